@@ -1,0 +1,79 @@
+#include "platform/Application.h"
+
+#include <csignal>
+
+#include "platform/NotificationCenter.h"
+#include "platform/Queue.h"
+#include "platform/RunLoop.h"
+
+namespace platform {
+
+std::shared_ptr<Application> Application::shared() {
+    static auto* app = new std::shared_ptr<Application>(std::make_shared<Application>());
+    return *app;
+}
+
+void Application::notify(const char* name) { NotificationCenter::defaultCenter()->post(name, shared_from_this()); }
+
+bool Application::finishLaunching(const nlohmann::json& options) {
+    auto self = shared_from_this();
+    bool ok = delegate_ ? delegate_->didFinishLaunching(self, options) : true;
+    notify(ApplicationNotification::DidFinishLaunching);
+    state_ = ApplicationState::Active;
+    if (delegate_) delegate_->didBecomeActive(self);
+    notify(ApplicationNotification::DidBecomeActive);
+    return ok;
+}
+
+void Application::enterBackground() {
+    auto self = shared_from_this();
+    if (delegate_) delegate_->willResignActive(self);
+    notify(ApplicationNotification::WillResignActive);
+    state_ = ApplicationState::Background;
+    if (delegate_) delegate_->didEnterBackground(self);
+    notify(ApplicationNotification::DidEnterBackground);
+}
+
+void Application::enterForeground() {
+    auto self = shared_from_this();
+    if (delegate_) delegate_->willEnterForeground(self);
+    notify(ApplicationNotification::WillEnterForeground);
+    state_ = ApplicationState::Active;
+    if (delegate_) delegate_->didBecomeActive(self);
+    notify(ApplicationNotification::DidBecomeActive);
+}
+
+void Application::terminate() {
+    if (delegate_) delegate_->willTerminate(shared_from_this());
+    notify(ApplicationNotification::WillTerminate);
+}
+
+namespace {
+volatile std::sig_atomic_t pendingSignal = 0;
+// Only records the signal: the run loop below looks at it between tasks.
+extern "C" void onSignal(int sig) { pendingSignal = sig; }
+}  // namespace
+
+int ApplicationMain(int, char**, std::shared_ptr<ApplicationDelegate> delegate) {
+    auto app = Application::shared();
+    app->setDelegate(std::move(delegate));
+    struct sigaction sa{};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGCONT}) ::sigaction(sig, &sa, nullptr);
+    Queue::main()->async([app] { app->finishLaunching(); });
+    for (;;) {
+        while (pendingSignal == 0) RunLoop::runUntil([] { return pendingSignal != 0; }, 3600);
+        int sig = pendingSignal;
+        pendingSignal = 0;
+        if (sig == SIGCONT) {
+            // Back from a stop (Ctrl-Z, fg): the phone's return to the foreground.
+            app->enterForeground();
+            continue;
+        }
+        app->terminate();
+        return 0;
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,99 @@
+#include "platform/CaptiveNetwork.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <linux/wireless.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// Reads the joined network of the wireless interfaces through the kernel's wireless extensions
+// (cfg80211 offers them for every modern driver).
+class SystemCaptiveNetwork : public CaptiveNetworkProvider {
+public:
+    std::vector<std::string> supportedInterfaces() override {
+        if (std::getenv("TOLVANE_WIFI_SSID")) return {"wlan0"};
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/sys/class/net", ec)) {
+            if (std::filesystem::exists(entry.path() / "wireless", ec)) names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::optional<nlohmann::json> currentNetworkInfo(const std::string& interfaceName) override {
+        if (const char* ssid = std::getenv("TOLVANE_WIFI_SSID")) {
+            if (!*ssid) return std::nullopt;
+            return nlohmann::json{{"SSID", ssid}, {"BSSID", "00:00:00:00:00:00"}};
+        }
+        int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        if (fd < 0) return std::nullopt;
+        iwreq req{};
+        std::strncpy(req.ifr_name, interfaceName.c_str(), IFNAMSIZ - 1);
+        char essid[IW_ESSID_MAX_SIZE + 1] = {};
+        req.u.essid.pointer = essid;
+        req.u.essid.length = IW_ESSID_MAX_SIZE;
+        bool ok = ::ioctl(fd, SIOCGIWESSID, &req) == 0;
+        std::string bssid;
+        iwreq ap{};
+        std::strncpy(ap.ifr_name, interfaceName.c_str(), IFNAMSIZ - 1);
+        if (::ioctl(fd, SIOCGIWAP, &ap) == 0) {
+            const unsigned char* m = reinterpret_cast<const unsigned char*>(ap.u.ap_addr.sa_data);
+            char buf[18];
+            std::snprintf(buf, sizeof buf, "%x:%x:%x:%x:%x:%x", m[0], m[1], m[2], m[3], m[4], m[5]);
+            bssid = buf;
+        }
+        ::close(fd);
+        if (!ok || req.u.essid.length == 0) return std::nullopt;
+        std::string name(essid, std::min<size_t>(req.u.essid.length, IW_ESSID_MAX_SIZE));
+        return nlohmann::json{{"SSID", name}, {"BSSID", bssid}};
+    }
+};
+
+struct Slot {
+    std::mutex mutex;  // guards provider
+    std::shared_ptr<CaptiveNetworkProvider> provider;
+};
+Slot& slot() {
+    static auto* s = new Slot();
+    return *s;
+}
+
+std::shared_ptr<CaptiveNetworkProvider> provider() {
+    std::lock_guard lock(slot().mutex);
+    if (!slot().provider) slot().provider = std::make_shared<SystemCaptiveNetwork>();
+    return slot().provider;
+}
+
+}  // namespace
+
+std::vector<std::string> CaptiveNetwork::supportedInterfaces() { return provider()->supportedInterfaces(); }
+
+std::optional<nlohmann::json> CaptiveNetwork::currentNetworkInfo(const std::string& interfaceName) {
+    return provider()->currentNetworkInfo(interfaceName);
+}
+
+void CaptiveNetwork::setProvider(std::shared_ptr<CaptiveNetworkProvider> p) {
+    std::lock_guard lock(slot().mutex);
+    slot().provider = std::move(p);
+}
+
+std::optional<nlohmann::json> FakeCaptiveNetwork::currentNetworkInfo(const std::string& interfaceName) {
+    std::lock_guard lock(mutex_);
+    if (interfaceName != "en0" || !ssid_) return std::nullopt;
+    return nlohmann::json{{"SSID", *ssid_}, {"BSSID", "a0:b1:c2:d3:e4:f5"}};
+}
+
+void FakeCaptiveNetwork::setSSID(std::optional<std::string> ssid) {
+    std::lock_guard lock(mutex_);
+    ssid_ = std::move(ssid);
+}
+
+}  // namespace platform

@@ -1,0 +1,88 @@
+#include "platform/Clock.h"
+
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/Queue.h"
+#include "platform/Scheduler.h"
+
+namespace platform {
+
+namespace {
+
+struct ClockState {
+    std::atomic<bool> isVirtual{false};
+    std::mutex mutex;  // guards the virtual time, which threads other than main read
+    double virtualNow = 0;
+    double virtualStart = 0;
+    std::chrono::system_clock::time_point wallAtStart;
+};
+
+ClockState& state() {
+    static auto* s = new ClockState();
+    return *s;
+}
+
+double realNow() {
+    static const auto epoch = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - epoch).count();
+}
+
+}  // namespace
+
+double Clock::now() {
+    auto& s = state();
+    if (!s.isVirtual) return realNow();
+    std::lock_guard lock(s.mutex);
+    return s.virtualNow;
+}
+
+std::chrono::system_clock::time_point Clock::wallNow() {
+    auto& s = state();
+    if (!s.isVirtual) return std::chrono::system_clock::now();
+    std::lock_guard lock(s.mutex);
+    auto elapsed = std::chrono::duration<double>(s.virtualNow - s.virtualStart);
+    return s.wallAtStart + std::chrono::duration_cast<std::chrono::system_clock::duration>(elapsed);
+}
+
+bool Clock::isVirtual() { return state().isVirtual; }
+
+void Clock::useVirtual() {
+    auto& s = state();
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.isVirtual) return;
+        s.virtualNow = s.virtualStart = realNow();
+        s.wallAtStart = std::chrono::system_clock::now();
+        s.isVirtual = true;
+    }
+    Scheduler::shared().wake();
+}
+
+void Clock::advance(double seconds) {
+    if (!isVirtual()) throw std::logic_error("Clock::advance needs the virtual clock");
+    if (!isMainThread()) throw std::logic_error("Clock::advance runs on the main thread");
+    Scheduler::shared().advanceTo(now() + seconds);
+}
+
+void Clock::sleepFor(double seconds) {
+    if (seconds <= 0) return;
+    auto& s = state();
+    if (s.isVirtual) {
+        std::lock_guard lock(s.mutex);
+        s.virtualNow += seconds;
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+// Used by the scheduler while it steps through due work.
+void setVirtualNow(double t) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    if (t > s.virtualNow) s.virtualNow = t;
+}
+
+}  // namespace platform

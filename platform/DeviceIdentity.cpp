@@ -1,0 +1,87 @@
+#include "platform/DeviceIdentity.h"
+
+#include <cctype>
+#include <mutex>
+#include <random>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include "platform/Files.h"
+#include "platform/Paths.h"
+
+namespace platform {
+
+namespace {
+
+std::string makeUUID() {
+    unsigned char b[16];
+    std::random_device rd;
+    for (auto& x : b) x = static_cast<unsigned char>(rd());
+    b[6] = (b[6] & 0x0F) | 0x40;  // version 4
+    b[8] = (b[8] & 0x3F) | 0x80;  // RFC 4122 variant
+    char out[37];
+    std::snprintf(out, sizeof out, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0], b[1],
+                  b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    return out;
+}
+
+bool looksLikeUUID(const std::string& s) {
+    if (s.size() != 36) return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? s[i] != '-' : !(std::isxdigit(static_cast<unsigned char>(s[i])) && !std::islower(static_cast<unsigned char>(s[i])))) return false;
+    }
+    return true;
+}
+
+class SystemIdentity : public DeviceIdentity {
+public:
+    std::string machine() override { return uts().machine; }
+    std::string systemName() override { return uts().sysname; }
+    std::string systemVersion() override { return uts().release; }
+    std::string deviceName() override { return uts().nodename; }
+
+    std::string identifierForVendor() override {
+        std::lock_guard lock(mutex_);
+        std::string path = Paths::library() + "/identifierForVendor";
+        if (auto stored = Files::read(path)) {
+            std::string id = stored->substr(0, stored->find_first_of("\r\n"));
+            if (looksLikeUUID(id)) return id;
+        }
+        std::string id = makeUUID();
+        Files::writeAtomically(path, id + "\n", 0600);
+        return id;
+    }
+
+private:
+    static utsname uts() {
+        utsname u{};
+        ::uname(&u);
+        return u;
+    }
+    std::mutex mutex_;  // one vendor identifier even when first asked from two threads
+};
+
+struct Slot {
+    std::mutex mutex;  // guards current
+    std::shared_ptr<DeviceIdentity> current;
+};
+Slot& slot() {
+    static auto* s = new Slot();
+    return *s;
+}
+
+}  // namespace
+
+std::shared_ptr<DeviceIdentity> DeviceIdentity::current() {
+    std::lock_guard lock(slot().mutex);
+    if (!slot().current) slot().current = std::make_shared<SystemIdentity>();
+    return slot().current;
+}
+
+void DeviceIdentity::setCurrent(std::shared_ptr<DeviceIdentity> identity) {
+    std::lock_guard lock(slot().mutex);
+    slot().current = std::move(identity);
+}
+
+}  // namespace platform

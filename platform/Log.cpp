@@ -1,0 +1,71 @@
+#include "platform/Log.h"
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+struct LogState {
+    std::mutex mutex;  // guards sink: any thread logs
+    Log::Sink sink;
+};
+LogState& state() {
+    static auto* s = new LogState();
+    return *s;
+}
+
+std::string stamp() {
+    auto now = std::chrono::system_clock::now();
+    auto t = std::chrono::system_clock::to_time_t(now);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    char out[96];
+    std::snprintf(out, sizeof out, "%s.%03lld", buf, static_cast<long long>(ms));
+    return out;
+}
+}  // namespace
+
+void Log::write(const std::string& message) {
+    Sink sink;
+    {
+        std::lock_guard lock(state().mutex);
+        sink = state().sink;
+    }
+    if (sink) {
+        sink(message);
+        return;
+    }
+    std::string line = stamp() + " TolvaneAirCleaner[" + std::to_string(::getpid()) + "] " + message + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void Log::writef(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::vector<char> buf(n > 0 ? n + 1 : 1);
+    std::vsnprintf(buf.data(), buf.size(), format, args);
+    va_end(args);
+    write(std::string(buf.data()));
+}
+
+Log::Sink Log::setSink(Sink sink) {
+    std::lock_guard lock(state().mutex);
+    auto previous = std::move(state().sink);
+    state().sink = std::move(sink);
+    return previous;
+}
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+#include "platform/MainQueue.h"
+
+namespace platform {
+
+std::shared_ptr<MainQueue> MainQueue::shared() {
+    static auto* q = new std::shared_ptr<MainQueue>(std::make_shared<MainQueue>());
+    return *q;
+}
+
+void MainQueue::async(Task task) {
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    ready_.notify_all();
+}
+
+std::optional<Task> MainQueue::take(double waitSeconds) {
+    std::unique_lock lock(mutex_);
+    if (tasks_.empty() && waitSeconds > 0 && !stop_) {
+        ready_.wait_for(lock, std::chrono::duration<double>(waitSeconds),
+                        [&] { return !tasks_.empty() || stop_; });
+    }
+    if (tasks_.empty()) return std::nullopt;
+    Task t = std::move(tasks_.front());
+    tasks_.pop_front();
+    return t;
+}
+
+void MainQueue::wakeUp() { ready_.notify_all(); }
+
+bool MainQueue::stopRequested() {
+    std::lock_guard lock(mutex_);
+    return stop_;
+}
+
+void MainQueue::requestStop() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    ready_.notify_all();
+}
+
+void MainQueue::clearStop() {
+    std::lock_guard lock(mutex_);
+    stop_ = false;
+}
+
+}  // namespace platform

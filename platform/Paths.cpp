@@ -1,0 +1,40 @@
+#include "platform/Paths.h"
+
+#include <cstdlib>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+std::mutex& rootMutex() {
+    static auto* m = new std::mutex();
+    return *m;
+}
+std::string& rootOverride() {
+    static auto* s = new std::string();
+    return *s;
+}
+}  // namespace
+
+std::string Paths::dataRoot() {
+    {
+        std::lock_guard lock(rootMutex());
+        if (!rootOverride().empty()) return rootOverride();
+    }
+    if (const char* r = std::getenv("TOLVANE_DATA_ROOT"); r && *r) return r;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/TolvaneAirCleaner";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/.local/share/TolvaneAirCleaner";
+}
+
+void Paths::setDataRoot(const std::string& root) {
+    std::lock_guard lock(rootMutex());
+    rootOverride() = root;
+}
+
+std::string Paths::documents() { return dataRoot() + "/Documents"; }
+std::string Paths::library() { return dataRoot() + "/Library"; }
+std::string Paths::caches() { return dataRoot() + "/Library/Caches"; }
+std::string Paths::preferences() { return dataRoot() + "/Library/Preferences"; }
+
+}  // namespace platform

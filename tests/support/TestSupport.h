@@ -1,0 +1,84 @@
+#pragma once
+// What every test needs: a fresh data root, the main-queue pump, captured log lines, free loopback
+// ports and child processes stopped by their process id.
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+// A folder removed with everything in it when the object goes.
+class TempDir {
+public:
+    explicit TempDir(const std::string& prefix = "velmora-test");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Gives each test a fresh data root and, unless told otherwise, the program's bundle.
+class PlatformTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    const std::string& dataRoot() const { return root_->path(); }
+
+private:
+    std::unique_ptr<TempDir> root_;
+};
+
+// Runs the main queue until `condition` holds or `seconds` of real time pass.
+bool pumpUntil(const std::function<bool()>& condition, double seconds = 10.0);
+
+// Collects what is written to the program log while it lives.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    std::vector<std::string> lines() const;
+    bool contains(const std::string& fragment) const;
+    std::string joined() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+// A TCP port on 127.0.0.1 that nothing listens on right now.
+int freeLoopbackPort();
+
+std::string sourceDir();
+std::string binaryDir();
+
+// A child process started from an argument list (no shell), stopped by its process id.
+class ChildProcess {
+public:
+    // `logPath`, when given, receives the child's standard output and error.
+    ChildProcess(std::vector<std::string> argv, const std::string& logPath = "",
+                 std::vector<std::pair<std::string, std::string>> env = {});
+    ~ChildProcess();  // stops the child
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    int pid() const { return pid_; }
+    bool running();
+    // SIGTERM, then SIGKILL after `graceSeconds`; waits for it. Returns the exit status.
+    int stop(double graceSeconds = 5.0);
+
+private:
+    int pid_ = -1;
+    std::optional<int> status_;
+};
+
+// Waits until something accepts TCP connections on 127.0.0.1:port.
+bool waitForPort(int port, double seconds = 10.0);
+
+}  // namespace testsupport
