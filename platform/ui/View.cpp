@@ -19,7 +19,9 @@ std::weak_ptr<View>& firstResponder() {
 
 View::View(const Rect& frame) { View::setFrame(frame); }
 
-View::~View() = default;
+View::~View() {
+    for (auto& sub : subviews_) sub->superview_ = nullptr;
+}
 
 Rect View::frame() const {
     double w = bounds_.width() * transform_.sx, h = bounds_.height() * transform_.sy;
@@ -78,47 +80,48 @@ void View::addSubview(const std::shared_ptr<View>& view) { insertSubview(view, s
 void View::insertSubview(const std::shared_ptr<View>& view, size_t index) {
     if (!view || view.get() == this) return;
     auto keep = view;
-    if (view->superview().get() == this) {
+    if (view->superview_ == this) {
         subviews_.erase(std::find(subviews_.begin(), subviews_.end(), view));
     } else {
         view->removeFromSuperview();
     }
     index = std::min(index, subviews_.size());
     subviews_.insert(subviews_.begin() + static_cast<long>(index), view);
-    view->superview_ = weak_from_this();
+    view->superview_ = this;
     view->needsLayout_ = true;
     needsLayout_ = true;
 }
 
 void View::removeFromSuperview() {
-    auto parent = superview();
+    View* parent = superview_;
     if (!parent) return;
     // A field that leaves the screen stops being edited.
     if (auto fr = currentFirstResponder(); fr && (fr.get() == this || fr->isDescendantOfView(*this))) {
         fr->resignFirstResponder();
     }
-    auto self = shared_from_this();
+    auto keepAlive = weak_from_this().lock();
     auto& subs = parent->subviews_;
-    subs.erase(std::remove(subs.begin(), subs.end(), self), subs.end());
-    superview_.reset();
+    subs.erase(std::remove_if(subs.begin(), subs.end(), [this](const auto& v) { return v.get() == this; }), subs.end());
+    superview_ = nullptr;
     parent->needsLayout_ = true;
 }
 
 void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
-    if (view && view->superview().get() == this) insertSubview(view, subviews_.size());
+    if (view && view->superview_ == this) insertSubview(view, subviews_.size());
 }
 
 bool View::isDescendantOfView(const View& view) const {
-    for (auto v = superview(); v; v = v->superview()) {
-        if (v.get() == &view) return true;
+    for (const View* v = superview_; v; v = v->superview_) {
+        if (v == &view) return true;
     }
     return false;
 }
 
 std::shared_ptr<Window> View::window() const {
-    std::shared_ptr<const View> v = shared_from_this();
-    while (auto s = v->superview()) v = s;
-    return std::dynamic_pointer_cast<Window>(std::const_pointer_cast<View>(v));
+    const View* v = this;
+    while (v->superview_) v = v->superview_;
+    auto* w = dynamic_cast<const Window*>(v);
+    return w ? std::static_pointer_cast<Window>(std::const_pointer_cast<View>(w->weak_from_this().lock())) : nullptr;
 }
 
 void View::layoutIfNeeded() {
@@ -141,12 +144,12 @@ Point View::convertPointToView(Point p, const View* view) const {
     // Up to the top of the tree, then down into `view`.
     const View* v = this;
     while (true) {
-        auto parent = v->superview();
+        const View* parent = v->superview_;
         if (!parent || v == view) break;
         double x = (p.x - v->bounds_.minX() - v->bounds_.width() / 2) * v->transform_.sx + v->center_.x;
         double y = (p.y - v->bounds_.minY() - v->bounds_.height() / 2) * v->transform_.sy + v->center_.y;
         p = {x, y};
-        v = parent.get();
+        v = parent;
     }
     if (!view || view == v) return p;
     return view->convertPointFromView(p, nullptr);
@@ -156,7 +159,7 @@ Point View::convertPointFromView(Point p, const View* view) const {
     if (view) p = view->convertPointToView(p, nullptr);
     // The chain from the top down to this view.
     std::vector<const View*> chain;
-    for (const View* v = this; v->superview(); v = v->superview().get()) chain.push_back(v);
+    for (const View* v = this; v->superview_; v = v->superview_) chain.push_back(v);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const View* v = *it;
         double x = v->transform_.sx != 0 ? (p.x - v->center_.x) / v->transform_.sx : 0;

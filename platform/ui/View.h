@@ -71,7 +71,7 @@ public:
     void setUserInteractionEnabled(bool e) { userInteractionEnabled_ = e; }
 
     // Hierarchy.
-    std::shared_ptr<View> superview() const { return superview_.lock(); }
+    std::shared_ptr<View> superview() const { return superview_ ? superview_->weak_from_this().lock() : nullptr; }
     const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
     void addSubview(const std::shared_ptr<View>& view);
     void insertSubview(const std::shared_ptr<View>& view, size_t index);
@@ -141,7 +141,9 @@ private:
     long tag_ = 0;
     bool userInteractionEnabled_ = true;
     bool needsLayout_ = true;
-    std::weak_ptr<View> superview_;
+    // Raw, because views add subviews in their constructors, before they are shared; a view clears
+    // its subviews' link when it goes.
+    View* superview_ = nullptr;
     std::vector<std::shared_ptr<View>> subviews_;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
 };
