@@ -94,26 +94,20 @@ void Image::drawInRect(cairo_t* cr, const Rect& rect) const {
     if (sz.width <= 0 || sz.height <= 0) return;
     // Source rectangles (points of the image) and destination rectangles of the nine slices; an
     // image without caps is one slice.
-    double l = leftCap_, t = topCap_;
+    // Along one axis: one slice without a cap, else cap, the stretched line after it, and the rest.
+    auto slices = [](double cap, double extent, double dmin, double dmax, double* src, double* dst) {
+        if (cap > 0 && cap + 1 <= extent) {
+            double rest = extent - cap - 1;
+            double s[] = {0, cap, cap + 1, extent}, d[] = {dmin, dmin + cap, dmax - rest, dmax};
+            std::copy(s, s + 4, src), std::copy(d, d + 4, dst);
+            return 3;
+        }
+        src[0] = 0, src[1] = extent, dst[0] = dmin, dst[1] = dmax;
+        return 1;
+    };
     double sxs[4], dxs[4], sys[4], dys[4];
-    int cols = 1, rows = 1;
-    sxs[0] = 0, dxs[0] = rect.minX(), sys[0] = 0, dys[0] = rect.minY();
-    if (l > 0 && l + 1 <= sz.width) {
-        double r = sz.width - l - 1;
-        double sx[] = {0, l, l + 1, sz.width};
-        double dx[] = {rect.minX(), rect.minX() + l, rect.maxX() - r, rect.maxX()};
-        std::copy(sx, sx + 4, sxs), std::copy(dx, dx + 4, dxs), cols = 3;
-    } else {
-        sxs[1] = sz.width, dxs[1] = rect.maxX();
-    }
-    if (t > 0 && t + 1 <= sz.height) {
-        double b = sz.height - t - 1;
-        double sy[] = {0, t, t + 1, sz.height};
-        double dy[] = {rect.minY(), rect.minY() + t, rect.maxY() - b, rect.maxY()};
-        std::copy(sy, sy + 4, sys), std::copy(dy, dy + 4, dys), rows = 3;
-    } else {
-        sys[1] = sz.height, dys[1] = rect.maxY();
-    }
+    int cols = slices(static_cast<double>(leftCap_), sz.width, rect.minX(), rect.maxX(), sxs, dxs);
+    int rows = slices(static_cast<double>(topCap_), sz.height, rect.minY(), rect.maxY(), sys, dys);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
             double sw = sxs[c + 1] - sxs[c], sh = sys[r + 1] - sys[r];
