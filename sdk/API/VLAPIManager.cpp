@@ -1,6 +1,8 @@
 #include "sdk/API/VLAPIManager.h"
 
+#include <cstdio>
 #include <ctime>
+#include <tuple>
 
 #include "platform/Clock.h"
 #include "platform/Locale.h"
@@ -23,11 +25,12 @@ std::shared_ptr<VLAPIManager> VLAPIManager::shareAPIManager() {
     return *instance;
 }
 
-VLAPIManager::VLAPIManager() {
-    auto languages = platform::Locale::preferredLanguages();
-    std::string first = languages.empty() ? "" : languages.front();
-    language_ = startsWith(first, "zh-Hans") || startsWith(first, "zh-Hant") ? "zh-CN" : "en-US";
+std::string VLAPIManager::defaultLanguage(const std::vector<std::string>& preferredLanguages) {
+    std::string first = preferredLanguages.empty() ? "" : preferredLanguages.front();
+    return startsWith(first, "zh-Hans") || startsWith(first, "zh-Hant") ? "zh-CN" : "en-US";
 }
+
+VLAPIManager::VLAPIManager() : language_(defaultLanguage(platform::Locale::preferredLanguages())) {}
 
 std::optional<std::string> VLAPIManager::token() {
     {

@@ -19,6 +19,9 @@ public:
     using Date = std::chrono::system_clock::time_point;
 
     static std::shared_ptr<VLAPIManager> shareAPIManager();
+    // The request language for the user's preferred languages: "zh-CN" for simplified or
+    // traditional Chinese first, else "en-US".
+    static std::string defaultLanguage(const std::vector<std::string>& preferredLanguages);
 
     // Cached access token; when none is cached it is read from the token file at each use.
     std::optional<std::string> token();

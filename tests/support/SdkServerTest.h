@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Reachability.h"
+#include "platform/RunLoop.h"
 #include "sdk/API/VLAPIManager.h"
 #include "tests/support/TestHttpsServer.h"
 #include "tests/support/TestSupport.h"
