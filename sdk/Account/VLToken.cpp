@@ -6,6 +6,7 @@
 #include "platform/KeyedArchiver.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
+#include "sdk/API/VLAPIManager.h"
 #include "sdk/Tool/NSData+VLCategory.h"
 #include "sdk/Tool/NSString+VLCategory.h"
 
@@ -72,6 +73,14 @@ void VLToken::saveToken(const std::shared_ptr<VLToken>& token) {
         {"password", encrypted(token->password)},
     };
     platform::KeyedArchiver::archiveRootObject(archive, getFilePath(), 0600);
+}
+
+void VLToken::saveAsHeldToken(const std::shared_ptr<VLToken>& token) {
+    if (!token) return;
+    saveToken(token);
+    auto manager = VLAPIManager::shareAPIManager();
+    manager->setToken(token->access_token);
+    manager->setExpiresTime(token->expiresTime);
 }
 
 std::shared_ptr<VLToken> VLToken::loadToken() {

@@ -29,6 +29,8 @@ public:
     static std::string defaultPath();
     static std::string getFilePath();
     static void saveToken(const std::shared_ptr<VLToken>& token);
+    // Writes the token file and makes the token the one requests carry.
+    static void saveAsHeldToken(const std::shared_ptr<VLToken>& token);
     // None when there is no token file.
     static std::shared_ptr<VLToken> loadToken();
 

@@ -68,7 +68,7 @@ void refresh(std::function<void()> success, VLErrorBlock failure) {
             auto fresh = VLToken::fromJSON(result->result_data);
             if (!fresh->access_token || fresh->access_token->empty()) {
                 // Keep the stored token rather than replace it with nothing.
-                finish(platform::Error{"no access_token in reply", platform::URLError::CannotDecodeContentData, nullptr});
+                finish(VLIOTTool::invalidReplyError("no access_token in reply"));
                 return;
             }
             if (manager->token() != heldToken) {
@@ -78,9 +78,7 @@ void refresh(std::function<void()> success, VLErrorBlock failure) {
             }
             auto stored = VLToken::loadToken();
             fresh->password = stored ? stored->password : std::nullopt;
-            VLToken::saveToken(fresh);
-            manager->setToken(fresh->access_token);
-            manager->setExpiresTime(fresh->expiresTime);
+            VLToken::saveAsHeldToken(fresh);
             finish(std::nullopt);
         },
         [](const platform::Error& error) { finish(error); });

@@ -22,8 +22,6 @@ constexpr int kServerOffsetSeconds = 8 * 3600;
 bool isSuccessCode(long long code) { return code == 0 || code == 30053 || code == 30117 || code == 30118; }
 bool isTokenErrorCode(long long code) { return code == 10002 || code == 10012 || code == 10013; }
 
-platform::Error invalidReply() { return {"invalid reply", platform::URLError::CannotDecodeContentData, nullptr}; }
-
 std::string infoText(const char* key) {
     auto bundle = platform::Bundle::main();
     if (!bundle) return "";
@@ -148,7 +146,7 @@ std::shared_ptr<VLResult> resultFromResponse(const std::string& bytes) {
 void handleSuccessResponse(const std::string& bytes, const VLResultBlock& success, const VLErrorBlock& failure) {
     auto result = resultFromResponse(bytes);
     if (!result) {
-        handleFailureError(invalidReply(), failure);
+        handleFailureError(invalidReplyError(), failure);
         return;
     }
     auto manager = VLAPIManager::shareAPIManager();
@@ -200,6 +198,10 @@ std::string removeUnescapedCharacter(const std::string& text) {
         i += length;
     }
     return out;
+}
+
+platform::Error invalidReplyError(const std::string& domain) {
+    return {domain, platform::URLError::CannotDecodeContentData, nullptr};
 }
 
 platform::Error missRequiredParameter() {

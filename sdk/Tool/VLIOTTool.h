@@ -33,6 +33,9 @@ std::string removeUnescapedCharacter(const std::string& text);
 // "result_code".
 std::shared_ptr<VLResult> resultFromResponse(const std::string& bytes);
 
+// The error for a reply that cannot be used (no envelope, or a success without what it must carry).
+platform::Error invalidReplyError(const std::string& domain = "invalid reply");
+
 // The error for a missing required argument: domain "缺少必要参数", code 40001.
 platform::Error missRequiredParameter();
 
