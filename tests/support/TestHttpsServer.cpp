@@ -119,7 +119,8 @@ TestHttpsServer::TestHttpsServer() {
         if (req.is_multipart_form_data()) {
             for (const auto& [k, v] : req.params) received.query[k] = v;
             for (const auto& [name, part] : req.files) {
-                if (part.filename.empty()) {
+                // A file part may have an empty file name; its content type marks it.
+                if (part.filename.empty() && part.content_type.empty()) {
                     received.form[name] = part.content;
                 } else {
                     received.files.push_back({name, part.filename, part.content_type, part.content});
