@@ -32,15 +32,22 @@ std::string VLAPIManager::defaultLanguage(const std::vector<std::string>& prefer
 
 VLAPIManager::VLAPIManager() : language_(defaultLanguage(platform::Locale::preferredLanguages())) {}
 
+void VLAPIManager::loadStoredToken() {
+    // The file is read outside the lock; a value set meanwhile wins.
+    auto stored = VLToken::loadToken();
+    if (!stored) return;
+    std::lock_guard lock(mutex_);
+    if (!token_) token_ = stored->access_token;
+    if (!expiresTime_) expiresTime_ = stored->expiresTime;
+}
+
 std::optional<std::string> VLAPIManager::token() {
     {
         std::lock_guard lock(mutex_);
         if (token_) return token_;
     }
-    // The file is read outside the lock; a token set meanwhile wins.
-    auto stored = VLToken::loadToken();
+    loadStoredToken();
     std::lock_guard lock(mutex_);
-    if (!token_ && stored && stored->access_token) token_ = stored->access_token;
     return token_;
 }
 
@@ -54,9 +61,8 @@ std::optional<VLAPIManager::Date> VLAPIManager::expiresTime() {
         std::lock_guard lock(mutex_);
         if (expiresTime_) return expiresTime_;
     }
-    auto stored = VLToken::loadToken();
+    loadStoredToken();
     std::lock_guard lock(mutex_);
-    if (!expiresTime_ && stored && stored->expiresTime) expiresTime_ = stored->expiresTime;
     return expiresTime_;
 }
 

@@ -86,6 +86,8 @@ public:
 
 private:
     VLAPIManager();
+    // Fills the token and expiry that are not cached yet from the token file.
+    void loadStoredToken();
 
     // Guards every field below: requests are built on any thread and the push channel reads the
     // token and company identifier from its own queue, while replies write on the main queue.
