@@ -2,7 +2,6 @@
 // The SDK's one configuration object: keys, server choice, request texts, log switches, the cached
 // token and the global handlers. Every property is read and written under one lock because the
 // push channel and the request workers read it from their own threads.
-#include <any>
 #include <chrono>
 #include <memory>
 #include <mutex>

@@ -2,7 +2,6 @@
 // The rule every cloud operation follows, as data: the path, the token mode, the parameters with
 // their kinds, an optional image part, and a reply kind that turns the envelope into what the
 // caller's success block receives. One runner carries every operation.
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>

@@ -194,7 +194,9 @@ std::string removeUnescapedCharacter(const std::string& text) {
         if (i + length > text.size()) length = 1;
         char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
         for (size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        if (!isControlOrFormat(c)) out.append(text, i, length);
+        // A byte that starts no character is left for the JSON reader to refuse.
+        bool character = length > 1 || lead < 0x80;
+        if (!character || !isControlOrFormat(c)) out.append(text, i, length);
         i += length;
     }
     return out;
