@@ -9,12 +9,53 @@ namespace localcloud {
 namespace {
 constexpr std::size_t kMaxMessage = 512;
 
-struct Session {
-    std::shared_ptr<asio::ip::tcp::socket> socket;
-    std::array<char, 256> buffer{};
-    std::string received;
-};
 }  // namespace
+
+// One phone connection; pending reads and writes keep it alive, nothing else does.
+class SoftApListener::Session : public std::enable_shared_from_this<SoftApListener::Session> {
+public:
+    Session(asio::ip::tcp::socket socket, SoftApListener& owner) : socket_(std::move(socket)), owner_(owner) {}
+
+    void start(const std::string& identity) {
+        send(identity);
+        read();
+    }
+
+private:
+    void send(const std::string& text) {
+        auto buffer = std::make_shared<std::string>(text);
+        asio::async_write(socket_, asio::buffer(*buffer),
+                          [self = shared_from_this(), buffer](std::error_code, std::size_t) {});
+    }
+
+    void read() {
+        socket_.async_read_some(asio::buffer(buffer_), [self = shared_from_this()](std::error_code error,
+                                                                                    std::size_t size) {
+            if (error) return;
+            self->received(size);
+            self->read();
+        });
+    }
+
+    void received(std::size_t size) {
+        received_.append(buffer_.data(), size);
+        std::string ssid, password;
+        if (parseConfiguration(received_, owner_.deviceId_, ssid, password)) {
+            received_.clear();
+            send("OK");
+            std::printf("aircleaner-sim: configured for network \"%s\"\n", ssid.c_str());
+            std::fflush(stdout);
+            if (owner_.configured_) owner_.configured_(ssid, password);
+        } else if (received_.size() > kMaxMessage || received_.find('!') != std::string::npos) {
+            received_.clear();  // not a message for this device
+        }
+    }
+
+    asio::ip::tcp::socket socket_;
+    SoftApListener& owner_;
+    std::array<char, 256> buffer_{};
+    std::string received_;
+};
 
 SoftApListener::SoftApListener(asio::io_context& io, const std::string& host, int port, std::string deviceId,
                                std::string type, Configured configured)
@@ -40,44 +81,12 @@ bool SoftApListener::parseConfiguration(const std::string& text, const std::stri
 }
 
 void SoftApListener::accept() {
-    auto socket = std::make_shared<asio::ip::tcp::socket>(acceptor_.get_executor());
-    acceptor_.async_accept(*socket, [this, socket](std::error_code error) {
+    acceptor_.async_accept([this](std::error_code error, asio::ip::tcp::socket socket) {
         if (error) return;  // the acceptor was closed
-        serve(socket);
+        std::make_shared<Session>(std::move(socket), *this)
+            ->start(DevicePath{deviceId_, "AP", "1", type_}.toString() + "\n");
         accept();
     });
-}
-
-void SoftApListener::serve(std::shared_ptr<asio::ip::tcp::socket> socket) {
-    auto session = std::make_shared<Session>();
-    session->socket = socket;
-    auto identity = std::make_shared<std::string>(DevicePath{deviceId_, "AP", "1", type_}.toString() + "\n");
-    asio::async_write(*socket, asio::buffer(*identity), [identity](std::error_code, std::size_t) {});
-
-    auto read = std::make_shared<std::function<void()>>();
-    *read = [this, session, read]() {
-        session->socket->async_read_some(asio::buffer(session->buffer), [this, session, read](std::error_code error,
-                                                                                               std::size_t size) {
-            if (error) {
-                *read = nullptr;  // breaks the cycle that keeps the session alive
-                return;
-            }
-            session->received.append(session->buffer.data(), size);
-            std::string ssid, password;
-            if (parseConfiguration(session->received, deviceId_, ssid, password)) {
-                session->received.clear();
-                auto ok = std::make_shared<std::string>("OK");
-                asio::async_write(*session->socket, asio::buffer(*ok), [ok](std::error_code, std::size_t) {});
-                std::printf("aircleaner-sim: configured for network \"%s\"\n", ssid.c_str());
-                std::fflush(stdout);
-                if (configured_) configured_(ssid, password);
-            } else if (session->received.size() > kMaxMessage || session->received.find('!') != std::string::npos) {
-                session->received.clear();  // not a message for this device
-            }
-            (*read)();
-        });
-    };
-    (*read)();
 }
 
 }  // namespace localcloud

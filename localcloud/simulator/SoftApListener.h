@@ -23,8 +23,9 @@ public:
                                    std::string& password);
 
 private:
+    class Session;
+
     void accept();
-    void serve(std::shared_ptr<asio::ip::tcp::socket> socket);
 
     asio::ip::tcp::acceptor acceptor_;
     std::string deviceId_;

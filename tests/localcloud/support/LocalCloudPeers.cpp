@@ -76,6 +76,11 @@ Peers::Peers() { std::filesystem::create_directories(stateDir() + "/state"); }
 Peers::~Peers() {
     // Devices first, so their goodbyes still reach the broker; then the cloud and the broker.
     for (auto it = processes_.rbegin(); it != processes_.rend(); ++it) (*it)->stop();
+    // The cloud and the simulator run sanitized: what they report belongs to the test.
+    std::string all = logs();
+    for (const char* finding : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
+        EXPECT_EQ(all.find(finding), std::string::npos) << all;
+    }
 }
 
 void Peers::startBroker() {
