@@ -2,21 +2,15 @@
 // and its device, register devices as the maker would, and move the cloud's clock.
 #include "localcloud/cloud/Api.h"
 #include "localcloud/cloud/CloudConfig.h"
+#include "localcloud/cloud/DemoAccount.h"
 #include "localcloud/cloud/Store.h"
-#include "localcloud/common/DevicePath.h"
-#include "localcloud/common/Hashing.h"
 
 namespace localcloud {
 
 namespace {
-std::optional<ApiReply> registerDevice(Store& store, const ApiRequest& r) {
-    if (auto missing = requireParameters(r, {"device_id", "device_key"})) return missing;
-    if (!isDeviceId(*r.get("device_id"))) return ApiReply::fail(result::kBadParameter, "device_id");
-    if (r.get("device_key")->size() < 8) return ApiReply::fail(result::kBadParameter, "device_key too short");
-    const std::string* type = r.get("type");
-    store.registerDevice(*r.get("device_id"), type ? *type : "1", PasswordHash::make(*r.get("device_key")));
-    if (const auto* online = r.get("online"); online && *online == "1") store.setDeviceOnline(*r.get("device_id"), true);
-    return std::nullopt;
+std::string valueOr(const ApiRequest& r, const char* key, const std::string& fallback) {
+    const std::string* value = r.get(key);
+    return value ? *value : fallback;
 }
 }  // namespace
 
@@ -29,35 +23,20 @@ void addTestRoutes(ApiRoutes& routes, ApiContext& c) {
     }};
 
     routes["/device/register"] = {TokenMode::None, [&c](const ApiRequest& r) {
-        if (auto refused = registerDevice(c.store, r)) return *refused;
+        if (auto missing = requireParameters(r, {"device_id", "device_key"})) return *missing;
+        if (auto refused = registerDevice(c.store, *r.get("device_id"), *r.get("device_key"), valueOr(r, "type", "1"))) {
+            return ApiReply::fail(result::kBadParameter, *refused);
+        }
+        if (valueOr(r, "online", "0") == "1") c.store.setDeviceOnline(*r.get("device_id"), true);
         return ApiReply::ok();
     }};
 
     routes["/demo"] = {TokenMode::None, [&c](const ApiRequest& r) {
         if (auto missing = requireParameters(r, {"mobile", "password", "device_id", "device_key"})) return *missing;
-        const std::string& mobile = *r.get("mobile");
-        auto account = c.store.accountByMobile(mobile);
-        std::int64_t accountId = 0;
-        PasswordHash password = PasswordHash::make(md5Hex(*r.get("password")));
-        if (account) {
-            accountId = account->id;
-            c.store.setPassword(accountId, password);
-        } else {
-            Account created;
-            created.mobile = mobile;
-            created.areaCode = r.get("area_code") ? *r.get("area_code") : "86";
-            created.password = password;
-            created.userDigit = randomDigits(8);
-            accountId = c.store.createAccount(created);
-        }
-        if (auto refused = registerDevice(c.store, r)) return *refused;
-        auto device = c.store.device(*r.get("device_id"));
-        if (device->owner && *device->owner != accountId) c.store.unbindDevice(device->deviceId);
-        if (!device->owner || *device->owner != accountId) {
-            device->title = r.get("title") ? *r.get("title") : "";
-            c.store.bindDevice(*device, accountId);
-        }
-        return ApiReply::ok(nlohmann::json{{"mobile", mobile}, {"device_id", device->deviceId}});
+        DemoAccount demo{*r.get("mobile"), valueOr(r, "area_code", "86"), *r.get("password"), *r.get("device_id"),
+                         *r.get("device_key"), valueOr(r, "type", "1"), valueOr(r, "title", "")};
+        if (auto refused = ensureDemoAccount(c.store, demo)) return ApiReply::fail(result::kBadParameter, *refused);
+        return ApiReply::ok(nlohmann::json{{"mobile", demo.mobile}, {"device_id", demo.deviceId}});
     }};
 
     routes["/clock/advance"] = {TokenMode::None, [&c](const ApiRequest& r) {

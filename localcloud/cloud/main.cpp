@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "localcloud/cloud/CloudServer.h"
+#include "localcloud/cloud/DemoAccount.h"
 #include "localcloud/cloud/DeviceBridge.h"
 #include "localcloud/cloud/RequestSignature.h"
 #include "localcloud/cloud/Store.h"
@@ -29,6 +30,12 @@ int main(int argc, char** argv) {
         {"weather-city-code", "LOCALCLOUD_WEATHER_CITY_CODE", "Shenzhen", "city code of the weather reply"},
         {"weather", "LOCALCLOUD_WEATHER", "晴", "weather text of the weather reply"},
         {"temperature", "LOCALCLOUD_TEMPERATURE", "26", "outdoor temperature of the weather reply"},
+        {"demo-mobile", "LOCALCLOUD_DEMO_MOBILE", "", "make this demo account at start (with the next three)"},
+        {"demo-password", "LOCALCLOUD_DEMO_PASSWORD", "", "the demo account's password (prefer the variable)"},
+        {"demo-device-id", "LOCALCLOUD_DEMO_DEVICE_ID", "", "the demo account's air cleaner"},
+        {"demo-device-key", "LOCALCLOUD_DEMO_DEVICE_KEY", "", "its broker password (prefer the variable)"},
+        {"spare-device-id", "LOCALCLOUD_SPARE_DEVICE_ID", "", "an unbound air cleaner to add through soft-AP"},
+        {"spare-device-key", "LOCALCLOUD_SPARE_DEVICE_KEY", "", "its broker password (prefer the variable)"},
     });
     localcloud::CloudConfig config;
     try {
@@ -72,6 +79,20 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(config.stateDir);
         std::filesystem::permissions(config.stateDir, std::filesystem::perms::owner_all);
         localcloud::Store store(config.stateDir + "/cloud.sqlite");
+        if (!options.get("demo-mobile").empty()) {
+            localcloud::DemoAccount demo;
+            demo.mobile = options.get("demo-mobile");
+            demo.password = options.get("demo-password");
+            demo.deviceId = options.get("demo-device-id");
+            demo.deviceKey = options.get("demo-device-key");
+            if (auto refused = localcloud::ensureDemoAccount(store, demo)) throw std::invalid_argument(*refused);
+        }
+        if (!options.get("spare-device-id").empty()) {
+            if (auto refused = localcloud::registerDevice(store, options.get("spare-device-id"),
+                                                          options.get("spare-device-key"), "1")) {
+                throw std::invalid_argument(*refused);
+            }
+        }
         localcloud::DeviceBridge bridge(store, config.brokerHost, config.brokerPort);
         bridge.start();
         localcloud::CloudServer server(config, store, bridge);
