@@ -66,9 +66,10 @@ void addAccountRoutes(ApiRoutes& routes, ApiContext& c) {
     }};
 
     routes["/user/refresh_token"] = {TokenMode::Refresh, [&c](const ApiRequest& r) {
-        // The old token stops working once its successor is out.
+        // The old token keeps working until it expires (the push channel stays signed in with it)
+        // but cannot be refreshed a second time.
         Token token = c.store.issueToken(*r.accountId, c.config.tokenLifetime, c.config.refreshWindow);
-        c.store.revokeToken(r.token);
+        c.store.supersedeToken(r.token);
         return ApiReply::ok(tokenData(token, c.config));
     }};
 

@@ -68,6 +68,7 @@ std::optional<ApiReply> CloudServer::checkToken(TokenMode mode, ApiRequest& requ
     if (token->revoked) return ApiReply::fail(result::kTokenRevoked, "token revoked");
     std::int64_t now = store_.now();
     if (mode == TokenMode::Refresh) {
+        if (token->superseded) return ApiReply::fail(result::kTokenRevoked, "token already refreshed");
         if (now >= token->refreshUntil) return ApiReply::fail(result::kTokenRevoked, "token too old to refresh");
     } else if (now >= token->expiresAt) {
         return ApiReply::fail(result::kTokenExpired, "token expired");

@@ -143,13 +143,14 @@ std::optional<Token> Store::token(const std::string& token) {
     t.accountId = q.getColumn("account_id").getInt64();
     t.expiresAt = q.getColumn("expires_at").getInt64();
     t.refreshUntil = q.getColumn("refresh_until").getInt64();
+    t.superseded = q.getColumn("superseded").getInt() != 0;
     t.revoked = q.getColumn("revoked").getInt() != 0;
     return t;
 }
 
-void Store::revokeToken(const std::string& token) {
+void Store::supersedeToken(const std::string& token) {
     std::lock_guard lock(mutex_);
-    SQLite::Statement q(db_, "UPDATE tokens SET revoked = 1 WHERE token = ?");
+    SQLite::Statement q(db_, "UPDATE tokens SET superseded = 1 WHERE token = ?");
     q.bind(1, token);
     q.exec();
 }

@@ -27,6 +27,7 @@ struct Token {
     std::int64_t accountId = 0;
     std::int64_t expiresAt = 0;
     std::int64_t refreshUntil = 0;
+    bool superseded = false;
     bool revoked = false;
 };
 
@@ -67,7 +68,7 @@ public:
 
     Token issueToken(std::int64_t accountId, int lifetimeSeconds, int refreshWindowSeconds);
     std::optional<Token> token(const std::string& token);
-    void revokeToken(const std::string& token);
+    void supersedeToken(const std::string& token);
     void revokeTokensOf(std::int64_t accountId);
 
     void saveTicket(const SmsTicket& ticket);

@@ -19,7 +19,8 @@ CREATE TABLE IF NOT EXISTS tokens (
   account_id INTEGER NOT NULL REFERENCES accounts(id),
   expires_at INTEGER NOT NULL,
   refresh_until INTEGER NOT NULL,
-  revoked INTEGER NOT NULL DEFAULT 0);
+  superseded INTEGER NOT NULL DEFAULT 0,  -- refreshed once: usable until it expires, not refreshable again
+  revoked INTEGER NOT NULL DEFAULT 0);    -- dead at once: sign-in sessions end (password reset)
 CREATE INDEX IF NOT EXISTS tokens_account ON tokens(account_id);
 CREATE TABLE IF NOT EXISTS sms_tickets (
   ticket TEXT PRIMARY KEY,

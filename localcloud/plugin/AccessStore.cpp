@@ -102,8 +102,8 @@ ClientKind AccessStore::kindOf(const std::string& username) {
     return ClientKind::Phone;
 }
 
-std::optional<std::int64_t> AccessStore::liveAccountOf(const std::string& token) {
-    Query q(db(), "SELECT account_id FROM tokens WHERE token = ? AND revoked = 0 AND expires_at > ?");
+std::optional<std::int64_t> AccessStore::sessionAccountOf(const std::string& token) {
+    Query q(db(), "SELECT account_id FROM tokens WHERE token = ? AND revoked = 0 AND refresh_until > ?");
     q.bind(1, token).bind(2, now());
     if (!q.step()) return std::nullopt;
     return q.integer(0);
@@ -116,8 +116,8 @@ std::optional<std::int64_t> AccessStore::ownerOf(const std::string& deviceId) {
     return q.integer(0);
 }
 
-std::vector<std::string> AccessStore::liveTokensOf(std::int64_t accountId) {
-    Query q(db(), "SELECT token FROM tokens WHERE account_id = ? AND revoked = 0 AND expires_at > ?");
+std::vector<std::string> AccessStore::sessionTokensOf(std::int64_t accountId) {
+    Query q(db(), "SELECT token FROM tokens WHERE account_id = ? AND revoked = 0 AND refresh_until > ?");
     q.bind(1, accountId).bind(2, now());
     std::vector<std::string> tokens;
     while (q.step()) tokens.push_back(q.text(0));

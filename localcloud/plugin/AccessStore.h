@@ -27,9 +27,11 @@ public:
     // The kind a connected client's user name stands for (the password was checked at connect).
     ClientKind kindOf(const std::string& username);
 
-    std::optional<std::int64_t> liveAccountOf(const std::string& token);
+    // A session, once let in with a live token, lasts while its token is not revoked and still
+    // within its refresh window: the phone keeps its connection across refreshes.
+    std::optional<std::int64_t> sessionAccountOf(const std::string& token);
+    std::vector<std::string> sessionTokensOf(std::int64_t accountId);
     std::optional<std::int64_t> ownerOf(const std::string& deviceId);
-    std::vector<std::string> liveTokensOf(std::int64_t accountId);
 
 private:
     sqlite3* db();

@@ -6,7 +6,7 @@
 // subscription, to the phone sessions of the device's owner. Phones all use the company
 // identifier as client id, which the broker would treat as one session taken over again and
 // again; the listener therefore runs with "use_username_as_clientid true", so each phone session
-// is named by its token and the owner's sessions are reached by the owner's live tokens.
+// is named by its token and the owner's sessions are reached by the owner's tokens.
 //
 // Options: plugin_opt_store <path of the cloud's cloud.sqlite>.
 // mosquitto calls every callback from its one main thread, so the plug-in holds no locks.
@@ -52,7 +52,7 @@ bool isOwnPath(const std::string& topic, const std::string& deviceId) {
 void deliverToOwner(const std::string& deviceId, const std::string& topic, const void* payload, int payloadlen) {
     auto owner = g_plugin->store->ownerOf(deviceId);
     if (!owner) return;
-    for (const auto& token : g_plugin->store->liveTokensOf(*owner)) {
+    for (const auto& token : g_plugin->store->sessionTokensOf(*owner)) {
         // A session that is not connected simply does not get it.
         mosquitto_broker_publish_copy(token.c_str(), topic.c_str(), payloadlen, payload, 0, false, nullptr);
     }
@@ -86,7 +86,7 @@ int onAclCheck(int, void* eventData, void*) {
         // The push channel never subscribes or publishes; a subscription could follow other people's devices.
         if (event->access != MOSQ_ACL_READ) return MOSQ_ERR_ACL_DENIED;
         if (auto path = localcloud::DevicePath::parse(topic)) {
-            auto account = g_plugin->store->liveAccountOf(user);
+            auto account = g_plugin->store->sessionAccountOf(user);
             auto owner = g_plugin->store->ownerOf(path->deviceId);
             if (account && owner && *account == *owner) return MOSQ_ERR_SUCCESS;
         }

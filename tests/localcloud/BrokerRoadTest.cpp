@@ -103,6 +103,38 @@ TEST_F(BrokerRoadTest, ControlReachesTheDeviceAndItsStatusReachesOnlyTheOwnersPh
     for (const auto& t : stranger.topics()) EXPECT_EQ(t.find(kDevice), std::string::npos) << t;
 }
 
+TEST_F(BrokerRoadTest, PhoneSessionOutlivesItsTokenUntilTheAccountsSessionsEnd) {
+    peers.startDevice(kDevice, kDeviceKey);
+    ASSERT_TRUE(waitForOnline(owner, kDevice, true)) << peers.logs();
+    PhoneClient phone;
+    ASSERT_EQ(phone.connect(peers.brokerPort(), owner, kPassword), 0);
+
+    // The SDK refreshes its token but keeps its push connection signed in with the old one.
+    peers.client().local("/clock/advance", {{"seconds", "7000"}});
+    auto refreshed = peers.client().post("/user/refresh_token", {{"token", owner}});
+    ASSERT_EQ(code(refreshed), "0");
+    std::string fresh = refreshed["result_data"].value("access_token", "");
+    peers.client().local("/clock/advance", {{"seconds", "1000"}});
+    ASSERT_EQ(code(control(fresh, "07", "1")), "0");
+    EXPECT_TRUE(phone.waitForTopic([](const std::string& t) { return isStatusWith(t, 6, "1"); })) << peers.logs();
+
+    // A password reset ends every session of the account, the push connection's included.
+    const std::string mobile = "13800000010";
+    ASSERT_EQ(code(peers.client().post("/common/message_valid", {{"mobile", mobile}, {"type", "2"}, {"area_code", "86"}})), "0");
+    auto sms = peers.client().local("/sms_code", {{"mobile", mobile}})["result_data"];
+    ASSERT_EQ(code(peers.client().post("/user/forgotpwd_mobile", {{"password", localcloudtest::md5("new-password")},
+                                                                  {"ticket", sms.value("ticket", "")},
+                                                                  {"valid_code", sms.value("code", "")}})),
+              "0");
+    std::string after = peers.client().login(mobile, "new-password");
+    ASSERT_EQ(code(control(after, "08", "1")), "0");
+    PhoneClient witness;
+    ASSERT_EQ(witness.connect(peers.brokerPort(), after, "new-password"), 0);
+    ASSERT_EQ(code(control(after, "09", "1")), "0");
+    ASSERT_TRUE(witness.waitForTopic([](const std::string& t) { return isStatusWith(t, 8, "1"); }));
+    for (const auto& t : phone.topics()) EXPECT_FALSE(isStatusWith(t, 7, "1")) << t;
+}
+
 TEST_F(BrokerRoadTest, BrokerLetsInOnlyLiveTokensWithTheirPasswordAndKnownDevices) {
     struct Case {
         std::string user;

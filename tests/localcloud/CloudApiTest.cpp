@@ -87,22 +87,32 @@ TEST_F(CloudApiTest, TokenExpiresAndIsRefreshed) {
     EXPECT_EQ(code(cloud().post("/device/list", {{"token", "0123456789ABCDEF0123456789ABCDEF"}})), "10012");
     EXPECT_EQ(code(cloud().post("/device/list", {{"token", token}})), "0");
 
-    cloud().local("/clock/advance", {{"seconds", "7201"}});
-    EXPECT_EQ(code(cloud().post("/device/list", {{"token", token}})), "10003");
-
+    // The SDK refreshes when less than 600 s are left.
+    cloud().local("/clock/advance", {{"seconds", "7000"}});
     auto refreshed = cloud().post("/user/refresh_token", {{"token", token}});
     ASSERT_EQ(code(refreshed), "0") << refreshed.dump();
     std::string fresh = refreshed["result_data"].value("access_token", "");
     EXPECT_EQ(refreshed["result_data"].value("expires_in", ""), "7200");
     EXPECT_NE(fresh, token);
-    EXPECT_EQ(code(cloud().post("/device/list", {{"token", fresh}})), "0");
-    // The replaced token is dead for good, also for a second refresh.
-    EXPECT_EQ(code(cloud().post("/device/list", {{"token", token}})), "10013");
+    // The old token serves until it expires, but is refreshed only once.
+    EXPECT_EQ(code(cloud().post("/device/list", {{"token", token}})), "0");
     EXPECT_EQ(code(cloud().post("/user/refresh_token", {{"token", token}})), "10013");
 
-    // Past the refresh window only a new sign-in helps.
+    cloud().local("/clock/advance", {{"seconds", "201"}});
+    EXPECT_EQ(code(cloud().post("/device/list", {{"token", token}})), "10003");
+    EXPECT_EQ(code(cloud().post("/device/list", {{"token", fresh}})), "0");
+
+    // An expired token is refreshed (the "10003" road of the SDK) ...
+    cloud().local("/clock/advance", {{"seconds", "7200"}});
+    EXPECT_EQ(code(cloud().post("/device/list", {{"token", fresh}})), "10003");
+    auto again = cloud().post("/user/refresh_token", {{"token", fresh}});
+    ASSERT_EQ(code(again), "0");
+    std::string third = again["result_data"].value("access_token", "");
+    EXPECT_EQ(code(cloud().post("/device/list", {{"token", third}})), "0");
+
+    // ... but past the refresh window only a new sign-in helps.
     cloud().local("/clock/advance", {{"seconds", std::to_string(7200 + 31 * 24 * 3600)}});
-    EXPECT_EQ(code(cloud().post("/user/refresh_token", {{"token", fresh}})), "10013");
+    EXPECT_EQ(code(cloud().post("/user/refresh_token", {{"token", third}})), "10013");
 }
 
 TEST_F(CloudApiTest, RegistrationAndPasswordResetGoThroughSmsTickets) {
