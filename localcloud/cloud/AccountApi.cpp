@@ -34,9 +34,13 @@ PasswordHash passwordFrom(const std::string& md5Text) {
     return PasswordHash::make(lower);
 }
 
-// Checks the ticket and its code; on success the ticket is used up.
-std::optional<ApiReply> redeemTicket(Store& store, const CloudConfig& config, const std::string& ticketId,
-                                     const std::string& code, int type, SmsTicket& out) {
+// Checks the new password's form, the ticket and its code; on success the ticket is used up.
+std::optional<ApiReply> redeemTicket(Store& store, const CloudConfig& config, const ApiRequest& r, int type,
+                                     SmsTicket& out) {
+    if (auto missing = requireParameters(r, {"password", "ticket", "valid_code"})) return missing;
+    if (!isMd5Text(*r.get("password"))) return ApiReply::fail(result::kBadParameter, "password");
+    const std::string& ticketId = *r.get("ticket");
+    const std::string& code = *r.get("valid_code");
     auto ticket = store.ticket(ticketId);
     if (!ticket || ticket->used || ticket->type != type || store.now() >= ticket->expiresAt ||
         ticket->attempts >= config.smsAttempts) {
@@ -98,13 +102,8 @@ void addAccountRoutes(ApiRoutes& routes, ApiContext& c) {
     }};
 
     routes["/user/register_mobile"] = {TokenMode::None, [&c](const ApiRequest& r) {
-        if (auto missing = requireParameters(r, {"password", "ticket", "valid_code"})) return *missing;
-        if (!isMd5Text(*r.get("password"))) return ApiReply::fail(result::kBadParameter, "password");
         SmsTicket ticket;
-        if (auto refused = redeemTicket(c.store, c.config, *r.get("ticket"), *r.get("valid_code"),
-                                        kTicketRegister, ticket)) {
-            return *refused;
-        }
+        if (auto refused = redeemTicket(c.store, c.config, r, kTicketRegister, ticket)) return *refused;
         if (c.store.accountByMobile(ticket.mobile)) {
             return ApiReply::fail(result::kMobileExists, "此手机号已经存在，请更换手机号");
         }
@@ -119,13 +118,8 @@ void addAccountRoutes(ApiRoutes& routes, ApiContext& c) {
     }};
 
     routes["/user/forgotpwd_mobile"] = {TokenMode::None, [&c](const ApiRequest& r) {
-        if (auto missing = requireParameters(r, {"password", "ticket", "valid_code"})) return *missing;
-        if (!isMd5Text(*r.get("password"))) return ApiReply::fail(result::kBadParameter, "password");
         SmsTicket ticket;
-        if (auto refused = redeemTicket(c.store, c.config, *r.get("ticket"), *r.get("valid_code"),
-                                        kTicketReset, ticket)) {
-            return *refused;
-        }
+        if (auto refused = redeemTicket(c.store, c.config, r, kTicketReset, ticket)) return *refused;
         auto account = c.store.accountByMobile(ticket.mobile);
         if (!account) return ApiReply::fail(result::kMobileUnknown, "手机号码不存在");
         c.store.setPassword(account->id, passwordFrom(*r.get("password")));

@@ -77,22 +77,14 @@ void writePem(const std::string& path, mode_t mode, Writer write) {
     check(std::rename(temp.c_str(), path.c_str()) == 0, "cannot rename file");
 }
 
-Key readKey(const std::string& path) {
+template <typename Object, typename Reader>
+Object readPem(const std::string& path, Reader read, typename Object::deleter_type free) {
     FILE* f = std::fopen(path.c_str(), "r");
-    check(f != nullptr, "cannot read key");
-    Key key(PEM_read_PrivateKey(f, nullptr, nullptr, nullptr), EVP_PKEY_free);
+    check(f != nullptr, "cannot read PEM file");
+    Object object(read(f, nullptr, nullptr, nullptr), free);
     std::fclose(f);
-    check(key != nullptr, "bad key file");
-    return key;
-}
-
-Cert readCert(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "r");
-    check(f != nullptr, "cannot read certificate");
-    Cert cert(PEM_read_X509(f, nullptr, nullptr, nullptr), X509_free);
-    std::fclose(f);
-    check(cert != nullptr, "bad certificate file");
-    return cert;
+    check(object != nullptr, "bad PEM file");
+    return object;
 }
 
 bool isIpAddress(const std::string& text) {
@@ -123,8 +115,8 @@ CertificatePaths ensureCertificates(const std::string& stateDir, const std::vect
     }
 
     if (!fs::exists(paths.serverCertificate) || !fs::exists(paths.serverKey)) {
-        Key caKey = readKey(caKeyPath);
-        Cert ca = readCert(paths.caCertificate);
+        Key caKey = readPem<Key>(caKeyPath, PEM_read_PrivateKey, EVP_PKEY_free);
+        Cert ca = readPem<Cert>(paths.caCertificate, PEM_read_X509, X509_free);
         Key key = newKey();
         Cert cert = newCertificate(key.get(), names.empty() ? "localhost" : names.front(), 825);
         X509_set_issuer_name(cert.get(), X509_get_subject_name(ca.get()));

@@ -39,13 +39,7 @@ int main(int argc, char** argv) {
     });
     localcloud::CloudConfig config;
     try {
-        for (int i = 1; i < argc; ++i) {
-            if (std::string(argv[i]) == "--help") {
-                std::fputs(options.usage().c_str(), stdout);
-                return 0;
-            }
-        }
-        options.parse(argc, argv);
+        if (!options.parse(argc, argv)) return 0;
         config.stateDir = options.get("state");
         config.host = options.get("host");
         config.port = options.getInt("port");

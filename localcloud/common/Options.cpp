@@ -1,5 +1,6 @@
 #include "localcloud/common/Options.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -15,9 +16,13 @@ const Options::Spec& Options::spec(const std::string& name) const {
     throw std::invalid_argument("unknown option --" + name);
 }
 
-void Options::parse(int argc, char** argv) {
+bool Options::parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string word = argv[i];
+        if (word == "--help") {
+            std::fputs(usage().c_str(), stdout);
+            return false;
+        }
         if (word.rfind("--", 0) != 0) {
             positional_.push_back(word);
             continue;
@@ -34,6 +39,7 @@ void Options::parse(int argc, char** argv) {
         spec(name);
         given_[name] = value;
     }
+    return true;
 }
 
 std::string Options::get(const std::string& name) const {

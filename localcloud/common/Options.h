@@ -19,8 +19,8 @@ public:
     Options(std::string program, std::vector<Spec> specs);
 
     // Reads argv; positional words (not starting with "--") are kept in order. Throws on an
-    // unknown option or one without a value.
-    void parse(int argc, char** argv);
+    // unknown option or one without a value. False when "--help" was asked for and the usage printed.
+    bool parse(int argc, char** argv);
 
     std::string get(const std::string& name) const;
     int getInt(const std::string& name) const;

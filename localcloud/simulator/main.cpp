@@ -23,13 +23,7 @@ int main(int argc, char** argv) {
         {"seed", "AIRCLEANER_SEED", "1", "seed of the drifting air values"},
     });
     try {
-        for (int i = 1; i < argc; ++i) {
-            if (std::string(argv[i]) == "--help") {
-                std::fputs(options.usage().c_str(), stdout);
-                return 0;
-            }
-        }
-        options.parse(argc, argv);
+        if (!options.parse(argc, argv)) return 0;
         std::string deviceId = options.get("device-id");
         if (!localcloud::isDeviceId(deviceId)) throw std::invalid_argument("bad --device-id " + deviceId);
         if (options.get("device-key").empty()) throw std::invalid_argument("--device-key is missing");

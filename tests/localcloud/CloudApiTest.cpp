@@ -2,6 +2,8 @@
 // controls to devices are refused as "broker unavailable".
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "tests/localcloud/support/LocalCloudPeers.h"
 
 using localcloudtest::md5;
@@ -247,6 +249,17 @@ TEST_F(CloudApiTest, WeatherAndRemoteLogAnswerWithOrWithoutToken) {
     EXPECT_EQ(code(cloud().post("/weather/air", {{"token", "0123456789ABCDEF0123456789ABCDEF"}})), "10012");
     EXPECT_EQ(code(cloud().post("/appnode/save", {{"log", "MQTT did connect"}})), "0");
     EXPECT_EQ(code(cloud().post("/appnode/save", {})), "40001");
+}
+
+TEST_F(CloudApiTest, StateFolderKeepsItsPrivateKeysPrivate) {
+    for (const char* file : {"/state/ca.key", "/state/server.key"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat((peers.stateDir() + file).c_str(), &info), 0) << file;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << file;
+    }
+    struct stat folder {};
+    ASSERT_EQ(::stat((peers.stateDir() + "/state").c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0077, 0u);
 }
 
 TEST(CloudTestEndpoints, AreOffUnlessAskedFor) {
