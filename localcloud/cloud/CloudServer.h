@@ -9,7 +9,6 @@
 
 namespace httplib {
 class SSLServer;
-struct Request;
 }  // namespace httplib
 
 namespace localcloud {

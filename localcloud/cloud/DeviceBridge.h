@@ -2,7 +2,6 @@
 // The cloud's own client of the push broker: it hands control lines to devices and follows every
 // device's status record and online events into the store.
 #include <atomic>
-#include <memory>
 #include <string>
 
 struct mosquitto;

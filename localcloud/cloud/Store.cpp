@@ -80,14 +80,6 @@ std::optional<Account> Store::accountByMobile(const std::string& mobile) {
     return readAccount(q);
 }
 
-std::optional<Account> Store::accountById(std::int64_t id) {
-    std::lock_guard lock(mutex_);
-    SQLite::Statement q(db_, "SELECT * FROM accounts WHERE id = ?");
-    q.bind(1, static_cast<std::int64_t>(id));
-    if (!q.executeStep()) return std::nullopt;
-    return readAccount(q);
-}
-
 std::int64_t Store::createAccount(const Account& a) {
     std::lock_guard lock(mutex_);
     SQLite::Statement q(db_,

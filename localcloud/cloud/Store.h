@@ -62,7 +62,6 @@ public:
     void advanceClock(std::int64_t seconds);
 
     std::optional<Account> accountByMobile(const std::string& mobile);
-    std::optional<Account> accountById(std::int64_t id);
     std::int64_t createAccount(const Account& account);
     void setPassword(std::int64_t accountId, const PasswordHash& password);
 

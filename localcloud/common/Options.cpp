@@ -23,10 +23,7 @@ bool Options::parse(int argc, char** argv) {
             std::fputs(usage().c_str(), stdout);
             return false;
         }
-        if (word.rfind("--", 0) != 0) {
-            positional_.push_back(word);
-            continue;
-        }
+        if (word.rfind("--", 0) != 0) throw std::invalid_argument("unexpected word " + word);
         std::string name = word.substr(2);
         std::string value;
         if (auto eq = name.find('='); eq != std::string::npos) {

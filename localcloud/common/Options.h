@@ -18,14 +18,13 @@ public:
 
     Options(std::string program, std::vector<Spec> specs);
 
-    // Reads argv; positional words (not starting with "--") are kept in order. Throws on an
-    // unknown option or one without a value. False when "--help" was asked for and the usage printed.
+    // Reads argv. Throws on an unknown option, a word that is not an option, or an option
+    // without a value. False when "--help" was asked for and the usage printed.
     bool parse(int argc, char** argv);
 
     std::string get(const std::string& name) const;
     int getInt(const std::string& name) const;
     bool getFlag(const std::string& name) const;  // "1", "true", "yes" or "on"
-    const std::vector<std::string>& positional() const { return positional_; }
     std::string usage() const;
 
 private:
@@ -34,7 +33,6 @@ private:
     std::string program_;
     std::vector<Spec> specs_;
     std::map<std::string, std::string> given_;
-    std::vector<std::string> positional_;
 };
 
 }  // namespace localcloud
