@@ -217,6 +217,8 @@ bool VLUntils::isMobileNumber(const std::string& text) {
 }
 
 bool VLUntils::isValidateEmail(const std::string& text) {
+    // No address is longer; the regular-expression engine recurses per character of a long text.
+    if (text.size() > 254) return false;
     static const std::regex pattern(R"([A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,4})");
     return std::regex_match(text, pattern);
 }

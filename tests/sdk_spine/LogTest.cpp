@@ -35,6 +35,11 @@ TEST_F(LogTest, SecretsAreMaskedInWhatIsPrinted) {
         {"https://h/x?password=secret&wifi_pwd=home1234", "https://h/x?password=***&wifi_pwd=***"},
         {R"({"refresh_token" : "r", "Password": "p", "n": 1})", R"({"refresh_token" : "***", "Password": "***", "n": 1})"},
         {"nothing secret here", "nothing secret here"},
+        {R"({"note":"token=abc","sign":12})", R"({"note":"token=***","sign":"***"})"},
+        {R"({"token":"unterminated)", R"({"token":"***")"},
+        {"password=", "password=***"},
+        // A long secret is masked without exhausting the stack.
+        {R"({"password":")" + std::string(200000, 'x') + R"("})", R"({"password":"***"})"},
     };
     for (const auto& [text, masked] : cases) EXPECT_EQ(VLLog::redact(text), masked);
 }

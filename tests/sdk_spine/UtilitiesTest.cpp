@@ -68,6 +68,7 @@ TEST_F(UtilitiesTest, Validators) {
     EXPECT_TRUE(VLUntils::isValidateEmail("a.b+c@x-y.com"));
     EXPECT_FALSE(VLUntils::isValidateEmail("a@b.c"));
     EXPECT_FALSE(VLUntils::isValidateEmail("a@b.comma"));
+    EXPECT_FALSE(VLUntils::isValidateEmail(std::string(300000, 'a') + "@b.cn")) << "refused, not a stack overflow";
     EXPECT_EQ(VLUntils::getKeyOfDictionary({{"a", "1"}, {"b", "2"}, {"c", "1"}}, "1"), "c");
     EXPECT_EQ(VLUntils::getKeyOfDictionary({{"a", "1"}}, "9"), "");
 }
