@@ -11,14 +11,16 @@
 
 namespace platform {
 
-void setVirtualNow(double t);
+void setVirtualNanos(int64_t t);
 
 struct Scheduler::Impl {
     struct Item {
-        double due;
+        int64_t due;
         unsigned long seq;
         std::shared_ptr<Queue> queue;
         Task task;
+        int64_t interval = 0;
+        std::shared_ptr<std::atomic<bool>> active;
     };
     struct Later {
         bool operator()(const Item& a, const Item& b) const {
@@ -32,6 +34,16 @@ struct Scheduler::Impl {
     std::priority_queue<Item, std::vector<Item>, Later> items;
     unsigned long nextSeq = 0;
 
+    // Called with mutex held for an item that fell due: drops a stopped repeating item and books
+    // the next turn of a live one. Returns whether the item is to be handed over.
+    bool takeDue(const Item& item) {
+        if (item.active && !*item.active) return false;
+        if (item.interval > 0) {
+            items.push(Item{item.due + item.interval, nextSeq++, item.queue, item.task, item.interval, item.active});
+        }
+        return true;
+    }
+
     void handOverLoop() {
         std::unique_lock lock(mutex);
         for (;;) {
@@ -39,13 +51,14 @@ struct Scheduler::Impl {
                 changed.wait(lock);
                 continue;
             }
-            double wait = items.top().due - Clock::now();
+            int64_t wait = items.top().due - clockNanos();
             if (wait > 0) {
-                changed.wait_for(lock, std::chrono::duration<double>(wait));
+                changed.wait_for(lock, std::chrono::nanoseconds(wait));
                 continue;
             }
             Item item = items.top();
             items.pop();
+            if (!takeDue(item)) continue;
             lock.unlock();
             item.queue->async(std::move(item.task));
             lock.lock();
@@ -63,15 +76,17 @@ Scheduler::Scheduler() : impl_(new Impl()) {
     std::thread([impl = impl_] { impl->handOverLoop(); }).detach();
 }
 
-void Scheduler::schedule(double due, std::shared_ptr<Queue> queue, Task task) {
+void Scheduler::schedule(double due, std::shared_ptr<Queue> queue, Task task, double interval,
+                         std::shared_ptr<std::atomic<bool>> active) {
     {
         std::lock_guard lock(impl_->mutex);
-        impl_->items.push(Impl::Item{due, impl_->nextSeq++, std::move(queue), std::move(task)});
+        impl_->items.push(Impl::Item{toNanos(due), impl_->nextSeq++, std::move(queue), std::move(task),
+                                     interval > 0 ? toNanos(interval) : 0, std::move(active)});
     }
     impl_->changed.notify_all();
 }
 
-void Scheduler::advanceTo(double target) {
+void Scheduler::advanceTo(int64_t target) {
     RunLoop::drain();
     for (;;) {
         Impl::Item item;
@@ -80,12 +95,13 @@ void Scheduler::advanceTo(double target) {
             if (impl_->items.empty() || impl_->items.top().due > target) break;
             item = impl_->items.top();
             impl_->items.pop();
+            if (!impl_->takeDue(item)) continue;
         }
-        setVirtualNow(item.due);
+        setVirtualNanos(item.due);
         item.queue->async(std::move(item.task));
         RunLoop::drain();
     }
-    setVirtualNow(target);
+    setVirtualNanos(target);
     RunLoop::drain();
 }
 
