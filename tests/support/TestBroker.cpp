@@ -11,7 +11,8 @@
 
 namespace testsupport {
 
-TestBroker::TestBroker(Users users) : dir_("velmora-broker"), port_(freeLoopbackPort()) {
+TestBroker::TestBroker(Users users, bool logMessages)
+    : dir_("velmora-broker"), port_(freeLoopbackPort()), logMessages_(logMessages) {
     if (!users.empty()) writePasswordFile(users);
     start();
 }
@@ -28,7 +29,7 @@ void TestBroker::start() {
         std::ofstream out(conf, std::ios::trunc);
         out << "listener " << port_ << " 127.0.0.1\n"
             << "allow_anonymous " << (passwordFile_.empty() ? "true" : "false") << "\n"
-            << "log_type all\n"
+            << (logMessages_ ? "log_type all\n" : "log_type error\nlog_type warning\nlog_type notice\n")
             << "connection_messages true\n"
             << "log_dest file " << logPath_ << "\n"
             << "persistence false\n";

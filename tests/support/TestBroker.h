@@ -14,7 +14,8 @@ public:
     using Users = std::vector<std::pair<std::string, std::string>>;
 
     // Anyone may connect, unless `users` (user name, password) are given: then only they may.
-    explicit TestBroker(Users users = {});
+    // `logMessages` false keeps the per-message lines out of the log (for measurements).
+    explicit TestBroker(Users users = {}, bool logMessages = true);
     ~TestBroker();
     TestBroker(const TestBroker&) = delete;
     TestBroker& operator=(const TestBroker&) = delete;
@@ -39,6 +40,7 @@ private:
     TempDir dir_;
     int port_;
     std::string passwordFile_;
+    bool logMessages_;
 
     void writePasswordFile(const Users& users);
     std::unique_ptr<ChildProcess> process_;
