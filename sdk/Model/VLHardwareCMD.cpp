@@ -1,0 +1,21 @@
+#include "sdk/Model/VLHardwareCMD.h"
+
+#include "sdk/Model/VLTextComponents.h"
+
+namespace {
+constexpr size_t kFields = 5;
+}  // namespace
+
+VLHardwareCMD::VLHardwareCMD(std::string_view path) {
+    auto parts = VLTextComponents::split(path, '/');
+    // A topic is outside input: a short one is refused as a whole rather than read in part.
+    if (parts.size() < kFields) return;
+    deviceID = parts[1];
+    sensorID = VLTextComponents::removing(parts[2], 'S');
+    data = VLTextComponents::removing(parts[4], '\n');
+}
+
+std::optional<std::string> VLHardwareCMD::toSting() const {
+    if (!deviceID || !sensorID || !data) return std::nullopt;
+    return "/" + *deviceID + "/S" + *sensorID + "/1/" + *data;
+}
