@@ -1,6 +1,7 @@
 #include "sdk/MQTTKit/MQTTClient.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include <mosquitto.h>
 
@@ -24,8 +25,9 @@ MQTTClient::MQTTClient(const std::string& clientId, bool cleanSession)
     : queue_(platform::Queue::serial(clientId)), clientID_(clientId), cleanSession_(cleanSession) {
     static std::once_flag libraryInitialised;
     platform::once(libraryInitialised, [] { mosquitto_lib_init(); });
-    mosq_ = mosquitto_new(clientID_.c_str(), cleanSession_, this);
-    if (!mosq_) throw std::bad_alloc();
+    // No id lets the library make one up, which it allows for a clean session only.
+    mosq_ = mosquitto_new(clientID_.empty() ? nullptr : clientID_.c_str(), cleanSession_, this);
+    if (!mosq_) throw std::invalid_argument("MQTT client id refused: \"" + clientID_ + "\"");
     configureHandle();
 }
 
@@ -338,7 +340,7 @@ void MQTTClient::setCleanSession(bool cleanSession) {
     std::lock_guard lock(settingsMutex_);
     if (cleanSession == cleanSession_) return;
     cleanSession_ = cleanSession;
-    mosquitto_reinitialise(mosq_, clientID_.c_str(), cleanSession_, this);
+    mosquitto_reinitialise(mosq_, clientID_.empty() ? nullptr : clientID_.c_str(), cleanSession_, this);
     configureHandle();
 }
 
