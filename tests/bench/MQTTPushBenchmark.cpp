@@ -84,7 +84,7 @@ void BM_PublishToMainQueueHandler(benchmark::State& state) {
     state.counters["p99_us"] = percentile(road.latencies, 0.99);
     state.counters["messages"] = double(road.latencies.size());
 }
-BENCHMARK(BM_PublishToMainQueueHandler)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PublishToMainQueueHandler)->Iterations(5000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // A burst of messages through one client, until the last has reached the main queue.
 void BM_MessagesPerSecondThroughOneClient(benchmark::State& state) {
@@ -100,7 +100,7 @@ void BM_MessagesPerSecondThroughOneClient(benchmark::State& state) {
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(burst));
 }
-BENCHMARK(BM_MessagesPerSecondThroughOneClient)->Arg(5000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MessagesPerSecondThroughOneClient)->Arg(5000)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
