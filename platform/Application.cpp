@@ -48,6 +48,24 @@ void Application::terminate() {
     notify(ApplicationNotification::WillTerminate);
 }
 
+std::vector<std::shared_ptr<Window>> Application::windows() const {
+    std::vector<std::shared_ptr<Window>> out;
+    for (const auto& w : windows_) {
+        if (auto window = w.lock()) out.push_back(window);
+    }
+    return out;
+}
+
+void Application::addWindow(const std::shared_ptr<Window>& window) {
+    std::erase_if(windows_, [](const std::weak_ptr<Window>& w) { return w.expired(); });
+    for (const auto& w : windows_) {
+        if (w.lock() == window) return;
+    }
+    windows_.push_back(window);
+}
+
+void Application::setKeyWindow(const std::shared_ptr<Window>& window) { keyWindow_ = window; }
+
 namespace {
 volatile std::sig_atomic_t pendingSignal = 0;
 // Only records the signal: the run loop below looks at it between tasks.

@@ -3,12 +3,14 @@
 // and termination events, and the notifications posted with them.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace platform {
 
 class Application;
+class Window;
 
 class ApplicationDelegate {
 public:
@@ -46,12 +48,22 @@ public:
     void enterForeground();       // will enter foreground, did become active
     void terminate();
 
+    // The windows shown so far, in the order they were first shown, and the key window.
+    std::vector<std::shared_ptr<Window>> windows() const;
+    std::shared_ptr<Window> keyWindow() const { return keyWindow_.lock(); }
+    // Called by the windows themselves when shown and made key.
+    void addWindow(const std::shared_ptr<Window>& window);
+    void setKeyWindow(const std::shared_ptr<Window>& window);
+
     virtual ~Application() = default;
 
 private:
     void notify(const char* name);
     std::shared_ptr<ApplicationDelegate> delegate_;
     ApplicationState state_ = ApplicationState::Inactive;
+    // Windows belong to their owners (the delegate, a test); the application only lists them.
+    std::vector<std::weak_ptr<Window>> windows_;
+    std::weak_ptr<Window> keyWindow_;
 };
 
 // Runs the program: creates the delegate, finishes launching, and runs the main run loop until

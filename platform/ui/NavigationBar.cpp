@@ -1,0 +1,84 @@
+#include "platform/ui/NavigationBar.h"
+
+#include "platform/ui/Screen.h"
+
+namespace platform {
+
+NavigationBarAppearance& NavigationBar::appearance() {
+    static auto* proxy = new NavigationBarAppearance();
+    return *proxy;
+}
+
+NavigationBar::NavigationBar()
+    : View({0, Screen::kStatusBarHeight, Screen::mainScreen().bounds().width(), kHeight}) {
+    auto& a = appearance();
+    barTintColor_ = a.barTintColor.value_or(Color(0.97, 0.97, 0.97));
+    tintColor_ = a.tintColor.value_or(Color(0, 122 / 255.0, 1));
+    setBackgroundColor(barTintColor_);
+    titleLabel_ = std::make_shared<Label>();
+    titleLabel_->setTextAlignment(TextAlignment::Center);
+    titleLabel_->setFont(a.titleFont.value_or(Font::boldSystemFontOfSize(17)));
+    titleLabel_->setTextColor(a.titleColor.value_or(Color::blackColor()));
+    addSubview(titleLabel_);
+}
+
+void NavigationBar::setTitleTextAttributes(std::optional<Color> color, std::optional<Font> font) {
+    if (color) titleLabel_->setTextColor(*color);
+    if (font) titleLabel_->setFont(*font);
+}
+
+void NavigationBar::showItem(std::shared_ptr<NavigationItem> top, std::shared_ptr<NavigationItem> back,
+                             std::function<void()> backAction) {
+    if (top_ && top_ != top) top_->setOnChange(nullptr);
+    top_ = std::move(top);
+    back_ = std::move(back);
+    backAction_ = std::move(backAction);
+    backItem_.reset();
+    if (back_) {
+        std::weak_ptr<int> alive = alive_;
+        backItem_ = BarButtonItem::withTitle("< " + back_->title().value_or("Back"), BarButtonItemStyle::Plain, alive_,
+                                             [this, alive] {
+                                                 if (alive.lock() && backAction_) backAction_();
+                                             });
+    }
+    if (top_) {
+        std::weak_ptr<View> weak = weak_from_this();
+        top_->setOnChange([weak] {
+            if (auto bar = weak.lock()) bar->setNeedsLayout();
+        });
+    }
+    setNeedsLayout();
+}
+
+void NavigationBar::layoutSubviews() {
+    // Rebuilt from the item on every pass: the item may have changed its buttons.
+    for (auto& sub : std::vector<std::shared_ptr<View>>(subviews())) {
+        if (sub != titleLabel_) sub->removeFromSuperview();
+    }
+    Rect b = bounds();
+    titleLabel_->setText(top_ ? top_->title() : std::nullopt);
+    titleLabel_->setFrame({b.width() / 4, 0, b.width() / 2, b.height()});
+    if (!top_) return;
+    if (auto tv = top_->titleView()) {
+        Size s = tv->bounds().size;
+        tv->setFrame({b.midX() - s.width / 2, b.midY() - s.height / 2, s.width, s.height});
+        addSubview(tv);
+        titleLabel_->setText(std::nullopt);
+    }
+    auto left = top_->leftBarButtonItem() ? top_->leftBarButtonItem() : backItem_;
+    if (left) {
+        auto v = left->barView(tintColor_);
+        Rect f = v->frame();
+        // A custom view keeps its own place; buttons sit at the leading edge.
+        if (!left->customView()) v->setFrame({8, b.midY() - f.height() / 2, f.width(), f.height()});
+        addSubview(v);
+    }
+    if (auto right = top_->rightBarButtonItem()) {
+        auto v = right->barView(tintColor_);
+        Rect f = v->frame();
+        if (!right->customView()) v->setFrame({b.width() - 8 - f.width(), b.midY() - f.height() / 2, f.width(), f.height()});
+        addSubview(v);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,83 @@
+#include "platform/ui/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <cairo.h>
+
+#include "platform/ui/View.h"
+
+namespace platform::Renderer {
+namespace {
+
+void shapePath(cairo_t* cr, double w, double h, double radius) {
+    radius = std::clamp(radius, 0.0, std::min(w, h) / 2);
+    if (radius <= 0) {
+        cairo_rectangle(cr, 0, 0, w, h);
+        return;
+    }
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, w - radius, radius, radius, -M_PI / 2, 0);
+    cairo_arc(cr, w - radius, h - radius, radius, 0, M_PI / 2);
+    cairo_arc(cr, radius, h - radius, radius, M_PI / 2, M_PI);
+    cairo_arc(cr, radius, radius, radius, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+}  // namespace
+
+void drawView(cairo_t* cr, const View& view) {
+    if (view.isHidden() || view.alpha() <= 0.01) return;
+    const Rect& b = view.bounds();
+    if (b.width() < 0 || b.height() < 0) return;
+    cairo_save(cr);
+    // Into the view's own space: centre, scale, then the bounds' top left at the origin.
+    cairo_translate(cr, view.center().x, view.center().y);
+    const auto& t = view.transform();
+    if (!t.isIdentity()) {
+        if (t.sx == 0 || t.sy == 0) {
+            cairo_restore(cr);
+            return;
+        }
+        cairo_scale(cr, t.sx, t.sy);
+    }
+    cairo_translate(cr, -b.width() / 2, -b.height() / 2);
+    bool group = view.alpha() < 1;
+    if (group) cairo_push_group(cr);
+
+    const Color& bg = view.backgroundColor();
+    if (!bg.isClear()) {
+        shapePath(cr, b.width(), b.height(), view.cornerRadius());
+        cairo_set_source_rgba(cr, bg.red(), bg.green(), bg.blue(), bg.alpha());
+        cairo_fill(cr);
+    }
+    cairo_save(cr);
+    if (view.clipsToBounds()) {
+        shapePath(cr, b.width(), b.height(), view.cornerRadius());
+        cairo_clip(cr);
+    }
+    cairo_translate(cr, -b.minX(), -b.minY());
+    view.drawContent(cr);
+    for (const auto& sub : view.subviews()) drawView(cr, *sub);
+    cairo_restore(cr);
+
+    if (view.borderWidth() > 0) {
+        double w = view.borderWidth();
+        const Color& c = view.borderColor();
+        // The border lies inside the bounds, as a layer's border does.
+        cairo_save(cr);
+        cairo_translate(cr, w / 2, w / 2);
+        shapePath(cr, b.width() - w, b.height() - w, std::max(0.0, view.cornerRadius() - w / 2));
+        cairo_restore(cr);
+        cairo_set_line_width(cr, w);
+        cairo_set_source_rgba(cr, c.red(), c.green(), c.blue(), c.alpha());
+        cairo_stroke(cr);
+    }
+    if (group) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, view.alpha());
+    }
+    cairo_restore(cr);
+}
+
+}  // namespace platform::Renderer

@@ -1,0 +1,23 @@
+#pragma once
+// Tap recogniser (UITapGestureRecognizer): recognises after the required number of taps, each
+// following the one before within a short interval.
+#include "platform/ui/GestureRecognizer.h"
+
+namespace platform {
+
+class TapGestureRecognizer : public GestureRecognizer {
+public:
+    static constexpr double kMaximumTapInterval = 0.35;
+    long numberOfTapsRequired() const { return tapsRequired_; }
+    void setNumberOfTapsRequired(long n) { tapsRequired_ = n < 1 ? 1 : n; }
+
+    void touchesBegan(const Touch& touch) override;
+    void touchesEnded(const Touch& touch) override;
+
+private:
+    long tapsRequired_ = 1;
+    long taps_ = 0;
+    double lastTapAt_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+#include "platform/ui/TextLayout.h"
+
+#include <cmath>
+
+#include <pango/pangocairo.h>
+
+namespace platform {
+namespace {
+
+PangoFontDescription* describe(const Font& font) {
+    PangoFontDescription* desc = pango_font_description_new();
+    pango_font_description_set_family(desc, Font::familyName());
+    pango_font_description_set_weight(desc, font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    // Points of the screen are cairo user units; pango sizes are in device-independent units.
+    pango_font_description_set_absolute_size(desc, font.pointSize() * PANGO_SCALE);
+    return desc;
+}
+
+void configure(PangoLayout* layout, const std::string& text, const Font& font, double maxWidth, int maxLines,
+               TextAlignment alignment) {
+    PangoFontDescription* desc = describe(font);
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+    pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+    if (maxWidth > 0) {
+        pango_layout_set_width(layout, static_cast<int>(maxWidth * PANGO_SCALE));
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    }
+    if (maxLines > 0) {
+        // A negative height is a line count for pango.
+        pango_layout_set_height(layout, -maxLines);
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    }
+    pango_layout_set_alignment(layout, alignment == TextAlignment::Center  ? PANGO_ALIGN_CENTER
+                                       : alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
+                                                                           : PANGO_ALIGN_LEFT);
+}
+
+// Measurement needs no surface: one context on the default font map, made on first use.
+PangoContext* measuringContext() {
+    static PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    return context;
+}
+
+}  // namespace
+
+namespace TextLayout {
+
+Size measure(const std::string& text, const Font& font, double maxWidth, int maxLines) {
+    if (text.empty()) return {};
+    PangoLayout* layout = pango_layout_new(measuringContext());
+    configure(layout, text, font, maxWidth, maxLines, TextAlignment::Left);
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(layout, &w, &h);
+    g_object_unref(layout);
+    return {static_cast<double>(w), static_cast<double>(h)};
+}
+
+void draw(cairo_t* cr, const std::string& text, const Font& font, const Color& color, const Rect& rect,
+          TextAlignment alignment, int maxLines) {
+    if (text.empty() || rect.isEmpty()) return;
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    configure(layout, text, font, rect.width(), maxLines, alignment);
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(layout, &w, &h);
+    cairo_save(cr);
+    cairo_rectangle(cr, rect.minX(), rect.minY(), rect.width(), rect.height());
+    cairo_clip(cr);
+    cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha());
+    cairo_move_to(cr, rect.minX(), rect.minY() + std::floor((rect.height() - h) / 2));
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+    g_object_unref(layout);
+}
+
+}  // namespace TextLayout
+}  // namespace platform

@@ -1,0 +1,187 @@
+#include "tests/support/ScreenHarness.h"
+
+#include <filesystem>
+
+#include "platform/Clock.h"
+#include "platform/RunLoop.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHUD.h"
+
+namespace testsupport {
+namespace {
+
+using platform::View;
+
+// Depth first, front-most last, skipping what is hidden.
+void visit(const std::shared_ptr<View>& view, const std::function<void(const std::shared_ptr<View>&)>& f) {
+    if (!view || view->isHidden() || view->alpha() <= 0.01) return;
+    f(view);
+    for (auto& sub : view->subviews()) visit(sub, f);
+}
+
+std::optional<std::string> textOf(const std::shared_ptr<View>& v) {
+    if (auto b = std::dynamic_pointer_cast<platform::Button>(v)) return b->currentTitle();
+    if (auto l = std::dynamic_pointer_cast<platform::Label>(v)) return l->text();
+    if (auto f = std::dynamic_pointer_cast<platform::TextField>(v)) return f->text();
+    return std::nullopt;
+}
+
+std::shared_ptr<platform::ViewController> topPresented(std::shared_ptr<platform::ViewController> vc) {
+    while (vc && vc->presentedViewController()) vc = vc->presentedViewController();
+    return vc;
+}
+
+}  // namespace
+
+void ScreenHarness::SetUp() {
+    PlatformTest::SetUp();
+    platform::Clock::useVirtual();
+    window_ = std::make_shared<platform::Window>();
+    window_->makeKeyAndVisible();
+}
+
+void ScreenHarness::TearDown() {
+    if (auto fr = View::currentFirstResponder()) fr->resignFirstResponder();
+    if (window_) window_->setRootViewController(nullptr);
+    window_.reset();
+    PlatformTest::TearDown();
+}
+
+void ScreenHarness::show(const std::shared_ptr<platform::ViewController>& vc) {
+    window_->setRootViewController(vc);
+    window_->layoutIfNeeded();
+    platform::RunLoop::drain();
+}
+
+bool ScreenHarness::launch(const std::shared_ptr<platform::ApplicationDelegate>& delegate) {
+    auto app = platform::Application::shared();
+    app->setDelegate(delegate);
+    bool ok = app->finishLaunching();
+    platform::RunLoop::drain();
+    if (auto key = app->keyWindow()) window_ = key;
+    return ok;
+}
+
+bool ScreenHarness::tapAt(platform::Point p) { return window_->tap(p) != nullptr; }
+
+bool ScreenHarness::tap(const std::shared_ptr<View>& view) {
+    if (!view) return false;
+    window_->layoutIfNeeded();
+    auto b = view->bounds();
+    auto p = view->convertPointToView({b.midX(), b.midY()}, nullptr);
+    auto hit = window_->tap(p);
+    return hit && (hit == view || hit->isDescendantOfView(*view));
+}
+
+bool ScreenHarness::tapText(const std::string& text) {
+    auto v = findText(text);
+    return v && tap(v);
+}
+
+void ScreenHarness::longPress(const std::shared_ptr<View>& view, double seconds) {
+    window_->layoutIfNeeded();
+    auto b = view->bounds();
+    auto p = view->convertPointToView({b.midX(), b.midY()}, nullptr);
+    window_->touchDown(p);
+    advance(seconds);
+    window_->touchUp(p);
+    platform::RunLoop::drain();
+}
+
+void ScreenHarness::type(const std::shared_ptr<platform::TextField>& field, const std::string& text) {
+    if (!field->isEditing()) tap(field);
+    field->insertText(text);
+    platform::RunLoop::drain();
+}
+
+void ScreenHarness::pressReturn(const std::shared_ptr<platform::TextField>& field) {
+    field->returnKey();
+    platform::RunLoop::drain();
+}
+
+void ScreenHarness::advance(double seconds) {
+    platform::Clock::advance(seconds);
+    platform::RunLoop::drain();
+}
+
+std::vector<std::string> ScreenHarness::texts() const {
+    std::vector<std::string> out;
+    window_->layoutIfNeeded();
+    visit(window_, [&](const std::shared_ptr<View>& v) {
+        if (auto t = textOf(v); t && !t->empty()) out.push_back(*t);
+    });
+    return out;
+}
+
+std::shared_ptr<View> ScreenHarness::findText(const std::string& text) const {
+    std::shared_ptr<View> found;
+    window_->layoutIfNeeded();
+    visit(window_, [&](const std::shared_ptr<View>& v) {
+        if (found) return;
+        if (auto t = textOf(v); t && *t == text) {
+            // A button's own title label stands for the button.
+            auto parent = v->superview();
+            auto button = std::dynamic_pointer_cast<platform::Button>(parent);
+            found = button && button->titleLabel() == v ? parent : v;
+        }
+    });
+    return found;
+}
+
+bool ScreenHarness::showsText(const std::string& text) const { return findText(text) != nullptr; }
+
+std::optional<std::string> ScreenHarness::hudMessage() const {
+    std::shared_ptr<platform::ProgressHUD> top;
+    visit(window_, [&](const std::shared_ptr<View>& v) {
+        if (auto hud = std::dynamic_pointer_cast<platform::ProgressHUD>(v); hud && hud->isShowing()) top = hud;
+    });
+    if (!top) return std::nullopt;
+    return top->detailsLabelText().empty() ? top->labelText() : top->detailsLabelText();
+}
+
+std::optional<ScreenHarness::AlertInfo> ScreenHarness::alert() const {
+    std::shared_ptr<platform::AlertPanel> panel;
+    visit(window_, [&](const std::shared_ptr<View>& v) {
+        if (auto p = std::dynamic_pointer_cast<platform::AlertPanel>(v)) panel = p;
+    });
+    if (!panel) return std::nullopt;
+    AlertInfo info{panel->title(), panel->message(), {}};
+    for (auto& b : panel->buttons()) info.buttons.push_back(b->currentTitle().value_or(""));
+    return info;
+}
+
+bool ScreenHarness::tapAlertButton(const std::string& title) {
+    std::shared_ptr<platform::AlertPanel> panel;
+    visit(window_, [&](const std::shared_ptr<View>& v) {
+        if (auto p = std::dynamic_pointer_cast<platform::AlertPanel>(v)) panel = p;
+    });
+    if (!panel) return false;
+    for (auto& b : panel->buttons()) {
+        if (b->currentTitle() == title) return tap(b);
+    }
+    return false;
+}
+
+std::vector<std::shared_ptr<platform::ViewController>> ScreenHarness::navigationStack() const {
+    // The front-most navigation controller: a presented one, else the root.
+    for (auto vc = topPresented(window_->rootViewController()); vc; vc = vc->presentingViewController()) {
+        if (auto nav = std::dynamic_pointer_cast<platform::NavigationController>(vc)) return nav->viewControllers();
+    }
+    return {};
+}
+
+std::shared_ptr<platform::Snapshot> ScreenHarness::snapshot(const std::string& name) const {
+    auto shot = platform::Snapshot::ofView(window_);
+    if (shot && !name.empty()) {
+        std::string dir = binaryDir() + "/snapshots";
+        std::filesystem::create_directories(dir);
+        shot->writePNG(dir + "/" + name + ".png");
+    }
+    return shot;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,65 @@
+#pragma once
+// A fixture for screens: a fresh data root and bundle, the virtual clock, and a key window 375 x 667
+// on which a test shows a screen (or launches the program), taps, types, advances time, reads what
+// is shown and takes PNG snapshots.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Application.h"
+#include "platform/ui/Snapshot.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "tests/support/TestSupport.h"
+
+namespace testsupport {
+
+class ScreenHarness : public PlatformTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    const std::shared_ptr<platform::Window>& window() const { return window_; }
+    // Makes `vc` the window's root and runs the main queue.
+    void show(const std::shared_ptr<platform::ViewController>& vc);
+    // Launches the program with `delegate`; afterwards the harness follows the key window.
+    bool launch(const std::shared_ptr<platform::ApplicationDelegate>& delegate);
+
+    // A tap at the centre of `view`; whether the touch landed on it or inside it.
+    bool tap(const std::shared_ptr<platform::View>& view);
+    bool tapAt(platform::Point windowPoint);
+    // A tap on the first shown button or label whose text is `text`.
+    bool tapText(const std::string& text);
+    // Holds a finger on `view` for `seconds` of virtual time, then lifts it.
+    void longPress(const std::shared_ptr<platform::View>& view, double seconds);
+    // Focuses the field (by a tap) and types `text` character by character.
+    void type(const std::shared_ptr<platform::TextField>& field, const std::string& text);
+    void pressReturn(const std::shared_ptr<platform::TextField>& field);
+    // Moves the virtual clock, running what falls due.
+    void advance(double seconds);
+
+    // What the window shows now.
+    std::vector<std::string> texts() const;
+    bool showsText(const std::string& text) const;
+    std::shared_ptr<platform::View> findText(const std::string& text) const;
+    // The message of the topmost overlay showing (details text, else label text).
+    std::optional<std::string> hudMessage() const;
+    struct AlertInfo {
+        std::optional<std::string> title, message;
+        std::vector<std::string> buttons;
+    };
+    std::optional<AlertInfo> alert() const;
+    bool tapAlertButton(const std::string& title);
+    // The screens of the navigation stack shown (the root's, or the presented navigation's).
+    std::vector<std::shared_ptr<platform::ViewController>> navigationStack() const;
+
+    // A picture of the window; written to <build>/snapshots/<name>.png when a name is given.
+    std::shared_ptr<platform::Snapshot> snapshot(const std::string& name = "") const;
+
+private:
+    std::shared_ptr<platform::Window> window_;
+};
+
+}  // namespace testsupport
