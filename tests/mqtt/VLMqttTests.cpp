@@ -80,6 +80,26 @@ TEST_F(VLMqttTest, ConnectsToTheBrokerWithTheStoredToken) {
     EXPECT_EQ(log.joined().find(kPassword), std::string::npos) << "the password never reaches the log";
 }
 
+// A broker that goes away and comes back has the channel again within about two seconds, with
+// one connection only, and the connection is announced again.
+TEST_F(VLMqttTest, BrokerRestartIsFollowedByOneReconnect) {
+    testsupport::TestBroker broker;
+    usePort(broker.port());
+    saveToken(kToken, kPassword);
+    VLMqtt::connect();
+    ASSERT_TRUE(pumpUntil([&] { return VLMqtt::isConnected() && notifications == 1; }, 5.0));
+    broker.stop();
+    ASSERT_TRUE(pumpUntil([] { return !VLMqtt::isConnected(); }, 5.0));
+    platform::RunLoop::runFor(1.5);
+    broker.start();
+    auto restarted = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pumpUntil([&] { return VLMqtt::isConnected() && notifications == 2; }, 5.0)) << broker.log();
+    EXPECT_LT(std::chrono::steady_clock::now() - restarted, std::chrono::milliseconds(2500));
+    platform::RunLoop::runFor(2.0);
+    EXPECT_EQ(broker.countInLog("New client connected"), 1u) << broker.log();
+    EXPECT_EQ(broker.countInLog("as 105B (p1, c1, k60, u'" + kToken + "')"), 1u) << broker.log();
+}
+
 // 31 characters are too few; 32 are enough.
 TEST_F(VLMqttTest, TokenShorterThan32CharactersIsRefused) {
     testsupport::ScriptedMQTTPeer peer;
