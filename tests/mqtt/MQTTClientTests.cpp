@@ -62,6 +62,7 @@ TEST_F(MQTTClientTest, VersionAndDefaults) {
     EXPECT_FALSE(client.connected());
     EXPECT_EQ(client.queue()->label(), "105B");
     EXPECT_FALSE(MQTTClient("x", false).cleanSession());
+    EXPECT_NO_THROW(MQTTClient("")) << "no id: the library makes one up for a clean session";
 }
 
 // What the broker sees of the connection: protocol 3.1, the client id, the user name, a clean
@@ -79,6 +80,14 @@ TEST_F(MQTTClientTest, BrokerSeesAnMQTT31CleanSessionWithTheGivenIdentity) {
     ASSERT_TRUE(broker.waitForLog("as 105B ("));
     EXPECT_EQ(broker.countInLog("as 105B (p1, c1, k60, u'" + kToken + "')"), 1u) << broker.log();
     client->disconnectWithCompletionHandler(nullptr);
+
+    // The session flag set before connecting reaches the broker too.
+    auto keeping = clientFor(broker.port(), "105B-keep");
+    keeping->setCleanSession(false);
+    keeping->setKeepAlive(30);
+    keeping->connectToHost(broker.host(), nullptr);
+    ASSERT_TRUE(broker.waitForLog("as 105B-keep (p1, c0, k30)")) << broker.log();
+    keeping->disconnectWithCompletionHandler(nullptr);
 }
 
 // Every attempt asks for the credentials of that moment: a refusal for stale ones is followed,
