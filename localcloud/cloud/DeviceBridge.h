@@ -1,0 +1,44 @@
+#pragma once
+// The cloud's own client of the push broker: it hands control lines to devices and follows every
+// device's status record and online events into the store.
+#include <atomic>
+#include <string>
+
+struct mosquitto;
+struct mosquitto_message;
+
+namespace localcloud {
+
+class Store;
+
+class DeviceBridge {
+public:
+    DeviceBridge(Store& store, std::string host, int port);
+    ~DeviceBridge();
+    DeviceBridge(const DeviceBridge&) = delete;
+    DeviceBridge& operator=(const DeviceBridge&) = delete;
+
+    // Connects in the background and keeps reconnecting; the credential is made fresh each start.
+    void start();
+    bool connected() const { return connected_; }
+
+    // Sends "/<id>/S<sensor>/1/<value>" to the device. False when the broker is not reachable.
+    bool sendControl(const std::string& deviceId, const std::string& sensorId, const std::string& value);
+
+    // Status texts of devices are kept as "S00," followed by the fields, so that the record
+    // reader, which drops the text before the first comma, sees field 0 at index 0.
+    static std::string statusText(const std::string& fields) { return "S00," + fields; }
+
+private:
+    static void onConnect(mosquitto*, void* self, int rc);
+    static void onDisconnect(mosquitto*, void* self, int rc);
+    static void onMessage(mosquitto*, void* self, const mosquitto_message* message);
+
+    Store& store_;
+    std::string host_;
+    int port_;
+    mosquitto* client_ = nullptr;
+    std::atomic<bool> connected_{false};
+};
+
+}  // namespace localcloud

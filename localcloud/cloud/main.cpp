@@ -1,0 +1,114 @@
+// localcloud: the local stand-in for the vendor's cloud. Options: see --help.
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "localcloud/cloud/CloudServer.h"
+#include "localcloud/cloud/DemoAccount.h"
+#include "localcloud/cloud/DeviceBridge.h"
+#include "localcloud/cloud/RequestSignature.h"
+#include "localcloud/cloud/Store.h"
+#include "localcloud/common/Options.h"
+
+using localcloud::Options;
+
+int main(int argc, char** argv) {
+    Options options("localcloud", {
+        {"state", "LOCALCLOUD_STATE", "localcloud-state", "state folder: store, CA and certificates"},
+        {"host", "LOCALCLOUD_HOST", "127.0.0.1", "HTTPS listen address"},
+        {"port", "LOCALCLOUD_PORT", "8443", "HTTPS listen port"},
+        {"prefix", "LOCALCLOUD_PATH_PREFIX", "/v2.0", "path in front of every API path"},
+        {"broker-host", "LOCALCLOUD_BROKER_HOST", "127.0.0.1", "push broker address"},
+        {"broker-port", "LOCALCLOUD_BROKER_PORT", "1886", "push broker port"},
+        {"app-keys", "LOCALCLOUD_APP_KEYS", localcloud::kDefaultAppKeys, "accepted key:secret pairs, comma separated"},
+        {"token-lifetime", "LOCALCLOUD_TOKEN_LIFETIME", "7200", "access token lifetime in seconds"},
+        {"refresh-window", "LOCALCLOUD_REFRESH_WINDOW", "2592000", "seconds after expiry a token may still be refreshed"},
+        {"sms-interval", "LOCALCLOUD_SMS_INTERVAL", "60", "seconds between two SMS codes for one number"},
+        {"test-endpoints", "LOCALCLOUD_TEST_ENDPOINTS", "0", "1 enables the local-only /local/... helpers"},
+        {"weather-city", "LOCALCLOUD_WEATHER_CITY", "深圳", "city name of the weather reply"},
+        {"weather-city-code", "LOCALCLOUD_WEATHER_CITY_CODE", "Shenzhen", "city code of the weather reply"},
+        {"weather", "LOCALCLOUD_WEATHER", "晴", "weather text of the weather reply"},
+        {"temperature", "LOCALCLOUD_TEMPERATURE", "26", "outdoor temperature of the weather reply"},
+        {"demo-mobile", "LOCALCLOUD_DEMO_MOBILE", "", "make this demo account at start (with the next three)"},
+        {"demo-password", "LOCALCLOUD_DEMO_PASSWORD", "", "the demo account's password (prefer the variable)"},
+        {"demo-device-id", "LOCALCLOUD_DEMO_DEVICE_ID", "", "the demo account's air cleaner"},
+        {"demo-device-key", "LOCALCLOUD_DEMO_DEVICE_KEY", "", "its broker password (prefer the variable)"},
+        {"spare-device-id", "LOCALCLOUD_SPARE_DEVICE_ID", "", "an unbound air cleaner to add through soft-AP"},
+        {"spare-device-key", "LOCALCLOUD_SPARE_DEVICE_KEY", "", "its broker password (prefer the variable)"},
+    });
+    localcloud::CloudConfig config;
+    try {
+        if (!options.parse(argc, argv)) return 0;
+        config.stateDir = options.get("state");
+        config.host = options.get("host");
+        config.port = options.getInt("port");
+        config.pathPrefix = options.get("prefix");
+        config.brokerHost = options.get("broker-host");
+        config.brokerPort = options.getInt("broker-port");
+        config.appKeys = options.get("app-keys");
+        config.tokenLifetime = options.getInt("token-lifetime");
+        config.refreshWindow = options.getInt("refresh-window");
+        config.smsInterval = options.getInt("sms-interval");
+        config.testEndpoints = options.getFlag("test-endpoints");
+        config.weatherCity = options.get("weather-city");
+        config.weatherCityCode = options.get("weather-city-code");
+        config.weatherText = options.get("weather");
+        config.weatherTemperature = options.get("temperature");
+        localcloud::AppKeys check(config.appKeys);
+        if (check.size() == 0) throw std::invalid_argument("no application keys");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "localcloud: %s\n%s", e.what(), options.usage().c_str());
+        return 2;
+    }
+
+    // Signals are taken by one thread with sigwait, so the server is stopped outside a handler.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    try {
+        std::filesystem::create_directories(config.stateDir);
+        std::filesystem::permissions(config.stateDir, std::filesystem::perms::owner_all);
+        localcloud::Store store(config.stateDir + "/cloud.sqlite");
+        if (!options.get("demo-mobile").empty()) {
+            localcloud::DemoAccount demo;
+            demo.mobile = options.get("demo-mobile");
+            demo.password = options.get("demo-password");
+            demo.deviceId = options.get("demo-device-id");
+            demo.deviceKey = options.get("demo-device-key");
+            if (auto refused = localcloud::ensureDemoAccount(store, demo)) throw std::invalid_argument(*refused);
+        }
+        if (!options.get("spare-device-id").empty()) {
+            if (auto refused = localcloud::registerDevice(store, options.get("spare-device-id"),
+                                                          options.get("spare-device-key"), "1")) {
+                throw std::invalid_argument(*refused);
+            }
+        }
+        localcloud::DeviceBridge bridge(store, config.brokerHost, config.brokerPort);
+        bridge.start();
+        localcloud::CloudServer server(config, store, bridge);
+
+        std::thread waiter([&server, signals] {
+            int received = 0;
+            sigwait(&signals, &received);
+            server.stop();
+        });
+        std::printf("localcloud: https://%s:%d%s, CA file %s/ca.pem, store %s/cloud.sqlite, broker %s:%d\n",
+                    config.host.c_str(), config.port, config.pathPrefix.c_str(), config.stateDir.c_str(),
+                    config.stateDir.c_str(), config.brokerHost.c_str(), config.brokerPort);
+        std::fflush(stdout);
+        bool ok = server.listen();
+        if (!ok) {
+            std::fprintf(stderr, "localcloud: cannot listen on %s:%d\n", config.host.c_str(), config.port);
+            pthread_kill(waiter.native_handle(), SIGTERM);
+        }
+        waiter.join();
+        return ok ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "localcloud: %s\n", e.what());
+        return 1;
+    }
+}

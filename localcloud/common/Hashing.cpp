@@ -1,0 +1,63 @@
+#include "localcloud/common/Hashing.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace localcloud {
+
+namespace {
+std::string toHex(const unsigned char* data, std::size_t size, bool upperCase) {
+    const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
+    std::string out;
+    out.reserve(size * 2);
+    for (std::size_t i = 0; i < size; ++i) {
+        out.push_back(digits[data[i] >> 4]);
+        out.push_back(digits[data[i] & 0x0f]);
+    }
+    return out;
+}
+
+std::vector<unsigned char> randomBytes(std::size_t bytes) {
+    std::vector<unsigned char> buffer(bytes);
+    if (bytes > 0 && RAND_bytes(buffer.data(), static_cast<int>(bytes)) != 1) {
+        throw std::runtime_error("no random bytes from the system");
+    }
+    return buffer;
+}
+}  // namespace
+
+std::string md5Hex(std::string_view text, bool upperCase) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1) {
+        throw std::runtime_error("MD5 failed");
+    }
+    return toHex(digest, length, upperCase);
+}
+
+std::string randomHex(std::size_t bytes) {
+    auto buffer = randomBytes(bytes);
+    return toHex(buffer.data(), buffer.size(), false);
+}
+
+std::string randomDigits(std::size_t digits) {
+    auto buffer = randomBytes(digits);
+    std::string out;
+    // 250 is the largest multiple of 10 below 256: dropping the rest keeps every digit equally likely.
+    for (unsigned char b : buffer) {
+        while (b >= 250) b = randomBytes(1)[0];
+        out.push_back(static_cast<char>('0' + b % 10));
+    }
+    return out;
+}
+
+bool constantTimeEquals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace localcloud

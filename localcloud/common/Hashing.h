@@ -1,0 +1,20 @@
+#pragma once
+// Digests and random texts the local cloud, its broker plug-in and the simulator need.
+#include <string>
+#include <string_view>
+
+namespace localcloud {
+
+// MD5 of the UTF-8 bytes as 32 hexadecimal digits.
+std::string md5Hex(std::string_view text, bool upperCase = false);
+
+// `bytes` random bytes from the system generator as lower-case hexadecimal digits.
+std::string randomHex(std::size_t bytes);
+
+// `digits` random decimal digits.
+std::string randomDigits(std::size_t digits);
+
+// Comparison whose time does not depend on where the texts differ.
+bool constantTimeEquals(std::string_view a, std::string_view b);
+
+}  // namespace localcloud

@@ -1,0 +1,167 @@
+// The local cloud's mosquitto 2.0 plug-in (plug-in API version 5).
+//
+// Who may connect: the cloud's own client (its service credential), a device (its id and key),
+// and a phone (a live access token as user name and the account's password).
+// What it delivers: every message a device publishes under its own path goes, without any
+// subscription, to the phone sessions of the device's owner. Phones all use the company
+// identifier as client id, which the broker would treat as one session taken over again and
+// again; the listener therefore runs with "use_username_as_clientid true", so each phone session
+// is named by its token and the owner's sessions are reached by the owner's tokens.
+//
+// Options: plugin_opt_store <path of the cloud's cloud.sqlite>.
+// mosquitto calls every callback from its one main thread, so the plug-in holds no locks.
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+
+extern "C" {
+#include <mosquitto.h>
+#include <mosquitto_broker.h>
+#include <mosquitto_plugin.h>
+}
+
+#include "localcloud/common/DevicePath.h"
+#include "localcloud/common/StoreSchema.h"
+#include "localcloud/plugin/AccessStore.h"
+
+namespace {
+
+using localcloud::AccessStore;
+using localcloud::ClientKind;
+
+struct Plugin {
+    mosquitto_plugin_id_t* id = nullptr;
+    std::unique_ptr<AccessStore> store;
+    // Devices whose last online event, as delivered to their owners, was "online".
+    std::set<std::string> online;
+};
+
+Plugin* g_plugin = nullptr;
+
+std::string usernameOf(mosquitto* client) {
+    const char* name = mosquitto_client_username(client);
+    return name ? name : "";
+}
+
+bool isOwnPath(const std::string& topic, const std::string& deviceId) {
+    auto path = localcloud::DevicePath::parse(topic);
+    return path && path->deviceId == deviceId;
+}
+
+void deliverToOwner(const std::string& deviceId, const std::string& topic, const void* payload, int payloadlen) {
+    auto owner = g_plugin->store->ownerOf(deviceId);
+    if (!owner) return;
+    for (const auto& token : g_plugin->store->sessionTokensOf(*owner)) {
+        // A session that is not connected simply does not get it.
+        mosquitto_broker_publish_copy(token.c_str(), topic.c_str(), payloadlen, payload, 0, false, nullptr);
+    }
+}
+
+int onBasicAuth(int, void* eventData, void*) {
+    auto* event = static_cast<mosquitto_evt_basic_auth*>(eventData);
+    if (event->username == nullptr || event->password == nullptr) return MOSQ_ERR_AUTH;
+    auto kind = g_plugin->store->authenticate(event->username, event->password);
+    if (!kind) {
+        mosquitto_log_printf(MOSQ_LOG_NOTICE, "localcloud: refused %s", event->username);
+        return MOSQ_ERR_AUTH;
+    }
+    return MOSQ_ERR_SUCCESS;
+}
+
+int onAclCheck(int, void* eventData, void*) {
+    auto* event = static_cast<mosquitto_evt_acl_check*>(eventData);
+    std::string user = usernameOf(event->client);
+    std::string topic = event->topic ? event->topic : "";
+    switch (g_plugin->store->kindOf(user)) {
+    case ClientKind::Service:
+        return MOSQ_ERR_SUCCESS;
+    case ClientKind::Device: {
+        std::string commands = std::string(localcloud::schema::kCommandTopicPrefix) + user;
+        if (event->access == MOSQ_ACL_WRITE) return isOwnPath(topic, user) ? MOSQ_ERR_SUCCESS : MOSQ_ERR_ACL_DENIED;
+        return topic == commands ? MOSQ_ERR_SUCCESS : MOSQ_ERR_ACL_DENIED;
+    }
+    case ClientKind::Phone:
+        if (event->access == MOSQ_ACL_UNSUBSCRIBE) return MOSQ_ERR_SUCCESS;
+        // The push channel never subscribes or publishes; a subscription could follow other people's devices.
+        if (event->access != MOSQ_ACL_READ) return MOSQ_ERR_ACL_DENIED;
+        if (auto path = localcloud::DevicePath::parse(topic)) {
+            auto account = g_plugin->store->sessionAccountOf(user);
+            auto owner = g_plugin->store->ownerOf(path->deviceId);
+            if (account && owner && *account == *owner) return MOSQ_ERR_SUCCESS;
+        }
+        return MOSQ_ERR_ACL_DENIED;
+    }
+    return MOSQ_ERR_ACL_DENIED;
+}
+
+int onMessage(int, void* eventData, void*) {
+    auto* event = static_cast<mosquitto_evt_message*>(eventData);
+    std::string user = usernameOf(event->client);
+    if (event->topic == nullptr || g_plugin->store->kindOf(user) != ClientKind::Device) return MOSQ_ERR_SUCCESS;
+    auto path = localcloud::DevicePath::parse(event->topic);
+    if (!path || path->deviceId != user) return MOSQ_ERR_SUCCESS;
+    if (path->sensor == "-1") {
+        if (path->data == "1") g_plugin->online.insert(user);
+        if (path->data == "0") g_plugin->online.erase(user);
+    }
+    deliverToOwner(user, event->topic, event->payload, static_cast<int>(event->payloadlen));
+    return MOSQ_ERR_SUCCESS;
+}
+
+int onDisconnect(int, void* eventData, void*) {
+    // A device's will reaches subscribers but not plug-in message events: tell the owner here.
+    auto* event = static_cast<mosquitto_evt_disconnect*>(eventData);
+    std::string user = usernameOf(event->client);
+    // Only once: a device that said goodbye itself has already been reported offline.
+    if (!localcloud::isDeviceId(user) || g_plugin->online.erase(user) == 0) return MOSQ_ERR_SUCCESS;
+    std::string topic = "/" + user + "/S-1/1/0";
+    deliverToOwner(user, topic, nullptr, 0);
+    return MOSQ_ERR_SUCCESS;
+}
+
+}  // namespace
+
+extern "C" {
+
+int mosquitto_plugin_version(int count, const int* versions) {
+    for (int i = 0; i < count; ++i) {
+        if (versions[i] == 5) return 5;
+    }
+    return -1;
+}
+
+int mosquitto_plugin_init(mosquitto_plugin_id_t* identifier, void** userdata, mosquitto_opt* options, int count) {
+    std::string storePath;
+    for (int i = 0; i < count; ++i) {
+        if (std::strcmp(options[i].key, "store") == 0 && options[i].value != nullptr) storePath = options[i].value;
+    }
+    if (storePath.empty()) {
+        mosquitto_log_printf(MOSQ_LOG_ERR, "localcloud: plugin_opt_store is missing");
+        return MOSQ_ERR_INVAL;
+    }
+    g_plugin = new Plugin;
+    g_plugin->id = identifier;
+    g_plugin->store = std::make_unique<AccessStore>(storePath);
+    *userdata = g_plugin;
+    mosquitto_callback_register(identifier, MOSQ_EVT_BASIC_AUTH, onBasicAuth, nullptr, nullptr);
+    mosquitto_callback_register(identifier, MOSQ_EVT_ACL_CHECK, onAclCheck, nullptr, nullptr);
+    mosquitto_callback_register(identifier, MOSQ_EVT_MESSAGE, onMessage, nullptr, nullptr);
+    mosquitto_callback_register(identifier, MOSQ_EVT_DISCONNECT, onDisconnect, nullptr, nullptr);
+    mosquitto_log_printf(MOSQ_LOG_INFO, "localcloud: plug-in reading %s", storePath.c_str());
+    return MOSQ_ERR_SUCCESS;
+}
+
+int mosquitto_plugin_cleanup(void*, mosquitto_opt*, int) {
+    if (g_plugin != nullptr) {
+        mosquitto_callback_unregister(g_plugin->id, MOSQ_EVT_BASIC_AUTH, onBasicAuth, nullptr);
+        mosquitto_callback_unregister(g_plugin->id, MOSQ_EVT_ACL_CHECK, onAclCheck, nullptr);
+        mosquitto_callback_unregister(g_plugin->id, MOSQ_EVT_MESSAGE, onMessage, nullptr);
+        mosquitto_callback_unregister(g_plugin->id, MOSQ_EVT_DISCONNECT, onDisconnect, nullptr);
+        delete g_plugin;
+        g_plugin = nullptr;
+    }
+    return MOSQ_ERR_SUCCESS;
+}
+
+}  // extern "C"

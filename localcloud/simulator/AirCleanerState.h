@@ -1,0 +1,47 @@
+#pragma once
+// The simulated air cleaner's state and its status record: sixteen comma-separated fields, in the
+// layout the program reads (field 3 the timer setting as two hexadecimal digits of hours and two
+// of minutes, fields 9, 11, 12 and 15 hexadecimal numbers). Not thread-safe: the owner guards it.
+#include <cstdint>
+#include <random>
+#include <string>
+
+namespace localcloud {
+
+class AirCleanerState {
+public:
+    enum class Outcome { Changed, StatusRequested, Ignored };
+
+    explicit AirCleanerState(std::uint32_t seed = 1);
+
+    // A control value from the cloud for sensor "01" to "09", or "00" with "-1" for a status request.
+    Outcome apply(const std::string& sensor, const std::string& value);
+
+    // Advances the switch-off timer and lets the air values drift. True when the device switched
+    // itself off because the timer ran out.
+    bool tick(int seconds);
+
+    std::string statusFields() const;
+
+    bool power = false;
+    int fanLevel = 2;  // 0 is sleep
+    bool timerRunning = false;
+    int timerHours = 0;
+    int timerMinutes = 0;
+    int countdownSeconds = 0;
+    bool smartMode = false;
+    bool anion = false;
+    bool ozone = false;
+    bool uv = false;
+    bool humidify = false;
+    int pm25 = 75;
+    int temperature = 24;
+    int humidity = 45;
+
+private:
+    int drift(int value, int step, int low, int high, int pull);
+
+    std::mt19937 random_;
+};
+
+}  // namespace localcloud

@@ -1,0 +1,145 @@
+#pragma once
+// The SDK's cloud API. Set-up fills the configuration; each cloud operation reports exactly once,
+// through its success block or its failure block: a missing argument at once on the caller's
+// thread (code 40001, nothing sent), every other outcome later on the main queue. An empty block
+// is never called.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Error.h"
+#include "platform/ui/Image.h"
+#include "sdk/Tool/VLNetworking.h"
+#include "sdk/Tool/VLResult.h"
+
+class VLDevice;
+class VLSensor;
+class VLUser;
+
+using VLText = std::optional<std::string>;
+using VLImage = std::shared_ptr<platform::Image>;
+using VLVoidBlock = std::function<void()>;
+using VLValueBlock = std::function<void(const nlohmann::json&)>;
+using VLBoolBlock = std::function<void(bool)>;
+using VLUserBlock = std::function<void(const std::shared_ptr<VLUser>&)>;
+using VLDeviceBlock = std::function<void(const std::shared_ptr<VLDevice>&)>;
+using VLDeviceListBlock = std::function<void(const std::vector<std::shared_ptr<VLDevice>>&)>;
+using VLSensorListBlock = std::function<void(const std::vector<std::shared_ptr<VLSensor>>&)>;
+using VLTwoValueBlock = std::function<void(const nlohmann::json&, const nlohmann::json&)>;
+
+namespace VLAPI {
+
+// Set-up. Each non-empty text is stored; the flags always are; a stored token is then refreshed.
+void initWithIsFormalServer(bool isFormalServer, const VLText& companyID, const VLText& debugAPPKey,
+                            const VLText& debugAPPSecret, const VLText& releaseAPPKey, const VLText& releaseAPPSecret,
+                            bool useLocation);
+void initWithIsFormalServer(bool isFormalServer, const VLText& companyID, const VLText& debugAPPKey,
+                            const VLText& debugAPPSecret, const VLText& releaseAPPKey, const VLText& releaseAPPSecret);
+// The server follows the host's version: one ending in "_T" selects the test servers.
+void initWithCompanyID(const VLText& companyID, const VLText& debugAPPKey, const VLText& debugAPPSecret,
+                       const VLText& releaseAPPKey, const VLText& releaseAPPSecret, bool useLocation);
+void initWithCompanyID(const VLText& companyID, const VLText& debugAPPKey, const VLText& debugAPPSecret,
+                       const VLText& releaseAPPKey, const VLText& releaseAPPSecret);
+void setLanguage(const std::string& language);
+void setSuccessHanlder(VLResultBlock handler);
+void setFailureHanlder(VLErrorBlock handler);
+void setTokenErrorHandler(VLErrorBlock handler);
+
+// Utilities.
+// Signed POST of any path; a "token" key asks for the held token.
+void postWithURL(const std::string& url, const std::optional<VLParameters>& parameters, VLResultBlock success,
+                 VLErrorBlock failure);
+VLText token();
+std::string companyID();
+std::string imei();
+platform::Error missRequiredParameter();
+
+// Account.
+void userRefreshTokenSuccess(VLVoidBlock success, VLErrorBlock failure);
+void userLoginWithAccount(const VLText& account, const VLText& password, const VLText& areaCode, VLVoidBlock success,
+                          VLErrorBlock failure);
+void userLoginFastWithMobile(const VLText& mobile, const VLText& validCode, const VLText& areaCode, const VLText& ticket,
+                             VLVoidBlock success, VLErrorBlock failure);
+void userRegisterEmail(const VLText& email, const VLText& password, int type, const VLText& qqOpenid,
+                       const VLText& userName, const VLText& userNickName, VLValueBlock success, VLErrorBlock failure);
+void userRegisterMobileWithEmail(const VLText& email, const VLText& password, int type, const VLText& ticket,
+                                 const VLText& validCode, VLValueBlock success, VLErrorBlock failure);
+void userModifyPassword(const VLText& password, const VLText& oldPassword, VLVoidBlock success, VLErrorBlock failure);
+void userModifyBaseWithUserAddress(const VLText& userAddress, const VLText& userPhone, const VLText& userNickname,
+                                   const VLText& userSex, VLVoidBlock success, VLErrorBlock failure);
+void userInfoSuccess(VLUserBlock success, VLErrorBlock failure);
+// `deviceArray`: a JSON array of objects with "purchase_time" and "models".
+void userUpdateUserinfoWithName(const VLText& name, const VLText& phone, const VLText& qq, const VLText& email,
+                                const VLText& adress, const std::optional<nlohmann::json>& deviceArray,
+                                VLVoidBlock success, VLErrorBlock failure);
+// Receives the payload's elements as a list (empty when the payload is no list).
+void userBuyModelListSuccess(VLValueBlock success, VLErrorBlock failure);
+void userBindMobileWithTicket(const VLText& ticket, const VLText& validCode, VLVoidBlock success, VLErrorBlock failure);
+void userBindEmail(const VLText& email, VLVoidBlock success, VLErrorBlock failure);
+void userBindQQOpenID(const VLText& openID, VLVoidBlock success, VLErrorBlock failure);
+void userUnbindQQSuccess(VLVoidBlock success, VLErrorBlock failure);
+void userForgotPasswordEmail(const VLText& email, VLVoidBlock success, VLErrorBlock failure);
+void userForgotPasswordMobilWithPassword(const VLText& password, const VLText& ticket, const VLText& validCode,
+                                         VLVoidBlock success, VLErrorBlock failure);
+void userAvatar(const VLImage& image, const VLText& nickName, VLVoidBlock success, VLErrorBlock failure);
+void commonMessageValidWithMobile(const VLText& mobile, long long type, const VLText& areaCode, VLValueBlock success,
+                                  VLErrorBlock failure);
+
+// The purchase list text of the profile completion: "[{"purchase_time":...,"model":...},...]".
+std::string purchaseListText(const std::optional<nlohmann::json>& deviceArray);
+
+// Devices and sensors.
+void deviceLiseSuccess(VLDeviceListBlock success, VLErrorBlock failure);
+void deviceAddWithDeviceID(const VLText& deviceID, const VLText& title, const VLText& type, const VLText& model,
+                           const VLText& productID, const VLText& hardwareVersion, VLVoidBlock success,
+                           VLErrorBlock failure);
+void deviceModifyWithDeviceID(const VLText& deviceID, const VLText& title, const VLText& about, const VLText& tags,
+                              VLVoidBlock success, VLErrorBlock failure);
+void deviceDeleteWithDeviceID(const VLText& deviceID, VLVoidBlock success, VLErrorBlock failure);
+void deviceImage(const VLImage& image, const VLText& deviceID, VLValueBlock success, VLErrorBlock failure);
+void deviceStatusWithDevice(const std::shared_ptr<VLDevice>& device, VLDeviceBlock Success, VLErrorBlock failure);
+void deviceShareWithDeviceID(const VLText& deviceID, const VLText& mobile, const VLText& areaCode, VLVoidBlock success,
+                             VLErrorBlock failure);
+void deviceShareListWithDeviceID(const VLText& deviceID, VLValueBlock success, VLErrorBlock failure);
+void deviceShareDeleteWithDeviceID(const VLText& deviceID, const VLText& targetUserID, VLValueBlock success,
+                                   VLErrorBlock failure);
+void deviceInfoWithBarcode(const VLText& barcode, VLTwoValueBlock success, VLErrorBlock failure);
+void deviceShareAllListSuccess(VLValueBlock success, VLErrorBlock failure);
+void sensorListWithDeviceID(const VLText& deviceID, const VLText& sensorType, VLSensorListBlock success,
+                            VLErrorBlock failure);
+void sensorControlWithDeviceID(const VLText& deviceID, const VLText& sensorID, const VLText& sensorType,
+                               const VLText& contolData, VLVoidBlock success, VLErrorBlock failure);
+void sensorControlWithDeviceID(const VLText& deviceID, const VLText& sensorID, const VLText& value,
+                               VLVoidBlock success, VLErrorBlock failure);
+void sensorAddWithDeviceID(const VLText& deviceID, const VLText& sensorID, const VLText& type, const VLText& name,
+                           const VLImage& icon, const VLText& position, const VLText& price, const VLText& measure,
+                           VLVoidBlock success, VLErrorBlock failure);
+void sensorUpdateWithDeviceID(const VLText& deviceID, const VLText& sensorID, const VLText& type, const VLText& name,
+                              const VLImage& icon, const VLText& position, const VLText& price, const VLText& measure,
+                              VLVoidBlock success, VLErrorBlock failure);
+void sensorDeleteWithDeviceID(const VLText& deviceID, const VLText& sensorID, VLVoidBlock success,
+                              VLErrorBlock failure);
+// Receives the payload's "value" (null when the payload is no object).
+void sensorDataWithDeviceID(const VLText& deviceID, const VLText& sensorID, const VLText& sensorType,
+                            VLValueBlock success, VLErrorBlock failure);
+
+// The control text {"value":"..."} of the short control form.
+std::string controlText(const std::string& value);
+
+// Sign-in through other account providers.
+void thirdpartyCheckWithThirdpartyType(long long type, const VLText& openID, VLBoolBlock success,
+                                       VLErrorBlock failure);
+void thirdpartyRegisterWithThirdpartyType(long long type, const VLText& openID, const VLText& mobile,
+                                          const VLText& validCode, const VLText& ticket, const VLText& userNickname,
+                                          const VLText& avatarUrl, const VLText& password, VLVoidBlock success,
+                                          VLErrorBlock failure);
+void thirdpartyBindWithThirdpartyType(long long type, const VLText& openID, const VLText& account,
+                                      const VLText& password, VLVoidBlock success, VLErrorBlock failure);
+void thirdpartyGetBindListSuccess(VLValueBlock success, VLErrorBlock failure);
+void thirdpartyDeleteWithThirdpartyType(long long type, VLVoidBlock success, VLErrorBlock failure);
+
+}  // namespace VLAPI

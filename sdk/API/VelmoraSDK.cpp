@@ -1,0 +1,30 @@
+#include "sdk/API/VelmoraSDK.h"
+
+#include "platform/CrashReporter.h"
+#include "platform/Log.h"
+#include "sdk/API/VLAPIManager.h"
+#include "sdk/Tool/VLNetworking.h"
+#include "sdk/Tool/VLServerSettings.h"
+
+namespace VelmoraSDK {
+
+std::string getCompanyID() { return VLAPIManager::shareAPIManager()->companyID(); }
+
+void initBugHD(const std::optional<std::string>& key) {
+    if (!key || key->empty()) {
+        platform::Log::write("initBugHd error !");
+        return;
+    }
+    std::string url = "https://" + VLServerSettings::crashHost() + "/kscrash?key=" + *key;
+    platform::Log::write(url);
+    platform::CrashReporter::install(url);
+    platform::CrashReporter::sendAllReports(
+        [](const std::string& reportURL, const nlohmann::json& report, std::function<void(bool)> done) {
+            VLNetworking::postURL(
+                reportURL, VLParameters{{"reports", nlohmann::json::array({report}).dump()}},
+                [done](const std::string&) { done(true); }, [done](const platform::Error&) { done(false); });
+        },
+        nullptr);
+}
+
+}  // namespace VelmoraSDK

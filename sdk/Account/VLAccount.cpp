@@ -1,0 +1,86 @@
+#include "sdk/Account/VLAccount.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Base64.h"
+#include "platform/Files.h"
+#include "platform/KeyedArchiver.h"
+#include "sdk/API/VLAPIManager.h"
+#include "sdk/Account/VLToken.h"
+#include "sdk/Account/VLTokenRefresher.h"
+#include "sdk/Tool/NSData+VLCategory.h"
+#include "sdk/Tool/NSString+VLCategory.h"
+#include "sdk/Tool/VLLog.h"
+
+std::string VLAccount::defaultPath() { return VLToken::defaultPath(); }
+
+std::string VLAccount::getAccountFilePath() {
+    return defaultPath() + "/" + VLCategory::MD5("vliot_account_lh") + ".data";
+}
+
+void VLAccount::saveAccount(const std::optional<std::string>& account, const std::optional<std::string>& password,
+                            const std::optional<std::string>& areaCode) {
+    saveAccount(account, password, areaCode, std::nullopt);
+}
+
+void VLAccount::saveAccount(const std::optional<std::string>& account, const std::optional<std::string>& password,
+                            const std::optional<std::string>& areaCode, const std::optional<std::string>& areaName) {
+    if (!account || account->empty()) VLLog::log("缺少账号");
+    nlohmann::json json = nlohmann::json::object();
+    if (account) json["account"] = *account;
+    if (password) json["password"] = *password;
+    if (areaCode) json["areaCode"] = *areaCode;
+    if (areaName) json["areaName"] = *areaName;
+    auto bytes = VLCategory::AES256EncryptWithKey(json.dump(), VLCategory::storageKey());
+    if (!bytes) return;
+    platform::KeyedArchiver::archiveRootObject(platform::Base64::encode(*bytes), getAccountFilePath(), 0600);
+}
+
+std::shared_ptr<VLAccount> VLAccount::loadAccount() {
+    auto archive = platform::KeyedArchiver::unarchiveObjectWithFile(getAccountFilePath());
+    if (!archive || !archive->is_string()) return nullptr;
+    auto bytes = platform::Base64::decode(archive->get<std::string>());
+    if (!bytes) return nullptr;
+    auto plain = VLCategory::AES256DecryptWithKey(*bytes, VLCategory::storageKey());
+    if (!plain) return nullptr;
+    auto json = nlohmann::json::parse(*plain, nullptr, false);
+    if (!json.is_object()) return nullptr;
+    auto text = [&json](const char* key) -> std::optional<std::string> {
+        auto it = json.find(key);
+        if (it == json.end() || !it->is_string()) return std::nullopt;
+        return it->get<std::string>();
+    };
+    auto account = std::make_shared<VLAccount>();
+    account->account = text("account");
+    account->password = text("password");
+    account->areaCode = text("areaCode");
+    account->areaName = text("areaName");
+    return account;
+}
+
+void VLAccount::removeAccount() {
+    std::string path = getAccountFilePath();
+    if (platform::Files::exists(path)) platform::Files::remove(path);
+    removeToken();
+}
+
+void VLAccount::removePassword() {
+    auto saved = loadAccount();
+    if (!saved) return;
+    saveAccount(saved->account, std::nullopt, saved->areaCode, saved->areaName);
+}
+
+bool VLAccount::haveToken() {
+    auto token = VLToken::loadToken();
+    return token && token->access_token.has_value();
+}
+
+void VLAccount::refreshToken() { VLTokenRefresher::refresh(nullptr, nullptr); }
+
+void VLAccount::removeToken() {
+    std::string path = VLToken::getFilePath();
+    if (platform::Files::exists(path)) platform::Files::remove(path);
+    auto manager = VLAPIManager::shareAPIManager();
+    manager->setToken(std::nullopt);
+    manager->setExpiresTime(std::nullopt);
+}

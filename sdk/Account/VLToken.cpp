@@ -1,0 +1,98 @@
+#include "sdk/Account/VLToken.h"
+
+#include "platform/Base64.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/KeyedArchiver.h"
+#include "platform/Paths.h"
+#include "platform/UserDefaults.h"
+#include "sdk/API/VLAPIManager.h"
+#include "sdk/Tool/NSData+VLCategory.h"
+#include "sdk/Tool/NSString+VLCategory.h"
+
+namespace {
+
+nlohmann::json encrypted(const std::optional<std::string>& text) {
+    if (!text) return nullptr;
+    auto bytes = VLCategory::AES256EncryptWithKey(*text, VLCategory::storageKey());
+    if (!bytes) return nullptr;
+    return platform::Base64::encode(*bytes);
+}
+
+std::optional<std::string> decrypted(const nlohmann::json& value) {
+    if (!value.is_string()) return std::nullopt;
+    auto bytes = platform::Base64::decode(value.get<std::string>());
+    if (!bytes) return std::nullopt;
+    return VLCategory::AES256DecryptWithKey(*bytes, VLCategory::storageKey());
+}
+
+std::optional<std::string> textValue(const nlohmann::json& data, const char* key) {
+    auto it = data.find(key);
+    if (it == data.end()) return std::nullopt;
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number_integer()) return it->dump();
+    return std::nullopt;
+}
+
+}  // namespace
+
+void VLToken::setExpires_in(std::optional<std::string> expiresIn) {
+    expires_in_ = std::move(expiresIn);
+    if (!expires_in_) return;
+    long long seconds = platform::textIntegerValue(*expires_in_);
+    expiresTime = platform::Clock::wallNow() + std::chrono::seconds(seconds);
+}
+
+std::shared_ptr<VLToken> VLToken::fromJSON(const nlohmann::json& data) {
+    auto token = std::make_shared<VLToken>();
+    if (!data.is_object()) return token;
+    token->access_token = textValue(data, "access_token");
+    token->setExpires_in(textValue(data, "expires_in"));
+    return token;
+}
+
+std::string VLToken::defaultPath() {
+    std::string path = platform::Paths::documents() + "/sdk";
+    platform::Files::createDirectories(path, 0700);
+    return path;
+}
+
+std::string VLToken::getFilePath() { return defaultPath() + "/" + VLCategory::MD5("vliot_token_lh") + ".data"; }
+
+void VLToken::saveToken(const std::shared_ptr<VLToken>& token) {
+    if (!token) return;
+    nlohmann::json expiry = nullptr;
+    if (token->expiresTime) {
+        expiry = std::chrono::duration<double>(token->expiresTime->time_since_epoch()).count();
+    }
+    // The access token and the password are kept only encrypted.
+    nlohmann::json archive = {
+        {"access_token", nullptr},
+        {"expiresTime", expiry},
+        {"tokenData", encrypted(token->access_token)},
+        {"password", encrypted(token->password)},
+    };
+    platform::KeyedArchiver::archiveRootObject(archive, getFilePath(), 0600);
+}
+
+void VLToken::saveAsHeldToken(const std::shared_ptr<VLToken>& token) {
+    if (!token) return;
+    saveToken(token);
+    auto manager = VLAPIManager::shareAPIManager();
+    manager->setToken(token->access_token);
+    manager->setExpiresTime(token->expiresTime);
+}
+
+std::shared_ptr<VLToken> VLToken::loadToken() {
+    auto archive = platform::KeyedArchiver::unarchiveObjectWithFile(getFilePath());
+    if (!archive || !archive->is_object()) return nullptr;
+    auto token = std::make_shared<VLToken>();
+    // A token that cannot be decrypted reads as an empty one, which no request will send.
+    token->access_token = decrypted(archive->value("tokenData", nlohmann::json())).value_or("");
+    auto expiry = archive->value("expiresTime", nlohmann::json());
+    if (expiry.is_number()) {
+        token->expiresTime = Date(std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(expiry.get<double>())));
+    }
+    token->password = decrypted(archive->value("password", nlohmann::json()));
+    return token;
+}

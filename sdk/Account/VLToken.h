@@ -1,0 +1,39 @@
+#pragma once
+// The stored access token with its expiry and the sign-in password (the push channel's broker
+// password). The token file holds the access token and the password only in encrypted form.
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+class VLToken {
+public:
+    using Date = std::chrono::system_clock::time_point;
+
+    // The encrypted access token; only in the stored form.
+    std::optional<std::string> tokenData;
+    std::optional<std::string> access_token;
+    std::optional<Date> expiresTime;
+    std::optional<std::string> password;
+
+    const std::optional<std::string>& expires_in() const { return expires_in_; }
+    // Also sets expiresTime = now + the text's leading integer in seconds.
+    void setExpires_in(std::optional<std::string> expiresIn);
+
+    // A token mapped from a reply's "result_data" ("access_token", "expires_in"); wrong-typed
+    // values are left out.
+    static std::shared_ptr<VLToken> fromJSON(const nlohmann::json& data);
+
+    static std::string defaultPath();
+    static std::string getFilePath();
+    static void saveToken(const std::shared_ptr<VLToken>& token);
+    // Writes the token file and makes the token the one requests carry.
+    static void saveAsHeldToken(const std::shared_ptr<VLToken>& token);
+    // None when there is no token file.
+    static std::shared_ptr<VLToken> loadToken();
+
+private:
+    std::optional<std::string> expires_in_;
+};

@@ -1,0 +1,12 @@
+#pragma once
+// One file part of a multipart upload.
+#include <memory>
+#include <string>
+
+class VLFormData {
+public:
+    std::string fileData;
+    std::string name;
+    std::string fileName;
+    std::string mimeType;
+};

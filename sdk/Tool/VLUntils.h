@@ -1,0 +1,57 @@
+#pragma once
+// Conversions, validators and time operations offered to SDK users.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+class VLUntils {
+public:
+    using Date = std::chrono::system_clock::time_point;
+
+    static std::optional<std::string> getCurrentWifi();
+    static std::optional<nlohmann::json> fetchSSIDInfo();
+    static std::string md5HexDigest(const std::string& text);
+    static std::string datetimestamp();
+    static std::optional<nlohmann::json> getCurrentToken();
+    static std::string getHexByBinary(const std::string& binary);
+    static std::string toBinarySystemWithDecimalSystem(long long number, long long length);
+    static std::string toDecimalWithBinary(const std::string& binary);
+    static std::string ToHex(uint16_t value);
+    static unsigned long FromHex(const std::string& text);
+    static std::string stringFromData(const std::string& bytes);
+    static std::string dataFromHex(const std::string& hex);
+    static std::string getDate();
+    static std::string getMonth();
+    static long long getDateOf(long long unit);
+    static std::string datetimeformat(const std::string& milliseconds);
+    static bool isMobileNumber(const std::string& text);
+    static bool isValidateEmail(const std::string& text);
+    static std::string descriptionOfErrorCode(long long code);
+    // Each non-hexadecimal character contributes "(null)".
+    static std::string getBinaryByhex(const std::string& hex);
+    static long long getBigNoOfTimingWith(long long n);
+    static long long getLocationOfControlStrWith(long long n);
+    static long long isHavedAtTimingStrArrayWithBigNo(long long n);
+    static bool isMobileNumber(const std::string& number, const std::string& areaCode);
+    static std::string getKeyOfDictionary(const nlohmann::json& dictionary, const std::string& value);
+    static std::string getCurrentTimeWithUTC8(const std::string& time);
+    static std::string getUTC8WithCurrentTime(const std::string& time);
+    static long long isUpOrDownDayWithTime(const std::string& time);
+    static std::string hexStringFromString(const std::string& text);
+
+    // Instance operations.
+    // Each non-hexadecimal character contributes "-1" (the class operation of the same name gives
+    // "(null)"; C++ cannot overload on static-ness, hence the suffix).
+    std::string getBinaryByhexOf(const std::string& hex) const;
+    std::string hexToBinary(char c) const;
+    std::string getTenByBinary(const std::string& binary) const;
+    unsigned int intFromData(const std::string& bytes) const;
+
+    // `when` formatted with a strftime pattern, in the device's zone or at a fixed offset from UTC.
+    static std::string formatDate(Date when, const char* pattern, std::optional<int> utcOffsetSeconds);
+    // The two digits of hundredths of a second of `when`.
+    static std::string hundredthsOf(Date when);
+};

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+#include "localcloud/simulator/AirCleanerState.h"
+
+using localcloud::AirCleanerState;
+
+namespace {
+
+std::vector<std::string> fields(const AirCleanerState& state) {
+    std::vector<std::string> out;
+    std::stringstream in(state.statusFields());
+    std::string field;
+    while (std::getline(in, field, ',')) out.push_back(field);
+    return out;
+}
+
+TEST(AirCleanerState, StatusRecordHasSixteenFieldsWithHexadecimalAirValues) {
+    AirCleanerState state;
+    state.pm25 = 75;
+    state.temperature = 24;
+    state.humidity = 45;
+    state.countdownSeconds = 60;
+    auto f = fields(state);
+    ASSERT_EQ(f.size(), 16u);
+    EXPECT_EQ(f[9], "4B");
+    EXPECT_EQ(f[11], "18");
+    EXPECT_EQ(f[12], "2D");
+    EXPECT_EQ(f[15], "3C");
+}
+
+TEST(AirCleanerState, EachControlSensorChangesItsField) {
+    struct Case {
+        const char* sensor;
+        const char* value;
+        std::size_t field;
+        const char* expected;
+    } cases[] = {
+        {"01", "1", 0, "1"}, {"02", "0", 1, "0"}, {"02", "5", 1, "5"}, {"05", "1", 4, "1"},
+        {"06", "1", 5, "1"}, {"07", "1", 6, "1"}, {"08", "1", 7, "1"}, {"09", "1", 8, "1"},
+    };
+    for (const auto& c : cases) {
+        AirCleanerState state;
+        EXPECT_EQ(state.apply(c.sensor, c.value), AirCleanerState::Outcome::Changed) << c.sensor;
+        EXPECT_EQ(fields(state)[c.field], c.expected) << c.sensor << "=" << c.value;
+    }
+}
+
+TEST(AirCleanerState, BadValuesAndUnknownSensorsChangeNothing) {
+    struct Case {
+        const char* sensor;
+        const char* value;
+    } cases[] = {{"01", "2"}, {"01", ""}, {"02", "6"}, {"02", "-1"}, {"04", "12"}, {"04", "2460"},
+                 {"04", "0A00"}, {"03", "1"}, {"10", "1"}, {"1", "1"}, {"00", "1"}};
+    for (const auto& c : cases) {
+        AirCleanerState state;
+        std::string before = state.statusFields();
+        EXPECT_EQ(state.apply(c.sensor, c.value), AirCleanerState::Outcome::Ignored) << c.sensor << "=" << c.value;
+        EXPECT_EQ(state.statusFields(), before);
+    }
+}
+
+TEST(AirCleanerState, StatusRequestIsSensorZeroWithMinusOne) {
+    AirCleanerState state;
+    EXPECT_EQ(state.apply("00", "-1"), AirCleanerState::Outcome::StatusRequested);
+}
+
+TEST(AirCleanerState, TimerTakesDecimalDigitsAndReportsThemAsTheTimerScreenReadsThem) {
+    AirCleanerState state;
+    state.apply("01", "1");
+    ASSERT_EQ(state.apply("04", "1230"), AirCleanerState::Outcome::Changed);
+    auto f = fields(state);
+    EXPECT_EQ(f[2], "1");
+    EXPECT_EQ(f[3], "0C1E");  // 12 and 30, two hexadecimal digits each
+    EXPECT_EQ(f[15], "AFC8"); // 45000 seconds left
+
+    state.apply("04", "0000");
+    f = fields(state);
+    EXPECT_EQ(f[2], "0");
+    EXPECT_EQ(f[15], "0");
+}
+
+TEST(AirCleanerState, TimerRunsOutAndSwitchesTheDeviceOff) {
+    AirCleanerState state;
+    state.apply("01", "1");
+    state.apply("04", "0001");
+    EXPECT_FALSE(state.tick(30));
+    EXPECT_EQ(state.countdownSeconds, 30);
+    EXPECT_TRUE(state.tick(30));
+    EXPECT_FALSE(state.power);
+    EXPECT_FALSE(state.timerRunning);
+}
+
+TEST(AirCleanerState, SwitchingOffStopsTheTimer) {
+    AirCleanerState state;
+    state.apply("01", "1");
+    state.apply("04", "0100");
+    state.apply("01", "0");
+    EXPECT_FALSE(state.timerRunning);
+    EXPECT_EQ(state.countdownSeconds, 0);
+}
+
+TEST(AirCleanerState, AirValuesDriftWithinPlausibleBounds) {
+    AirCleanerState state(7);
+    state.apply("01", "1");
+    state.apply("02", "5");
+    int start = state.pm25;
+    for (int i = 0; i < 2000; ++i) {
+        state.tick(10);
+        ASSERT_GE(state.pm25, 3);
+        ASSERT_LE(state.pm25, 500);
+        ASSERT_GE(state.temperature, 10);
+        ASSERT_LE(state.temperature, 40);
+        ASSERT_GE(state.humidity, 15);
+        ASSERT_LE(state.humidity, 95);
+    }
+    EXPECT_LT(state.pm25, start);  // a running fan cleans the air
+}
+
+}  // namespace

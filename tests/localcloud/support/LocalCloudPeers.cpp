@@ -1,0 +1,196 @@
+#include "tests/localcloud/support/LocalCloudPeers.h"
+
+#include <httplib.h>
+#include <mosquitto.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace localcloudtest {
+
+std::string md5(const std::string& text, bool upperCase) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+    std::string out;
+    char buffer[3];
+    for (unsigned int i = 0; i < length; ++i) {
+        std::snprintf(buffer, sizeof buffer, upperCase ? "%02X" : "%02x", digest[i]);
+        out += buffer;
+    }
+    return out;
+}
+
+std::string sign(const Params& params, const std::string& secret) {
+    std::string text = secret;
+    for (const auto& [key, value] : params) text += key + value;
+    return md5(text + secret, true);
+}
+
+CloudClient::CloudClient(int port, std::string caFile) : port_(port), caFile_(std::move(caFile)) {}
+
+nlohmann::json CloudClient::postRaw(const std::string& fullPath, const Params& params) {
+    httplib::SSLClient client("127.0.0.1", port_);
+    client.set_ca_cert_path(caFile_.c_str());
+    client.enable_server_certificate_verification(true);
+    httplib::Params form(params.begin(), params.end());
+    auto response = client.Post(fullPath.c_str(), form);
+    if (!response) return {{"transport_error", httplib::to_string(response.error())}};
+    return nlohmann::json::parse(response->body, nullptr, false);
+}
+
+nlohmann::json CloudClient::post(const std::string& path, Params params, const std::string& key,
+                                 const std::string& secret) {
+    params["app_key"] = key;
+    params["company_id"] = "105B";
+    params["format"] = "json";
+    params["timestamp"] = "2026-12-12 20:00:00";
+    params["imei"] = "8B3F2C1A-0D4E-4F5A-9B6C-7D8E9F0A1B2C";
+    params["language"] = "en-US";
+    params["location"] = "";
+    params["sign"] = sign(params, secret);
+    return postRaw("/v2.0" + path, params);
+}
+
+std::string CloudClient::makeAccountWithDevice(const std::string& mobile, const std::string& password,
+                                               const std::string& deviceId, const std::string& deviceKey) {
+    auto reply = local("/demo", {{"mobile", mobile}, {"password", password}, {"device_id", deviceId},
+                                 {"device_key", deviceKey}});
+    EXPECT_EQ(reply.value("result_code", ""), "0") << reply.dump();
+    return login(mobile, password);
+}
+
+std::string CloudClient::login(const std::string& mobile, const std::string& password) {
+    auto reply = post("/user/login", {{"account", mobile}, {"password", md5(password)}});
+    EXPECT_EQ(reply.value("result_code", ""), "0") << reply.dump();
+    return reply.contains("result_data") ? reply["result_data"].value("access_token", "") : "";
+}
+
+Peers::Peers() { std::filesystem::create_directories(stateDir() + "/state"); }
+
+Peers::~Peers() {
+    // Devices first, so their goodbyes still reach the broker; then the cloud and the broker.
+    for (auto it = processes_.rbegin(); it != processes_.rend(); ++it) (*it)->stop();
+    // The cloud and the simulator run sanitized: what they report belongs to the test.
+    std::string all = logs();
+    for (const char* finding : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
+        EXPECT_EQ(all.find(finding), std::string::npos) << all;
+    }
+}
+
+void Peers::startBroker() {
+    brokerPort_ = testsupport::freeLoopbackPort();
+    std::string config = stateDir() + "/mosquitto.conf";
+    std::ofstream out(config);
+    out << "listener " << brokerPort_ << " 127.0.0.1\n"
+        << "allow_anonymous false\n"
+        << "use_username_as_clientid true\n"
+        << "persistence false\n"
+        << "log_type all\n"
+        << "plugin " << LOCALCLOUD_BROKER_PLUGIN << "\n"
+        << "plugin_opt_store " << stateDir() << "/state/cloud.sqlite\n";
+    if (::geteuid() == 0) out << "user root\n";
+    out.close();
+    logFiles_.push_back(stateDir() + "/mosquitto.log");
+    processes_.push_back(std::make_unique<testsupport::ChildProcess>(
+        std::vector<std::string>{VELMORA_MOSQUITTO, "-c", config}, logFiles_.back()));
+    ASSERT_TRUE(testsupport::waitForPort(brokerPort_)) << logs();
+}
+
+void Peers::startCloud(std::vector<std::string> extraArgs) {
+    cloudPort_ = testsupport::freeLoopbackPort();
+    std::vector<std::string> argv{LOCALCLOUD_BINARY, "--state", stateDir() + "/state", "--port",
+                                  std::to_string(cloudPort_), "--broker-port",
+                                  std::to_string(brokerPort_ ? brokerPort_ : testsupport::freeLoopbackPort())};
+    argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+    logFiles_.push_back(stateDir() + "/cloud.log");
+    processes_.push_back(std::make_unique<testsupport::ChildProcess>(argv, logFiles_.back()));
+    ASSERT_TRUE(testsupport::waitForPort(cloudPort_)) << logs();
+    client_ = std::make_unique<CloudClient>(cloudPort_, stateDir() + "/state/ca.pem");
+}
+
+std::size_t Peers::startDevice(const std::string& deviceId, const std::string& deviceKey, bool provisioning,
+                               int softApPort) {
+    logFiles_.push_back(stateDir() + "/device-" + deviceId + ".log");
+    processes_.push_back(std::make_unique<testsupport::ChildProcess>(
+        std::vector<std::string>{AIRCLEANER_SIM_BINARY, "--device-id", deviceId, "--device-key", deviceKey,
+                                 "--broker-port", std::to_string(brokerPort_), "--softap-port",
+                                 std::to_string(softApPort), "--provisioning", provisioning ? "1" : "0"},
+        logFiles_.back()));
+    if (softApPort > 0) {
+        EXPECT_TRUE(testsupport::waitForPort(softApPort)) << logs();
+    }
+    return processes_.size() - 1;
+}
+
+std::string Peers::logs() const {
+    std::string text;
+    for (const auto& file : logFiles_) {
+        std::ifstream in(file);
+        std::stringstream content;
+        content << in.rdbuf();
+        text += "==== " + file + "\n" + content.str();
+    }
+    return text;
+}
+
+PhoneClient::PhoneClient() {
+    mosquitto_lib_init();
+    client_ = mosquitto_new("105B", true, this);
+    mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V31);
+    mosquitto_connect_callback_set(client_, [](mosquitto*, void* self, int rc) {
+        auto* phone = static_cast<PhoneClient*>(self);
+        std::lock_guard lock(phone->mutex_);
+        phone->connack_ = rc;
+    });
+    mosquitto_message_callback_set(client_, [](mosquitto*, void* self, const mosquitto_message* message) {
+        auto* phone = static_cast<PhoneClient*>(self);
+        std::lock_guard lock(phone->mutex_);
+        phone->topics_.push_back(message->topic);
+    });
+}
+
+PhoneClient::~PhoneClient() {
+    mosquitto_disconnect(client_);
+    mosquitto_loop_stop(client_, true);
+    mosquitto_destroy(client_);
+    mosquitto_lib_cleanup();
+}
+
+int PhoneClient::connect(int port, const std::string& token, const std::string& password) {
+    mosquitto_username_pw_set(client_, token.c_str(), password.c_str());
+    mosquitto_connect(client_, "127.0.0.1", port, 60);
+    mosquitto_loop_start(client_);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        {
+            std::lock_guard lock(mutex_);
+            if (connack_ >= 0) return connack_;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+bool PhoneClient::waitForTopic(const std::function<bool(const std::string&)>& match, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const auto& topic : topics()) {
+            if (match(topic)) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+std::vector<std::string> PhoneClient::topics() const {
+    std::lock_guard lock(mutex_);
+    return topics_;
+}
+
+}  // namespace localcloudtest
