@@ -9,7 +9,7 @@ class ScrollView : public View {
 public:
     explicit ScrollView(const Rect& frame = {}) : View(frame) { setClipsToBounds(true); }
     Point contentOffset() const { return bounds().origin; }
-    void setContentOffset(Point offset, bool animated = false);
+    virtual void setContentOffset(Point offset, bool animated = false);
     Size contentSize() const { return contentSize_; }
     void setContentSize(Size s) { contentSize_ = s; }
     EdgeInsets contentInset() const { return contentInset_; }

@@ -1,5 +1,6 @@
 #include "tests/support/ScreenHarness.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/Clock.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/TableIndexView.h"
 
 namespace testsupport {
 namespace {
@@ -101,6 +103,49 @@ void ScreenHarness::type(const std::shared_ptr<platform::TextField>& field, cons
 void ScreenHarness::pressReturn(const std::shared_ptr<platform::TextField>& field) {
     field->returnKey();
     platform::RunLoop::drain();
+}
+
+bool ScreenHarness::tapRow(const std::shared_ptr<platform::TableView>& table, const platform::IndexPath& indexPath) {
+    window_->layoutIfNeeded();
+    table->scrollToRowAtIndexPath(indexPath, platform::TableViewScrollPosition::None, false);
+    window_->layoutIfNeeded();
+    auto cell = table->cellForRowAtIndexPath(indexPath);
+    if (!cell) return false;
+    // Spots along the middle line of the cell, from its centre outwards.
+    auto b = cell->bounds();
+    for (double dx : {0.5, 0.1, 0.9, 0.3, 0.7, 0.02, 0.98}) {
+        auto p = cell->convertPointToView({b.minX() + b.width() * dx, b.midY()}, nullptr);
+        if (window_->hitTest(p) == cell) return window_->tap(p) == cell;
+    }
+    return false;
+}
+
+bool ScreenHarness::tapSectionIndexTitle(const std::shared_ptr<platform::TableView>& table, const std::string& title) {
+    window_->layoutIfNeeded();
+    auto index = table->sectionIndexView();
+    if (!index || index->isHidden()) return false;
+    const auto& titles = index->titles();
+    auto it = std::find(titles.begin(), titles.end(), title);
+    if (it == titles.end()) return false;
+    auto r = index->rectForTitleAtIndex(it - titles.begin());
+    auto hit = window_->tap(index->convertPointToView({r.midX(), r.midY()}, nullptr));
+    window_->layoutIfNeeded();
+    return hit == index;
+}
+
+std::vector<std::vector<std::string>> ScreenHarness::visibleRowTexts(const std::shared_ptr<platform::TableView>& table) const {
+    window_->layoutIfNeeded();
+    std::vector<std::vector<std::string>> rows;
+    for (auto& cell : table->visibleCells()) {
+        auto& row = rows.emplace_back();
+        visit(cell, [&](const std::shared_ptr<View>& v) {
+            // A button's own title label is the button's text, already taken.
+            auto button = std::dynamic_pointer_cast<platform::Button>(v->superview());
+            if (button && button->titleLabel() == v) return;
+            if (auto t = textOf(v); t && !t->empty()) row.push_back(*t);
+        });
+    }
+    return rows;
 }
 
 void ScreenHarness::advance(double seconds) {

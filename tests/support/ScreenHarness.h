@@ -9,6 +9,7 @@
 
 #include "platform/Application.h"
 #include "platform/ui/Snapshot.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -37,6 +38,13 @@ protected:
     // Focuses the field (by a tap) and types `text` character by character.
     void type(const std::shared_ptr<platform::TextField>& field, const std::string& text);
     void pressReturn(const std::shared_ptr<platform::TextField>& field);
+    // Scrolls the row into sight and taps a spot of its cell that no control of the cell takes (a tap
+    // on a field in a cell edits the field instead). Whether the tap reached the cell.
+    bool tapRow(const std::shared_ptr<platform::TableView>& table, const platform::IndexPath& indexPath);
+    // A tap on the title `title` of the table's section index.
+    bool tapSectionIndexTitle(const std::shared_ptr<platform::TableView>& table, const std::string& title);
+    // The texts each row in sight shows (labels, buttons, fields), rows in order.
+    std::vector<std::vector<std::string>> visibleRowTexts(const std::shared_ptr<platform::TableView>& table) const;
     // Moves the virtual clock, running what falls due.
     void advance(double seconds);
 
