@@ -1,5 +1,7 @@
 #include "platform/CaptiveNetwork.h"
 
+#include "platform/ProviderSlot.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -57,20 +59,12 @@ public:
     }
 };
 
-struct Slot {
-    std::mutex mutex;  // guards provider
-    std::shared_ptr<CaptiveNetworkProvider> provider;
-};
-Slot& slot() {
-    static auto* s = new Slot();
+ProviderSlot<CaptiveNetworkProvider, SystemCaptiveNetwork>& slot() {
+    static auto* s = new ProviderSlot<CaptiveNetworkProvider, SystemCaptiveNetwork>();
     return *s;
 }
 
-std::shared_ptr<CaptiveNetworkProvider> provider() {
-    std::lock_guard lock(slot().mutex);
-    if (!slot().provider) slot().provider = std::make_shared<SystemCaptiveNetwork>();
-    return slot().provider;
-}
+std::shared_ptr<CaptiveNetworkProvider> provider() { return slot().get(); }
 
 }  // namespace
 
@@ -80,10 +74,7 @@ std::optional<nlohmann::json> CaptiveNetwork::currentNetworkInfo(const std::stri
     return provider()->currentNetworkInfo(interfaceName);
 }
 
-void CaptiveNetwork::setProvider(std::shared_ptr<CaptiveNetworkProvider> p) {
-    std::lock_guard lock(slot().mutex);
-    slot().provider = std::move(p);
-}
+void CaptiveNetwork::setProvider(std::shared_ptr<CaptiveNetworkProvider> p) { slot().set(std::move(p)); }
 
 std::optional<nlohmann::json> FakeCaptiveNetwork::currentNetworkInfo(const std::string& interfaceName) {
     std::lock_guard lock(mutex_);

@@ -8,6 +8,7 @@
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/ProviderSlot.h"
 
 namespace platform {
 
@@ -62,26 +63,15 @@ private:
     std::mutex mutex_;  // one vendor identifier even when first asked from two threads
 };
 
-struct Slot {
-    std::mutex mutex;  // guards current
-    std::shared_ptr<DeviceIdentity> current;
-};
-Slot& slot() {
-    static auto* s = new Slot();
+ProviderSlot<DeviceIdentity, SystemIdentity>& slot() {
+    static auto* s = new ProviderSlot<DeviceIdentity, SystemIdentity>();
     return *s;
 }
 
 }  // namespace
 
-std::shared_ptr<DeviceIdentity> DeviceIdentity::current() {
-    std::lock_guard lock(slot().mutex);
-    if (!slot().current) slot().current = std::make_shared<SystemIdentity>();
-    return slot().current;
-}
+std::shared_ptr<DeviceIdentity> DeviceIdentity::current() { return slot().get(); }
 
-void DeviceIdentity::setCurrent(std::shared_ptr<DeviceIdentity> identity) {
-    std::lock_guard lock(slot().mutex);
-    slot().current = std::move(identity);
-}
+void DeviceIdentity::setCurrent(std::shared_ptr<DeviceIdentity> identity) { slot().set(std::move(identity)); }
 
 }  // namespace platform

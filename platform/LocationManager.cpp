@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/ProviderSlot.h"
 #include "platform/Queue.h"
 #include "platform/Settings.h"
 
@@ -35,12 +36,8 @@ public:
     }
 };
 
-struct Slot {
-    std::mutex mutex;  // guards source
-    std::shared_ptr<LocationSource> source;
-};
-Slot& slot() {
-    static auto* s = new Slot();
+ProviderSlot<LocationSource, SettingsLocationSource>& slot() {
+    static auto* s = new ProviderSlot<LocationSource, SettingsLocationSource>();
     return *s;
 }
 
@@ -66,16 +63,9 @@ void LocationManager::stopUpdatingLocation() {
     ++generation_;
 }
 
-void LocationManager::setSource(std::shared_ptr<LocationSource> source) {
-    std::lock_guard lock(slot().mutex);
-    slot().source = std::move(source);
-}
+void LocationManager::setSource(std::shared_ptr<LocationSource> source) { slot().set(std::move(source)); }
 
-std::shared_ptr<LocationSource> LocationManager::source() {
-    std::lock_guard lock(slot().mutex);
-    if (!slot().source) slot().source = std::make_shared<SettingsLocationSource>();
-    return slot().source;
-}
+std::shared_ptr<LocationSource> LocationManager::source() { return slot().get(); }
 
 void Geocoder::reverseGeocodeLocation(const Location& location, Completion completion) {
     if (!completion) return;

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Base64.h"
 #include "platform/Files.h"
 #include "platform/KeyedArchiver.h"
 #include "sdk/API/VLAPIManager.h"
@@ -31,17 +30,15 @@ void VLAccount::saveAccount(const std::optional<std::string>& account, const std
     if (password) json["password"] = *password;
     if (areaCode) json["areaCode"] = *areaCode;
     if (areaName) json["areaName"] = *areaName;
-    auto bytes = VLCategory::AES256EncryptWithKey(json.dump(), VLCategory::storageKey());
-    if (!bytes) return;
-    platform::KeyedArchiver::archiveRootObject(platform::Base64::encode(*bytes), getAccountFilePath(), 0600);
+    auto stored = VLCategory::storedValue(json.dump());
+    if (stored.is_null()) return;
+    platform::KeyedArchiver::archiveRootObject(stored, getAccountFilePath(), 0600);
 }
 
 std::shared_ptr<VLAccount> VLAccount::loadAccount() {
     auto archive = platform::KeyedArchiver::unarchiveObjectWithFile(getAccountFilePath());
-    if (!archive || !archive->is_string()) return nullptr;
-    auto bytes = platform::Base64::decode(archive->get<std::string>());
-    if (!bytes) return nullptr;
-    auto plain = VLCategory::AES256DecryptWithKey(*bytes, VLCategory::storageKey());
+    if (!archive) return nullptr;
+    auto plain = VLCategory::storedText(*archive);
     if (!plain) return nullptr;
     auto json = nlohmann::json::parse(*plain, nullptr, false);
     if (!json.is_object()) return nullptr;

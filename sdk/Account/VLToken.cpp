@@ -1,6 +1,5 @@
 #include "sdk/Account/VLToken.h"
 
-#include "platform/Base64.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/KeyedArchiver.h"
@@ -11,20 +10,6 @@
 #include "sdk/Tool/NSString+VLCategory.h"
 
 namespace {
-
-nlohmann::json encrypted(const std::optional<std::string>& text) {
-    if (!text) return nullptr;
-    auto bytes = VLCategory::AES256EncryptWithKey(*text, VLCategory::storageKey());
-    if (!bytes) return nullptr;
-    return platform::Base64::encode(*bytes);
-}
-
-std::optional<std::string> decrypted(const nlohmann::json& value) {
-    if (!value.is_string()) return std::nullopt;
-    auto bytes = platform::Base64::decode(value.get<std::string>());
-    if (!bytes) return std::nullopt;
-    return VLCategory::AES256DecryptWithKey(*bytes, VLCategory::storageKey());
-}
 
 std::optional<std::string> textValue(const nlohmann::json& data, const char* key) {
     auto it = data.find(key);
@@ -69,8 +54,8 @@ void VLToken::saveToken(const std::shared_ptr<VLToken>& token) {
     nlohmann::json archive = {
         {"access_token", nullptr},
         {"expiresTime", expiry},
-        {"tokenData", encrypted(token->access_token)},
-        {"password", encrypted(token->password)},
+        {"tokenData", VLCategory::storedValue(token->access_token)},
+        {"password", VLCategory::storedValue(token->password)},
     };
     platform::KeyedArchiver::archiveRootObject(archive, getFilePath(), 0600);
 }
@@ -88,11 +73,11 @@ std::shared_ptr<VLToken> VLToken::loadToken() {
     if (!archive || !archive->is_object()) return nullptr;
     auto token = std::make_shared<VLToken>();
     // A token that cannot be decrypted reads as an empty one, which no request will send.
-    token->access_token = decrypted(archive->value("tokenData", nlohmann::json())).value_or("");
+    token->access_token = VLCategory::storedText(archive->value("tokenData", nlohmann::json())).value_or("");
     auto expiry = archive->value("expiresTime", nlohmann::json());
     if (expiry.is_number()) {
         token->expiresTime = Date(std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(expiry.get<double>())));
     }
-    token->password = decrypted(archive->value("password", nlohmann::json()));
+    token->password = VLCategory::storedText(archive->value("password", nlohmann::json()));
     return token;
 }

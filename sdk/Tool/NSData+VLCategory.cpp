@@ -7,6 +7,7 @@
 #include <memory>
 #include <openssl/evp.h>
 
+#include "platform/Base64.h"
 #include "platform/Settings.h"
 
 namespace VLCategory {
@@ -59,6 +60,20 @@ std::optional<std::string> AES256DecryptWithKey(std::string_view data, std::stri
 
 std::string storageKey() {
     return platform::Settings::value("VLStorageKey", "VELMORA_STORAGE_KEY", "pkrwmdhzn364qalcx819027bjeotmrnfkw295xupq");
+}
+
+nlohmann::json storedValue(const std::optional<std::string>& text) {
+    if (!text) return nullptr;
+    auto bytes = AES256EncryptWithKey(*text, storageKey());
+    if (!bytes) return nullptr;
+    return platform::Base64::encode(*bytes);
+}
+
+std::optional<std::string> storedText(const nlohmann::json& value) {
+    if (!value.is_string()) return std::nullopt;
+    auto bytes = platform::Base64::decode(value.get_ref<const std::string&>());
+    if (!bytes) return std::nullopt;
+    return AES256DecryptWithKey(*bytes, storageKey());
 }
 
 }  // namespace VLCategory

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 namespace VLCategory {
 
 // AES with a 128-bit key, ECB, PKCS#7 padding. The key is the first 16 bytes of the key text up to
@@ -17,5 +19,11 @@ std::optional<std::string> AES256DecryptWithKey(std::string_view data, std::stri
 // The key text all SDK storage uses: the setting VELMORA_STORAGE_KEY (Info key "VLStorageKey"),
 // with the SDK's built-in text as the default.
 std::string storageKey();
+
+// Secret text as it is kept inside a JSON archive: encrypted with the storage key, as Base64
+// text; null when there is no text or the cipher fails.
+nlohmann::json storedValue(const std::optional<std::string>& text);
+// The text back from storedValue(); none for anything that is not such a value.
+std::optional<std::string> storedText(const nlohmann::json& value);
 
 }  // namespace VLCategory

@@ -6,17 +6,16 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
-#include "platform/Base64.h"
-#include "platform/Files.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/Log.h"
-#include "platform/Paths.h"
 #include "sdk/API/VLDevice.h"
 #include "sdk/API/VLFood.h"
 #include "sdk/API/VLSensor.h"
 #include "sdk/API/VLUser.h"
+#include "sdk/Account/VLToken.h"
 #include "sdk/Tool/NSData+VLCategory.h"
 #include "sdk/Tool/NSString+VLCategory.h"
+#include "sdk/Tool/VLLog.h"
 
 namespace VLDatabase {
 namespace {
@@ -46,9 +45,6 @@ const Table* recordTable(const std::string& name) {
     }
     return nullptr;
 }
-
-// Until the SDK log is linked in, the debug log stays silent, as it is by default.
-void debugLog(const char* /*text*/) {}
 
 std::string databasePath() { return defaultPath() + "/" + VLCategory::MD5("fzxpe_xsfm_sdn_bs") + ".sqlite"; }
 
@@ -134,11 +130,7 @@ std::shared_ptr<Record> loadRecord(const char* tableName, const std::string& ID)
 
 }  // namespace
 
-std::string defaultPath() {
-    std::string path = platform::Paths::documents() + "/sdk";
-    platform::Files::createDirectories(path);
-    return path;
-}
+std::string defaultPath() { return VLToken::defaultPath(); }
 
 std::unique_ptr<SQLite::Database> setupDatabaseWithTableName(const std::string& tableName) {
     const Table* table = recordTable(tableName);
@@ -165,7 +157,7 @@ void saveVLObject(const std::shared_ptr<VLModel>& object) {
         return;
     }
     if (!key || key->empty()) {
-        debugLog("存入对象的ID为空！");
+        VLLog::log("存入对象的ID为空！");
         return;
     }
     auto encrypted = VLCategory::AES256EncryptWithKey(object->JSONString(), VLCategory::storageKey());
@@ -199,17 +191,15 @@ std::optional<std::string> loadPasswordWithSSID(const std::string& ssid) {
 }
 
 void setDefaultSSID(const std::string& ssid) {
-    auto encrypted = VLCategory::AES256EncryptWithKey(ssid, VLCategory::storageKey());
-    if (!encrypted) return;
-    platform::KeyedArchiver::archiveRootObject(platform::Base64::encode(*encrypted), defaultSSIDPath());
+    auto stored = VLCategory::storedValue(ssid);
+    if (stored.is_null()) return;
+    platform::KeyedArchiver::archiveRootObject(stored, defaultSSIDPath(), 0600);
 }
 
 std::string getDefaultSSID() {
     auto root = platform::KeyedArchiver::unarchiveObjectWithFile(defaultSSIDPath());
-    if (!root || !root->is_string()) return "";
-    auto encrypted = platform::Base64::decode(root->get<std::string>());
-    if (!encrypted) return "";
-    return VLCategory::AES256DecryptWithKey(*encrypted, VLCategory::storageKey()).value_or("");
+    if (!root) return "";
+    return VLCategory::storedText(*root).value_or("");
 }
 
 }  // namespace VLDatabase

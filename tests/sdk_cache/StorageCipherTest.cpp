@@ -97,4 +97,16 @@ TEST_F(StorageKeySetting, DefaultsToTheBuiltInTextAndTheEnvironmentOverridesIt) 
     ::unsetenv("VELMORA_STORAGE_KEY");
 }
 
+TEST_F(StorageKeySetting, StoredValuesAreBase64CipherTextThatReadsBack) {
+    auto stored = VLCategory::storedValue(std::string("secret text"));
+    ASSERT_TRUE(stored.is_string());
+    EXPECT_EQ(stored.get<std::string>().find("secret"), std::string::npos);
+    EXPECT_EQ(VLCategory::storedText(stored), "secret text");
+    EXPECT_TRUE(VLCategory::storedValue(std::nullopt).is_null());
+    for (const nlohmann::json& notStored : {nlohmann::json(42), nlohmann::json("%%%"), nlohmann::json("QUJD"),
+                                            nlohmann::json(nullptr), nlohmann::json::object()}) {
+        EXPECT_EQ(VLCategory::storedText(notStored), std::nullopt) << notStored.dump();
+    }
+}
+
 }  // namespace

@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -20,6 +20,7 @@
 #include "sdk/Tool/NSData+VLCategory.h"
 #include "sdk/Tool/NSString+VLCategory.h"
 #include "sdk/Tool/VLDatabase.h"
+#include "sdk/Tool/VLLog.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -164,7 +165,9 @@ TEST_F(VLDatabaseTest, ObjectsThatAreNotCachedRecordsAreRefusedWithAConsoleLine)
     EXPECT_FALSE(std::filesystem::exists(databaseFile()));
 }
 
-TEST_F(VLDatabaseTest, RecordsWithoutAKeyWriteNothing) {
+TEST_F(VLDatabaseTest, RecordsWithoutAKeyWriteNothingAndSaySoInTheDebugLog) {
+    testsupport::LogCapture log;
+    VLLog::isShowLog(true);
     auto sensor = std::make_shared<VLSensor>();
     sensor->ID = "";
     VLDatabase::saveVLObject(sensor);
@@ -173,6 +176,11 @@ TEST_F(VLDatabaseTest, RecordsWithoutAKeyWriteNothing) {
     food->ID = "F1";  // a recipe is keyed by its menu id, which it lacks
     VLDatabase::saveVLObject(food);
     EXPECT_FALSE(std::filesystem::exists(databaseFile()));
+    auto lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("存入对象的ID为空！") != std::string::npos; }),
+              3)
+        << log.joined();
 }
 
 TEST_F(VLDatabaseTest, MissesGiveNilAndAnEmptyKeyDoesNotTouchTheFile) {

@@ -222,20 +222,25 @@ using RecordClasses =
 TYPED_TEST_SUITE(EveryField, RecordClasses);
 
 TYPED_TEST(EveryField, MapsAValueOntoEachPropertyAndBack) {
-    // A text fits every property but the lists; a list of one text fits the lists.
+    // Each key gets a value of its own, so a field wired to another field's property shows. A
+    // number in a text fits every property but the lists; a list of it fits the lists.
     json texts = json::object();
     json lists = json::object();
+    int n = 0;
     for (const auto& field : TypeParam::mappingFields()) {
-        texts[field.key] = "1";
-        lists[field.key] = json::array({"1"});
+        texts[field.key] = std::to_string(++n);
+        lists[field.key] = json::array({std::to_string(n)});
     }
     json fromTexts = TypeParam::objectWithKeyValues(texts)->keyValues();
     json fromLists = TypeParam::objectWithKeyValues(lists)->keyValues();
+    n = 0;
     for (const auto& field : TypeParam::mappingFields()) {
+        ++n;
         const json none;
         const json& t = fromTexts.contains(field.key) ? fromTexts[field.key] : none;
         const json& l = fromLists.contains(field.key) ? fromLists[field.key] : none;
-        EXPECT_TRUE(t == "1" || t == 1 || t == true || l == json::array({"1"})) << field.key << ": " << t << " / " << l;
+        bool fromText = t == std::to_string(n) || t == n || t == true;
+        EXPECT_TRUE(fromText || l == json::array({std::to_string(n)})) << field.key << ": " << t << " / " << l;
     }
     EXPECT_EQ(TypeParam::objectWithKeyValues(fromTexts)->keyValues(), fromTexts);
     EXPECT_EQ(TypeParam::objectWithKeyValues(fromLists)->keyValues(), fromLists);
