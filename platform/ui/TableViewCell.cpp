@@ -1,5 +1,7 @@
 #include "platform/ui/TableViewCell.h"
 
+#include <cmath>
+
 #include <cairo.h>
 
 #include "platform/ui/Control.h"
@@ -103,6 +105,9 @@ void TableViewCell::layoutSubviews() {
     double right = contentWidth - kMargin;
     if (detailTextLabel_) {
         Size s = detailTextLabel_->sizeThatFits({std::max(0.0, right - x), h});
+        // Measured and drawn widths differ by a fraction at the screen's scale: room for it, so the
+        // detail is not cut short.
+        if (s.width > 0) s.width = std::min(std::ceil(s.width) + 2, std::max(0.0, right - x));
         detailTextLabel_->setFrame({right - s.width, 0, s.width, h});
         right -= s.width + (s.width > 0 ? kMargin / 2 : 0);
     }

@@ -56,8 +56,10 @@ Size measure(const std::string& text, const Font& font, double maxWidth, int max
     return {static_cast<double>(w), static_cast<double>(h)};
 }
 
-void draw(cairo_t* cr, const std::string& text, const Font& font, const Color& color, const Rect& rect,
-          TextAlignment alignment, int maxLines) {
+namespace {
+
+void show(cairo_t* cr, const std::string& text, const Font& font, const Color& color, const Rect& rect,
+          TextAlignment alignment, int maxLines, bool centred) {
     if (text.empty() || rect.isEmpty()) return;
     PangoLayout* layout = pango_cairo_create_layout(cr);
     configure(layout, text, font, rect.width(), maxLines, alignment);
@@ -67,10 +69,22 @@ void draw(cairo_t* cr, const std::string& text, const Font& font, const Color& c
     cairo_rectangle(cr, rect.minX(), rect.minY(), rect.width(), rect.height());
     cairo_clip(cr);
     cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha());
-    cairo_move_to(cr, rect.minX(), rect.minY() + std::floor((rect.height() - h) / 2));
+    cairo_move_to(cr, rect.minX(), rect.minY() + (centred ? std::floor((rect.height() - h) / 2) : 0));
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
     g_object_unref(layout);
+}
+
+}  // namespace
+
+void draw(cairo_t* cr, const std::string& text, const Font& font, const Color& color, const Rect& rect,
+          TextAlignment alignment, int maxLines) {
+    show(cr, text, font, color, rect, alignment, maxLines, true);
+}
+
+void drawFromTop(cairo_t* cr, const std::string& text, const Font& font, const Color& color, const Rect& rect,
+                 TextAlignment alignment) {
+    show(cr, text, font, color, rect, alignment, 0, false);
 }
 
 }  // namespace TextLayout

@@ -19,6 +19,9 @@ Size measure(const std::string& text, const Font& font, double maxWidth, int max
 // Draws `text` inside `rect`, vertically centred (as labels, buttons and fields draw).
 void draw(cairo_t* cr, const std::string& text, const Font& font, const Color& color, const Rect& rect,
           TextAlignment alignment, int maxLines);
+// Draws `text` from the top of `rect` down, wrapped at its width; what falls below it is cut.
+void drawFromTop(cairo_t* cr, const std::string& text, const Font& font, const Color& color, const Rect& rect,
+                 TextAlignment alignment);
 
 }  // namespace TextLayout
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TableIndexView.h"
+#include "platform/ui/WebView.h"
 
 namespace testsupport {
 namespace {
@@ -29,6 +30,7 @@ std::optional<std::string> textOf(const std::shared_ptr<View>& v) {
     if (auto b = std::dynamic_pointer_cast<platform::Button>(v)) return b->currentTitle();
     if (auto l = std::dynamic_pointer_cast<platform::Label>(v)) return l->text();
     if (auto f = std::dynamic_pointer_cast<platform::TextField>(v)) return f->text();
+    if (auto w = std::dynamic_pointer_cast<platform::WebView>(v)) return w->text();
     return std::nullopt;
 }
 
@@ -98,6 +100,10 @@ void ScreenHarness::type(const std::shared_ptr<platform::TextField>& field, cons
     if (!field->isEditing()) tap(field);
     field->insertText(text);
     platform::RunLoop::drain();
+}
+
+void ScreenHarness::type(const std::shared_ptr<platform::SearchBar>& bar, const std::string& text) {
+    type(bar->searchField(), text);
 }
 
 void ScreenHarness::pressReturn(const std::shared_ptr<platform::TextField>& field) {

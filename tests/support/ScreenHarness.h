@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Application.h"
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -37,6 +38,8 @@ protected:
     void longPress(const std::shared_ptr<platform::View>& view, double seconds);
     // Focuses the field (by a tap) and types `text` character by character.
     void type(const std::shared_ptr<platform::TextField>& field, const std::string& text);
+    // The same for the search field of a search bar (the delegate hears of each change).
+    void type(const std::shared_ptr<platform::SearchBar>& bar, const std::string& text);
     void pressReturn(const std::shared_ptr<platform::TextField>& field);
     // Scrolls the row into sight and taps a spot of its cell that no control of the cell takes (a tap
     // on a field in a cell edits the field instead). Whether the tap reached the cell.
@@ -48,7 +51,7 @@ protected:
     // Moves the virtual clock, running what falls due.
     void advance(double seconds);
 
-    // What the window shows now.
+    // What the window shows now (a web view's page text among them).
     std::vector<std::string> texts() const;
     bool showsText(const std::string& text) const;
     std::shared_ptr<platform::View> findText(const std::string& text) const;

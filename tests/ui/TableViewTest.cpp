@@ -268,4 +268,41 @@ TEST_F(TableViewTest, HeaderFooterAndCellFramesFollowTheTable) {
     EXPECT_FALSE(table->indexPathForRowAtPoint({10, 320}));
 }
 
+TEST_F(TableViewTest, ATableWithAHeaderIsDrawnWhereItsPartsAre) {
+    class Screen : public ListScreen {
+    public:
+        Screen() : ListScreen(2, 12) {}
+        void viewDidLoad() override {
+            auto header = std::make_shared<platform::View>(Rect{0, 0, 100, 100});
+            header->setBackgroundColor(platform::Color::redColor());
+            tableView()->setTableHeaderView(header);
+        }
+    };
+    auto screen = std::make_shared<Screen>();
+    show(screen);
+    auto table = screen->tableView();
+    auto near = [](const std::optional<platform::Color>& c, double r, double g, double b) {
+        return c && std::abs(c->red() - r) < 0.01 && std::abs(c->green() - g) < 0.01 && std::abs(c->blue() - b) < 0.01;
+    };
+    auto shot = snapshot("table-with-header");
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(near(shot->colorAt({200, 50}), 1, 0, 0)) << "the header view across the table";
+    EXPECT_TRUE(near(shot->colorAt({200, 102}), 247 / 255.0, 247 / 255.0, 247 / 255.0)) << "the section header";
+    EXPECT_TRUE(near(shot->colorAt({200, 130}), 1, 1, 1)) << "the first row";
+    EXPECT_TRUE(near(shot->colorAt({200, 165.6}), 200 / 255.0, 199 / 255.0, 204 / 255.0)) << "its separator";
+    // The index column carries ink; the rows end before it.
+    bool inked = false;
+    for (double y = 0; y < 667 && !inked; y += 0.5) {
+        for (double x = 360; x < 375 && !inked; x += 0.5) inked = !near(shot->colorAt({x, y}), 1, 1, 1);
+    }
+    EXPECT_TRUE(inked);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->frame().width(), 375 - TableView::kSectionIndexWidth);
+
+    table->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
+    table->selectRowAtIndexPath({0, 1}, false, platform::TableViewScrollPosition::None);
+    shot = snapshot("table-without-separators");
+    EXPECT_TRUE(near(shot->colorAt({200, 165.6}), 1, 1, 1));
+    EXPECT_TRUE(near(shot->colorAt({200, 180}), 217 / 255.0, 217 / 255.0, 217 / 255.0)) << "the selected row";
+}
+
 }  // namespace
