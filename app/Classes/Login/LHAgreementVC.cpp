@@ -1,0 +1,39 @@
+#include "app/Classes/Login/LHAgreementVC.h"
+
+#include <memory>
+
+#include "platform/Bundle.h"
+#include "platform/Files.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/WebView.h"
+
+void LHAgreementVC::viewDidLoad() {
+    view()->setBackgroundColor(platform::Color::whiteColor());
+    setTitle(platform::LocalizedString("user_agreement"));
+    auto web = std::make_shared<platform::WebView>(view()->frame());
+    web->setBackgroundColor(platform::Color::whiteColor());
+    auto bundle = platform::Bundle::main();
+    auto path = bundle ? bundle->pathForResource("agreement", "html") : std::nullopt;
+    // A missing page shows an empty one.
+    std::string html = path ? platform::Files::read(*path).value_or("") : "";
+    web->loadHTMLString(html, bundle ? "file://" + bundle->bundlePath() + "/" : "");
+    setView(web);
+
+    double w = platform::Screen::mainScreen().bounds().width();
+    auto close = platform::Button::buttonWithType(platform::ButtonType::System);
+    close->setFrame({w - 45, 20, 35, 35});
+    close->setBackgroundImage(platform::Image::imageNamed("功能返回.png"), platform::ControlStateNormal);
+    std::weak_ptr<LHAgreementVC> weak = std::static_pointer_cast<LHAgreementVC>(shared_from_this());
+    close->addTarget(
+        weak, [weak](const std::shared_ptr<platform::Control>&) {
+            if (auto s = weak.lock()) s->buttonAction();
+        },
+        platform::ControlEventTouchUpInside);
+    web->addSubview(close);
+}
+
+void LHAgreementVC::buttonAction() {
+    if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The user agreement: the bundle's "agreement" page in a web view, with a close button.
+#include "platform/ui/ViewController.h"
+
+class LHAgreementVC : public platform::ViewController {
+public:
+    void viewDidLoad() override;
+    void buttonAction();
+    platform::StatusBarStyle preferredStatusBarStyle() const override { return platform::StatusBarStyle::LightContent; }
+};

@@ -1,0 +1,17 @@
+#pragma once
+// Text helpers of the screens.
+#include <string>
+
+namespace LH {
+
+// Without leading and trailing white space and newlines.
+std::string trimString(const std::string& text);
+// MD5 of the UTF-8 bytes up to the first NUL, 32 lower-case hexadecimal digits.
+std::string MD5(const std::string& text);
+bool isEmptyString(const std::string& text);
+// Stores the text in the standard user defaults under `key`.
+void saveToUserDefaultWithKey(const std::string& text, const std::string& key);
+// Letters and digits only, not only digits, not only letters, `from` to `to` characters long.
+bool judgePassWordLegalBetween(const std::string& text, long from, long to);
+
+}  // namespace LH

@@ -1,0 +1,93 @@
+// XML property lists: the bundle's country list and the kinds of value a list may hold; malformed
+// text is refused with a reason, never half read.
+#include <gtest/gtest.h>
+
+#include "platform/PropertyList.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+TEST(PropertyListTest, ReadsEveryKindOfValue) {
+    auto list = platform::PropertyList::parse(R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//x//DTD PLIST 1.0//EN" "x.dtd">
+<plist version="1.0">
+<!-- a comment -->
+<dict>
+  <key>name</key><string>Tom &amp; Jerry &lt;&#x4E2D;&#22269;&gt;</string>
+  <key>count</key><integer>-42</integer>
+  <key>ratio</key><real>0.5</real>
+  <key>yes</key><true/>
+  <key>no</key><false/>
+  <key>empty</key><string/>
+  <key>bytes</key><data>
+    AAEC
+  </data>
+  <key>list</key><array><string>a</string><dict/><array/></array>
+</dict>
+</plist>)");
+    ASSERT_TRUE(list);
+    EXPECT_EQ((*list)["name"], "Tom & Jerry <中国>");
+    EXPECT_EQ((*list)["count"], -42);
+    EXPECT_DOUBLE_EQ((*list)["ratio"].get<double>(), 0.5);
+    EXPECT_EQ((*list)["yes"], true);
+    EXPECT_EQ((*list)["no"], false);
+    EXPECT_EQ((*list)["empty"], "");
+    EXPECT_EQ((*list)["bytes"].get_binary(), (std::vector<std::uint8_t>{0, 1, 2}));
+    EXPECT_EQ((*list)["list"].size(), 3u);
+    EXPECT_TRUE((*list)["list"][1].is_object());
+}
+
+TEST(PropertyListTest, WrittenListsReadBackTheSame) {
+    nlohmann::json value = {{"A", {"Angola+244", "Antigua & Barbuda+1"}}, {"n", 3}, {"flag", false}};
+    auto back = platform::PropertyList::parse(platform::PropertyList::write(value));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, value);
+}
+
+TEST(PropertyListTest, MalformedTextIsRefusedWithAReason) {
+    const char* bad[] = {
+        "",
+        "<dict></dict>",
+        "<plist><dict><key>a</key></dict></plist>",
+        "<plist><dict><string>no key</string><string>x</string></dict></plist>",
+        "<plist><integer>12x</integer></plist>",
+        "<plist><string>open",
+        "<plist><string>&bogus;</string></plist>",
+        "<plist><string>&#0;</string></plist>",
+        "<plist><data>!!!</data></plist>",
+        "<plist><array><string>a</string></plist>",
+        "<plist><unknown/></plist>",
+        "<plist><string>a</string></plist>trailing",
+    };
+    for (const char* text : bad) {
+        std::string error;
+        EXPECT_FALSE(platform::PropertyList::parse(text, &error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
+TEST(PropertyListTest, DeepNestingIsRefusedRatherThanFollowed) {
+    std::string text = "<plist>";
+    for (int i = 0; i < 100000; ++i) text += "<array>";
+    std::string error;
+    EXPECT_FALSE(platform::PropertyList::parse(text, &error));
+    EXPECT_NE(error.find("deep"), std::string::npos);
+}
+
+TEST(PropertyListTest, TheBundlesCountryListHoldsEveryCountryOnce) {
+    auto list = platform::PropertyList::readFile(testsupport::sourceDir() + "/app/Resources/country.plist");
+    ASSERT_TRUE(list);
+    size_t entries = 0;
+    for (auto& [letter, section] : list->items()) {
+        ASSERT_TRUE(section.is_array()) << letter;
+        for (auto& e : section) {
+            std::string text = e.get<std::string>();
+            EXPECT_EQ(text.substr(0, 1), letter) << text;
+            EXPECT_NE(text.find('+'), std::string::npos) << text;
+            ++entries;
+        }
+    }
+    EXPECT_EQ(entries, 239u);
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+// Draws the program's images into the bundle: every image as name.png and name@2x.png.
+//   draw-images <bundle folder>
+// Images go to <bundle>/Images, the overlay icons to <bundle>/MBProgressHUD.bundle.
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Draw = std::function<void(cairo_t*, double w, double h)>;
+
+struct Picture {
+    std::string folder;  // below the bundle
+    std::string name;
+    double width, height;
+    Draw draw;
+};
+
+void rgb(cairo_t* cr, int r, int g, int b, double a = 1.0) { cairo_set_source_rgba(cr, r / 255.0, g / 255.0, b / 255.0, a); }
+
+void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+void centredText(cairo_t* cr, const char* text, double cx, double cy, double size, bool bold) {
+    cairo_select_font_face(cr, "Noto Sans", CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text, &e);
+    cairo_move_to(cr, cx - e.width / 2 - e.x_bearing, cy - e.height / 2 - e.y_bearing);
+    cairo_show_text(cr, text);
+}
+
+void chevronLeft(cairo_t* cr, double w, double h, double stroke) {
+    cairo_set_line_width(cr, stroke);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_move_to(cr, w * 0.62, h * 0.2);
+    cairo_line_to(cr, w * 0.32, h * 0.5);
+    cairo_line_to(cr, w * 0.62, h * 0.8);
+    cairo_stroke(cr);
+}
+
+void check(cairo_t* cr, double cx, double cy, double s, double stroke) {
+    cairo_set_line_width(cr, stroke);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_move_to(cr, cx - s * 0.5, cy);
+    cairo_line_to(cr, cx - s * 0.12, cy + s * 0.38);
+    cairo_line_to(cr, cx + s * 0.52, cy - s * 0.36);
+    cairo_stroke(cr);
+}
+
+void cross(cairo_t* cr, double cx, double cy, double s, double stroke) {
+    cairo_set_line_width(cr, stroke);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, cx - s / 2, cy - s / 2);
+    cairo_line_to(cr, cx + s / 2, cy + s / 2);
+    cairo_move_to(cr, cx + s / 2, cy - s / 2);
+    cairo_line_to(cr, cx - s / 2, cy + s / 2);
+    cairo_stroke(cr);
+}
+
+void eye(cairo_t* cr, double w, double h, int r, int g, int b) {
+    rgb(cr, r, g, b);
+    cairo_set_line_width(cr, 1.8);
+    cairo_move_to(cr, w * 0.08, h / 2);
+    cairo_curve_to(cr, w * 0.3, h * 0.05, w * 0.7, h * 0.05, w * 0.92, h / 2);
+    cairo_curve_to(cr, w * 0.7, h * 0.95, w * 0.3, h * 0.95, w * 0.08, h / 2);
+    cairo_close_path(cr);
+    cairo_stroke(cr);
+    cairo_arc(cr, w / 2, h / 2, h * 0.2, 0, 2 * M_PI);
+    cairo_fill(cr);
+}
+
+// The air cleaner: a tall rounded body with a grille and a status light.
+void airCleaner(cairo_t* cr, double x, double y, double w, double h, int r, int g, int b) {
+    rgb(cr, r, g, b);
+    roundedRect(cr, x, y, w, h, w * 0.18);
+    cairo_set_line_width(cr, std::max(1.5, w * 0.06));
+    cairo_stroke(cr);
+    for (int i = 0; i < 4; ++i) {
+        double ly = y + h * (0.42 + i * 0.12);
+        cairo_move_to(cr, x + w * 0.22, ly);
+        cairo_line_to(cr, x + w * 0.78, ly);
+    }
+    cairo_set_line_width(cr, std::max(1.0, w * 0.04));
+    cairo_stroke(cr);
+    rgb(cr, 60, 190, 150);
+    cairo_arc(cr, x + w / 2, y + h * 0.2, w * 0.09, 0, 2 * M_PI);
+    cairo_fill(cr);
+}
+
+// Three airflow curves, the program's mark.
+void airMark(cairo_t* cr, double cx, double cy, double s) {
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_width(cr, s * 0.08);
+    for (int i = 0; i < 3; ++i) {
+        double y = cy - s * 0.25 + i * s * 0.25;
+        double len = s * (0.8 - i * 0.15);
+        cairo_move_to(cr, cx - s * 0.45, y);
+        cairo_curve_to(cr, cx - s * 0.1, y - s * 0.12, cx + s * 0.1, y + s * 0.12, cx - s * 0.45 + len, y);
+        cairo_stroke(cr);
+    }
+}
+
+std::vector<Picture> pictures() {
+    return {
+        {"Images", "APP-3-1", 22, 22, [](cairo_t* cr, double w, double h) {
+             rgb(cr, 255, 255, 255);
+             chevronLeft(cr, w, h, 2.4);
+         }},
+        {"Images", "APP-01_02", 50, 50, [](cairo_t* cr, double w, double h) {
+             rgb(cr, 24, 31, 33);
+             roundedRect(cr, w * 0.34, h * 0.22, w * 0.32, h * 0.56, 4);
+             cairo_set_line_width(cr, 2);
+             cairo_stroke(cr);
+             cairo_arc(cr, w / 2, h * 0.7, 1.6, 0, 2 * M_PI);
+             cairo_fill(cr);
+         }},
+        {"Images", "APP-01_03", 50, 50, [](cairo_t* cr, double w, double h) {
+             rgb(cr, 24, 31, 33);
+             cairo_set_line_width(cr, 2);
+             cairo_arc(cr, w / 2, h * 0.42, w * 0.1, M_PI, 2 * M_PI);
+             cairo_line_to(cr, w * 0.6, h * 0.48);
+             cairo_move_to(cr, w * 0.4, h * 0.48);
+             cairo_line_to(cr, w * 0.4, h * 0.42);
+             cairo_stroke(cr);
+             roundedRect(cr, w * 0.32, h * 0.48, w * 0.36, h * 0.3, 3);
+             cairo_fill(cr);
+         }},
+        {"Images", "APP-01_05", 100, 50, [](cairo_t* cr, double w, double h) {
+             rgb(cr, 255, 255, 255);
+             roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 8);
+             cairo_fill_preserve(cr);
+             rgb(cr, 205, 208, 212);
+             cairo_set_line_width(cr, 1);
+             cairo_stroke(cr);
+         }},
+        {"Images", "APP-01_01", 160, 60, [](cairo_t* cr, double w, double h) {
+             rgb(cr, 40, 160, 140);
+             airMark(cr, h * 0.5, h * 0.5, h * 0.8);
+             rgb(cr, 24, 31, 33);
+             centredText(cr, "Tolvane", w * 0.62, h * 0.5, h * 0.42, true);
+         }},
+        {"Images", "LOGO-1", 196, 43.55555555555556, [](cairo_t* cr, double w, double h) {
+             rgb(cr, 24, 31, 33);
+             centredText(cr, "FENLOW", w / 2, h / 2, h * 0.7, true);
+         }},
+        {"Images", "APP-3-4", 100, 35, [](cairo_t* cr, double w, double h) {
+             rgb(cr, 40, 160, 140);
+             roundedRect(cr, 0, 0, w, h, 6);
+             cairo_fill(cr);
+         }},
+        {"Images", "APP-3-5", 100, 35, [](cairo_t* cr, double w, double h) {
+             rgb(cr, 28, 120, 105);
+             roundedRect(cr, 0, 0, w, h, 6);
+             cairo_fill(cr);
+         }},
+        {"Images", "眼睛", 30, 20, [](cairo_t* cr, double w, double h) { eye(cr, w, h, 150, 150, 150); }},
+        {"Images", "绿眼睛", 30, 20, [](cairo_t* cr, double w, double h) { eye(cr, w, h, 40, 160, 140); }},
+        {"Images", "背景-1", 375, 667, [](cairo_t* cr, double w, double h) {
+             cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
+             cairo_pattern_add_color_stop_rgb(p, 0, 24 / 255.0, 31 / 255.0, 33 / 255.0);
+             cairo_pattern_add_color_stop_rgb(p, 1, 40 / 255.0, 110 / 255.0, 105 / 255.0);
+             cairo_set_source(cr, p);
+             cairo_paint(cr);
+             cairo_pattern_destroy(p);
+             (void)w;
+         }},
+        {"Images", "成功-1", 60, 60, [](cairo_t* cr, double w, double h) {
+             rgb(cr, 60, 190, 150);
+             cairo_arc(cr, w / 2, h / 2, w / 2 - 1, 0, 2 * M_PI);
+             cairo_fill(cr);
+             rgb(cr, 255, 255, 255);
+             check(cr, w / 2, h / 2, w * 0.45, 4);
+         }},
+        {"Images", "功能返回", 35, 35, [](cairo_t* cr, double w, double h) {
+             rgb(cr, 24, 31, 33, 0.8);
+             cairo_arc(cr, w / 2, h / 2, w / 2 - 1, 0, 2 * M_PI);
+             cairo_fill(cr);
+             rgb(cr, 255, 255, 255);
+             cross(cr, w / 2, h / 2, w * 0.35, 2.2);
+         }},
+        {"Images", "find_heater", 60, 60, [](cairo_t* cr, double w, double h) {
+             airCleaner(cr, w * 0.28, h * 0.06, w * 0.44, h * 0.88, 24, 31, 33);
+         }},
+        {"Images", "checkbox", 22, 22, [](cairo_t* cr, double w, double h) {
+             rgb(cr, 150, 150, 150);
+             roundedRect(cr, 2, 2, w - 4, h - 4, 3);
+             cairo_set_line_width(cr, 1.5);
+             cairo_stroke(cr);
+         }},
+        {"Images", "checkbox_selected", 22, 22, [](cairo_t* cr, double w, double h) {
+             rgb(cr, 40, 160, 140);
+             roundedRect(cr, 2, 2, w - 4, h - 4, 3);
+             cairo_fill(cr);
+             rgb(cr, 255, 255, 255);
+             check(cr, w / 2, h / 2, w * 0.5, 2);
+         }},
+        {"MBProgressHUD.bundle", "error", 37, 37, [](cairo_t* cr, double w, double h) {
+             rgb(cr, 255, 255, 255);
+             cairo_set_line_width(cr, 2);
+             cairo_arc(cr, w / 2, h / 2, w / 2 - 2, 0, 2 * M_PI);
+             cairo_stroke(cr);
+             cross(cr, w / 2, h / 2, w * 0.36, 2.5);
+         }},
+        {"MBProgressHUD.bundle", "success", 37, 37, [](cairo_t* cr, double w, double h) {
+             rgb(cr, 255, 255, 255);
+             cairo_set_line_width(cr, 2);
+             cairo_arc(cr, w / 2, h / 2, w / 2 - 2, 0, 2 * M_PI);
+             cairo_stroke(cr);
+             check(cr, w / 2, h / 2, w * 0.42, 2.5);
+         }},
+    };
+}
+
+bool render(const Picture& p, const std::string& path, double scale) {
+    int pw = static_cast<int>(std::ceil(p.width * scale)), ph = static_cast<int>(std::ceil(p.height * scale));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    p.draw(cr, p.width, p.height);
+    cairo_destroy(cr);
+    bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: draw-images <bundle folder>\n");
+        return 2;
+    }
+    std::string bundle = argv[1];
+    for (const auto& p : pictures()) {
+        std::string folder = bundle + "/" + p.folder;
+        std::filesystem::create_directories(folder);
+        if (!render(p, folder + "/" + p.name + ".png", 1.0) || !render(p, folder + "/" + p.name + "@2x.png", 2.0)) {
+            std::fprintf(stderr, "draw-images: cannot write %s\n", p.name.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
