@@ -1,0 +1,327 @@
+// Registration and password reset against a loopback cloud: the SMS code request and its 60 s
+// countdown under the virtual clock, the checks in their order, the agreement, the replies and the
+// way back to the sign-in screen.
+#include <gtest/gtest.h>
+
+#include "app/Classes/Login/LHAgreementVC.h"
+#include "app/Classes/Login/LHLoginViewController.h"
+#include "app/Classes/Login/LHRegistSuccessVC.h"
+#include "app/Classes/Login/LHRegisterVC.h"
+#include "app/Classes/Login/countryCode/SectionsViewController.h"
+#include "app/Classes/Other/LHNavigationController.h"
+#include "platform/RunLoop.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/WebView.h"
+#include "sdk/API/VLUser.h"
+#include "sdk/Tool/NSString+VLCategory.h"
+#include "tests/app/AppScreenTest.h"
+
+namespace {
+
+constexpr const char* kPhone = "13800138000";
+
+class RegisterScreenTest : public apptest::AppScreenTest {
+protected:
+    // The sign-in screen with the registration (or reset) screen pushed over it.
+    std::shared_ptr<LHRegisterVC> open(bool isRegister) {
+        navigation = showScene("loginVC");
+        login = std::dynamic_pointer_cast<LHLoginViewController>(navigation->viewControllers().front());
+        EXPECT_TRUE(tapText(isRegister ? "Register" : "Forgot password?"));
+        window()->layoutIfNeeded();
+        return std::dynamic_pointer_cast<LHRegisterVC>(navigation->topViewController());
+    }
+    std::string codeTitle(const std::shared_ptr<LHRegisterVC>& screen) {
+        return screen->checkBtn.lock()->currentTitle().value_or("");
+    }
+    void askForCode(const std::shared_ptr<LHRegisterVC>& screen, const std::string& phone = kPhone) {
+        type(screen->phoneField.lock(), phone);
+        ASSERT_TRUE(tap(screen->checkBtn.lock()));
+    }
+    void fill(const std::shared_ptr<LHRegisterVC>& screen, const std::string& code, const std::string& password,
+              const std::string& confirmation) {
+        type(screen->checkField.lock(), code);
+        type(screen->setpwField.lock(), password);
+        type(screen->pwagainField.lock(), confirmation);
+    }
+    // A code asked for and received, then the form filled.
+    void readyToSend(const std::shared_ptr<LHRegisterVC>& screen, const std::string& password = "abc123") {
+        reply("/common/message_valid", "0", {{"ticket", "T-1"}});
+        askForCode(screen);
+        ASSERT_TRUE(waitForRequests("/common/message_valid"));
+        ASSERT_EQ(screen->tickes, "T-1");
+        advance(1.1);  // the "sent" message goes
+        fill(screen, "4321", password, password);
+    }
+    std::shared_ptr<LHNavigationController> navigation;
+    std::shared_ptr<LHLoginViewController> login;
+};
+
+TEST_F(RegisterScreenTest, ScreenShowsItsRowsInEachMode) {
+    auto screen = open(true);
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(showsText("Register"));
+    EXPECT_TRUE(showsText("Country/Region"));
+    EXPECT_TRUE(showsText("+44"));
+    EXPECT_TRUE(showsText("United Kingdom"));
+    EXPECT_TRUE(showsText("Get code"));
+    EXPECT_TRUE(showsText("User Agreement"));
+    EXPECT_FALSE(screen->agreeView.lock()->isHidden());
+    EXPECT_EQ(screen->time(), 60);
+
+    navigation->popViewControllerAnimated(false);
+    auto reset = open(false);
+    EXPECT_TRUE(showsText("Reset password"));
+    EXPECT_TRUE(reset->agreeView.lock()->isHidden());
+    EXPECT_TRUE(showsText("Done"));
+}
+
+TEST_F(RegisterScreenTest, InvalidMobileAsksForNoCode) {
+    for (const char* phone : {"1380013800", "23800138000", "138001380001"}) {
+        auto screen = open(true);
+        askForCode(screen, phone);
+        EXPECT_EQ(hudMessage(), "Please enter a valid 11-digit mobile number") << phone;
+        EXPECT_FALSE(screen->isChecking);
+        EXPECT_EQ(codeTitle(screen), "Get code");
+        advance(2.0);
+        navigation->popViewControllerAnimated(false);
+    }
+    platform::RunLoop::runFor(0.2);
+    EXPECT_TRUE(requests("/common/message_valid").empty());
+}
+
+TEST_F(RegisterScreenTest, CodeRequestCountsDownSixtySecondsAndIgnoresASecondTap) {
+    reply("/common/message_valid", "0", {{"ticket", "T-1"}});
+    auto screen = open(true);
+    askForCode(screen);
+    EXPECT_EQ(codeTitle(screen), "60 s");
+    ASSERT_TRUE(waitForRequests("/common/message_valid"));
+    auto request = requests("/common/message_valid").at(0);
+    EXPECT_EQ(request.form.at("mobile"), kPhone);
+    EXPECT_EQ(request.form.at("type"), "1");
+    EXPECT_EQ(request.form.at("area_code"), "44");
+    EXPECT_EQ(screen->tickes, "T-1");
+    EXPECT_EQ(hudMessage(), "The verification code has been sent");
+
+    advance(1.0);
+    EXPECT_EQ(codeTitle(screen), "59 s");
+    ASSERT_TRUE(tap(screen->checkBtn.lock()));
+    advance(58.0);
+    EXPECT_EQ(codeTitle(screen), "1 s");
+    EXPECT_TRUE(screen->isChecking);
+    advance(1.0);
+    EXPECT_EQ(codeTitle(screen), "Get code");
+    EXPECT_FALSE(screen->isChecking);
+    EXPECT_EQ(screen->time(), 60);
+    advance(3.0);
+    EXPECT_EQ(codeTitle(screen), "Get code");
+    platform::RunLoop::runFor(0.2);
+    EXPECT_EQ(requests("/common/message_valid").size(), 1u);
+}
+
+TEST_F(RegisterScreenTest, ResetAsksForATypeTwoCode) {
+    reply("/common/message_valid", "0", {{"ticket", "T-2"}});
+    auto screen = open(false);
+    askForCode(screen);
+    ASSERT_TRUE(waitForRequests("/common/message_valid"));
+    EXPECT_EQ(requests("/common/message_valid").at(0).form.at("type"), "2");
+}
+
+struct CodeErrorCase {
+    const char* name;
+    const char* code;
+    std::optional<std::string> message;
+};
+
+class CodeErrorTest : public RegisterScreenTest, public ::testing::WithParamInterface<CodeErrorCase> {};
+
+TEST_P(CodeErrorTest, FailedCodeRequestTellsWhyAndResetsTheButton) {
+    reply("/common/message_valid", GetParam().code);
+    auto screen = open(true);
+    type(screen->checkField.lock(), "99");
+    askForCode(screen);
+    ASSERT_TRUE(waitForRequests("/common/message_valid"));
+    EXPECT_EQ(hudMessage(), GetParam().message);
+    EXPECT_EQ(codeTitle(screen), "Get code");
+    EXPECT_FALSE(screen->isChecking);
+    EXPECT_EQ(screen->checkField.lock()->text(), "");
+    EXPECT_FALSE(screen->tickes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, CodeErrorTest,
+                         ::testing::Values(CodeErrorCase{"TooSoon", "20016",
+                                                         "Please wait a moment before asking for another code"},
+                                           CodeErrorCase{"Taken", "20012", "This mobile number is already registered"},
+                                           CodeErrorCase{"NoUser", "20014", "No account uses this mobile number"},
+                                           CodeErrorCase{"Unlisted", "20001", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RegisterScreenTest, ChecksRunInOrderAndSendNothing) {
+    struct Case {
+        const char* phone;
+        const char* code;
+        const char* password;
+        const char* confirmation;
+        bool ticket;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "1", "abc123", "abc123", true, "Enter your mobile number"},
+        {kPhone, "", "abc123", "abc123", true, "Enter the verification code"},
+        {kPhone, "1", "abc12", "abc12", true, "The password must have 6 to 16 characters"},
+        {kPhone, "1", "abc123abc123abc12", "abc123abc123abc12", true, "The password must have 6 to 16 characters"},
+        {kPhone, "1", "abc123", "", true, "Enter the verification code"},
+        {kPhone, "1", "abc123", "abc124", true, "The two passwords do not match"},
+        {kPhone, "1", "abc123", "abc123", false, "Please get a verification code first"},
+        {kPhone, "1", "abc123abc123abc1", "abc123abc123abc1", true, "Please read and agree to the User Agreement"},
+        {kPhone, "1", "abc123", "abc123", true, "Please read and agree to the User Agreement"},
+    };
+    for (const auto& c : cases) {
+        auto screen = open(true);
+        if (c.ticket) screen->tickes = "T-1";
+        if (*c.phone) type(screen->phoneField.lock(), c.phone);
+        if (*c.code) type(screen->checkField.lock(), c.code);
+        if (*c.password) type(screen->setpwField.lock(), c.password);
+        if (*c.confirmation) type(screen->pwagainField.lock(), c.confirmation);
+        ASSERT_TRUE(tapText("Done"));
+        EXPECT_EQ(hudMessage(), c.message) << c.password << " / " << c.confirmation;
+        advance(2.0);
+        navigation->popViewControllerAnimated(false);
+    }
+    platform::RunLoop::runFor(0.2);
+    EXPECT_TRUE(requests("/user/register_mobile").empty());
+}
+
+TEST_F(RegisterScreenTest, RegistrationSendsTheConfirmationAndReturnsToSignInWithTheNewAccount) {
+    reply("/user/register_mobile", "0", {{"user_digit", "1001"}});
+    auto screen = open(true);
+    // The password with a trailing blank passes against the same text without it; the
+    // confirmation is what is sent.
+    reply("/common/message_valid", "0", {{"ticket", "T-1"}});
+    askForCode(screen);
+    ASSERT_TRUE(waitForRequests("/common/message_valid"));
+    advance(1.1);
+    fill(screen, "4321", "abc123 ", "abc123");
+    ASSERT_TRUE(tap(screen->agreeBtn.lock()));
+    ASSERT_TRUE(tapText("Done"));
+    EXPECT_EQ(codeTitle(screen), "Get code") << "the countdown ends once the form is sent";
+    EXPECT_EQ(screen->checkField.lock()->text(), "");
+    ASSERT_TRUE(waitForRequests("/user/register_mobile"));
+
+    auto request = requests("/user/register_mobile").at(0);
+    EXPECT_EQ(request.form.at("email"), kPhone);
+    EXPECT_EQ(request.form.at("password"), VLCategory::MD5("abc123"));
+    EXPECT_EQ(request.form.at("ticket"), "T-1");
+    EXPECT_EQ(request.form.at("valid_code"), "4321");
+    EXPECT_EQ(request.form.at("type"), "1");
+    EXPECT_EQ(screen->registerParam()->user_password, "abc123");
+    EXPECT_EQ(screen->registerParam()->user_operationcode, "4321");
+    EXPECT_EQ(platform::UserDefaults::standard().stringForKey("areaCode"), "44");
+    EXPECT_EQ(login->userNameField.lock()->text(), kPhone);
+    EXPECT_EQ(login->passwordField.lock()->text(), "abc123");
+
+    advance(2.9);
+    EXPECT_EQ(navigation->topViewController(), screen);
+    advance(0.2);
+    auto success = std::dynamic_pointer_cast<LHRegistSuccessVC>(navigation->topViewController());
+    ASSERT_TRUE(success);
+    EXPECT_EQ(success->userName, kPhone);
+    EXPECT_EQ(success->passWord, "abc123");
+    EXPECT_TRUE(showsText("Registration complete"));
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    advance(2.1);
+    EXPECT_EQ(navigationStack().size(), 1u);
+    EXPECT_EQ(navigation->topViewController(), login);
+}
+
+TEST_F(RegisterScreenTest, ResetTellsSuccessFillsSignInAndGoesBack) {
+    reply("/user/forgotpwd_mobile", "0");
+    auto screen = open(false);
+    readyToSend(screen, "xyz789");
+    ASSERT_TRUE(tapText("Done"));
+    ASSERT_TRUE(waitForRequests("/user/forgotpwd_mobile"));
+    auto request = requests("/user/forgotpwd_mobile").at(0);
+    EXPECT_EQ(request.form.at("password"), VLCategory::MD5("xyz789"));
+    EXPECT_EQ(request.form.at("valid_code"), "4321");
+    EXPECT_EQ(hudMessage(), "Your password has been reset");
+    EXPECT_EQ(login->userNameField.lock()->text(), kPhone) << "the account whose password was reset";
+    EXPECT_EQ(login->passwordField.lock()->text(), "xyz789");
+    EXPECT_EQ(platform::UserDefaults::standard().stringForKey("areaCode"), std::nullopt);
+    advance(3.1);
+    EXPECT_EQ(navigationStack().size(), 1u);
+}
+
+TEST_F(RegisterScreenTest, WrongCodeIsTold) {
+    reply("/user/forgotpwd_mobile", "30072");
+    auto screen = open(false);
+    readyToSend(screen);
+    ASSERT_TRUE(tapText("Done"));
+    ASSERT_TRUE(waitForRequests("/user/forgotpwd_mobile"));
+    EXPECT_EQ(hudMessage(), "The verification code is wrong");
+    advance(5.0);
+    EXPECT_EQ(navigation->topViewController(), screen);
+}
+
+TEST_F(RegisterScreenTest, LeavingStopsTheTimerButKeepsTheCountdownState) {
+    reply("/common/message_valid", "0", {{"ticket", "T-1"}});
+    auto screen = open(true);
+    askForCode(screen);
+    advance(3.0);
+    EXPECT_EQ(codeTitle(screen), "57 s");
+    ASSERT_TRUE(tapText("User Agreement"));
+    auto agreement = std::dynamic_pointer_cast<LHAgreementVC>(navigation->topViewController());
+    ASSERT_TRUE(agreement);
+    auto page = std::dynamic_pointer_cast<platform::WebView>(agreement->view());
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->text().find("Tolvane User Agreement"), std::string::npos);
+    EXPECT_EQ(agreement->title(), "User Agreement");
+    EXPECT_TRUE(page->isDescendantOfView(*window()));
+    advance(10.0);
+    navigation->popViewControllerAnimated(false);
+    EXPECT_EQ(codeTitle(screen), "57 s");
+    EXPECT_TRUE(screen->isChecking);
+    platform::RunLoop::runFor(0.2);
+    EXPECT_EQ(requests("/common/message_valid").size(), 1u);
+}
+
+TEST_F(RegisterScreenTest, EyeButtonsShowAndHideEachPassword) {
+    auto screen = open(true);
+    auto field = screen->setpwField.lock();
+    EXPECT_TRUE(field->isSecureTextEntry());
+    ASSERT_TRUE(tap(screen->showPasswordBtn.lock()));
+    EXPECT_FALSE(field->isSecureTextEntry());
+    EXPECT_TRUE(screen->showPasswordBtn.lock()->isSelected());
+    EXPECT_TRUE(screen->pwagainField.lock()->isSecureTextEntry());
+    ASSERT_TRUE(tap(screen->showPasswordBtn2.lock()));
+    EXPECT_FALSE(screen->pwagainField.lock()->isSecureTextEntry());
+}
+
+TEST_F(RegisterScreenTest, ReturnKeyFocusesTheFirstEmptyFieldThenSends) {
+    auto screen = open(true);
+    auto phone = screen->phoneField.lock();
+    type(phone, kPhone);
+    pressReturn(phone);
+    EXPECT_TRUE(screen->checkField.lock()->isEditing());
+    fill(screen, "1", "abc123", "");
+    pressReturn(screen->setpwField.lock());
+    EXPECT_TRUE(screen->pwagainField.lock()->isEditing());
+    type(screen->pwagainField.lock(), "abc123");
+    pressReturn(screen->pwagainField.lock());
+    EXPECT_EQ(hudMessage(), "Please get a verification code first");
+}
+
+TEST_F(RegisterScreenTest, CountryChoiceChangesTheDialCodeAndKeepsWhatWasTyped) {
+    auto screen = open(true);
+    type(screen->phoneField.lock(), kPhone);
+    ASSERT_TRUE(tapRow(frontTable(), {0, 0}));
+    auto picker = std::dynamic_pointer_cast<SectionsViewController>(navigationStack().at(0));
+    ASSERT_TRUE(picker);
+    type(picker->search.lock(), "japan");
+    ASSERT_TRUE(tapRow(frontTable(), {0, 0}));
+    EXPECT_EQ(screen->areaCode, "81");
+    EXPECT_TRUE(showsText("+81"));
+    EXPECT_TRUE(showsText("Japan"));
+    EXPECT_EQ(screen->phoneField.lock()->text(), kPhone);
+}
+
+}  // namespace
