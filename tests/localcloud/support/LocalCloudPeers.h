@@ -62,6 +62,8 @@ public:
 
     CloudClient& client() { return *client_; }
     int brokerPort() const { return brokerPort_; }
+    int cloudPort() const { return cloudPort_; }
+    std::string caFile() const { return stateDir() + "/state/ca.pem"; }
     const std::string& stateDir() const { return state_.path(); }
     std::string logs() const;
 

@@ -1,0 +1,100 @@
+// The whole sign-in road on loopback: the program launched with its own delegate and bundle, pointed
+// at the local cloud and its broker with a simulated air cleaner online, signs in with the demo
+// account from its sign-in screen, connects the push channel, remembers the home network and shows
+// the device list screen; a control sent for the device comes back to it over the push channel.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/Classes/DeviceList/LHDeviceListVC.h"
+#include "app/Classes/Login/LHLoginViewController.h"
+#include "app/Classes/Other/AppDelegate.h"
+#include "platform/CaptiveNetwork.h"
+#include "platform/Locale.h"
+#include "platform/Reachability.h"
+#include "sdk/API/VLAPIManager.h"
+#include "sdk/Account/VLAccount.h"
+#include "sdk/Tool/VLDatabase.h"
+#include "sdk/Tool/VLMqtt.h"
+#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/ScreenHarness.h"
+
+namespace {
+
+constexpr const char* kMobile = "13800000000";
+constexpr const char* kPassword = "demo-pass-1";
+constexpr const char* kDevice = "105B0000000000A1";
+constexpr const char* kDeviceKey = "demo-device-key";
+
+class SignInRoadTest : public testsupport::ScreenHarness {
+protected:
+    void SetUp() override {
+        ScreenHarness::SetUp();
+        peers.startBroker();
+        peers.startCloud();
+        peers.client().makeAccountWithDevice(kMobile, kPassword, kDevice, kDeviceKey);
+        peers.startDevice(kDevice, kDeviceKey);
+        std::string cloud = "127.0.0.1:" + std::to_string(peers.cloudPort());
+        for (const char* name : {"VELMORA_API_HOST_PRODUCTION", "VELMORA_API_HOST_TEST", "VELMORA_CRASH_HOST",
+                                 "VELMORA_APPSTORE_HOST"}) {
+            ::setenv(name, cloud.c_str(), 1);
+        }
+        ::setenv("VELMORA_PUSH_HOST_PRODUCTION", "127.0.0.1", 1);
+        ::setenv("VELMORA_PUSH_HOST_TEST", "127.0.0.1", 1);
+        ::setenv("VELMORA_PUSH_PORT", std::to_string(peers.brokerPort()).c_str(), 1);
+        ::setenv("VELMORA_CA_FILE", peers.caFile().c_str(), 1);
+        platform::Locale::setPreferredLanguages({"en-GB"});
+        platform::Reachability::setProvider(std::make_shared<platform::FakeReachability>());
+        platform::CaptiveNetwork::setProvider(std::make_shared<platform::FakeCaptiveNetwork>(std::string("HomeNet")));
+    }
+
+    void TearDown() override {
+        VLMqtt::disconnect();
+        ScreenHarness::TearDown();
+        platform::CaptiveNetwork::setProvider(nullptr);
+        platform::Reachability::setProvider(nullptr);
+    }
+
+    localcloudtest::Peers peers;
+};
+
+TEST_F(SignInRoadTest, DemoAccountSignsInFromTheSignInScreenAndReachesTheDeviceList) {
+    auto delegate = std::make_shared<AppDelegate>();
+    ASSERT_TRUE(launch(delegate));
+    auto login = std::dynamic_pointer_cast<LHLoginViewController>(navigationStack().at(0));
+    ASSERT_TRUE(login);
+    window()->layoutIfNeeded();
+
+    type(login->userNameField.lock(), kMobile);
+    type(login->passwordField.lock(), kPassword);
+    ASSERT_TRUE(tapText("Sign in"));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return navigationStack().size() == 2; }, 20.0)) << peers.logs();
+    EXPECT_TRUE(std::dynamic_pointer_cast<LHDeviceListVC>(navigationStack().at(1)));
+    EXPECT_TRUE(showsText("My devices"));
+
+    EXPECT_TRUE(VLAccount::haveToken());
+    EXPECT_EQ(VLAccount::loadAccount()->account, kMobile);
+    EXPECT_EQ(VLDatabase::getDefaultSSID(), "HomeNet");
+    ASSERT_TRUE(testsupport::pumpUntil([] { return VLMqtt::isConnected(); }, 20.0)) << peers.logs();
+
+    // The channel carries the device's status: a control sent through the cloud comes back as the
+    // device's new status record.
+    std::vector<std::string> topics;
+    VLMqtt::receiveMessage([&](const std::string& topic, const std::shared_ptr<VLHardwareCMD>&) { topics.push_back(topic); });
+    auto token = VLAPIManager::shareAPIManager()->token().value_or("");
+    auto reply = peers.client().post("/sensor/control", {{"token", token}, {"device_id", kDevice}, {"sensor_id", "01"},
+                                                         {"sensor_type", "1"}, {"control_data", "{\"value\":\"1\"}"}});
+    EXPECT_EQ(reply.value("result_code", ""), "0") << reply.dump();
+    EXPECT_TRUE(testsupport::pumpUntil(
+        [&] {
+            for (const auto& t : topics) {
+                if (t.rfind(std::string("/") + kDevice + "/S00/", 0) == 0) return true;
+            }
+            return false;
+        },
+        20.0))
+        << peers.logs();
+    VLMqtt::receiveMessage(nullptr);
+}
+
+}  // namespace
