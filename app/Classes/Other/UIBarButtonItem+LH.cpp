@@ -11,7 +11,9 @@ std::shared_ptr<platform::BarButtonItem> itemWithIcon(const std::string& icon, c
                                                       std::weak_ptr<void> target, std::function<void()> action,
                                                       const std::string& title) {
     double width = platform::Screen::mainScreen().bounds().width() / 2;
-    auto container = std::make_shared<platform::View>(platform::Rect{0, 20, width, 44});
+    // The bar places a custom view where its frame says, inside the bar: the 20 points of the
+    // status bar above the bar are not the container's to skip.
+    auto container = std::make_shared<platform::View>(platform::Rect{0, 0, width, 44});
     container->setBackgroundColor(platform::Color::clearColor());
 
     auto button = std::make_shared<platform::Button>(platform::Rect{0, 0, 40, 44});
