@@ -1,31 +1,53 @@
 // The program's entry point: the application loop with AppDelegate as its delegate.
-//   TolvaneAirCleaner [--snapshot-dir DIR]
+//   TolvaneAirCleaner [--snapshot-dir DIR] [--sign-in ACCOUNT]
 // --snapshot-dir writes a PNG of the window each time the screen in front changes.
+// --sign-in signs in as ACCOUNT from the sign-in screen, with the password from the environment
+// variable TOLVANE_SIGN_IN_PASSWORD (kept off the command line, where other users could read it).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/Classes/Other/AppDelegate.h"
+#include "app/Classes/Other/LHAutoSignIn.h"
 #include "app/Classes/Other/LHScreenRecorder.h"
 #include "platform/Application.h"
 #include "platform/Bundle.h"
 
+namespace {
+
+int usage(const char* program, int code) {
+    std::fprintf(code ? stderr : stdout, "usage: %s [--snapshot-dir DIR] [--sign-in ACCOUNT]\n", program);
+    return code;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    std::optional<std::string> snapshotDir;
+    std::optional<std::string> snapshotDir, account;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--snapshot-dir") == 0 && i + 1 < argc) {
-            snapshotDir = argv[++i];
+        std::string arg = argv[i];
+        if (arg == "--help") return usage(argv[0], 0);
+        if ((arg == "--snapshot-dir" || arg == "--sign-in") && i + 1 < argc) {
+            (arg == "--sign-in" ? account : snapshotDir) = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--snapshot-dir DIR]\n", argv[0]);
-            return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
+            return usage(argv[0], 2);
         }
     }
+    const char* password = std::getenv("TOLVANE_SIGN_IN_PASSWORD");
+    if (account && (!password || !*password)) {
+        std::fprintf(stderr, "%s: --sign-in needs the password in TOLVANE_SIGN_IN_PASSWORD\n", argv[0]);
+        return 2;
+    }
     platform::Bundle::setMainBundlePath(TOLVANE_RESOURCES_DIR);
-    // Screen changes are logged always and pictured when asked; the recorder starts with the loop.
+    // Both start with the loop: the recorder logs each screen change (and pictures it when asked),
+    // the sign-in waits for the sign-in screen.
     auto recorder = LHScreenRecorder::start(snapshotDir);
+    auto signIn = account ? LHAutoSignIn::start(*account, password) : nullptr;
     int result = platform::ApplicationMain(argc, argv, std::make_shared<AppDelegate>());
+    signIn.reset();
     recorder.reset();
     return result;
 }

@@ -107,6 +107,9 @@ struct CompanyCase {
     bool production;
 };
 
+// Names the case in test listings.
+void PrintTo(const CompanyCase& c, std::ostream* os) { *os << c.name; }
+
 class KeySetLaunchTest : public AppDelegateTest, public ::testing::WithParamInterface<CompanyCase> {};
 
 TEST_P(KeySetLaunchTest, CompanyAndVersionChooseTheKeysAndTheServer) {

@@ -94,6 +94,9 @@ struct FailureCase {
     std::optional<std::string> message;
 };
 
+// Names the case in test listings.
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class LoginFailureTest : public LoginScreenTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(LoginFailureTest, FailureHidesTheWaitAndTellsOnlyTheCodesItKnows) {

@@ -133,6 +133,9 @@ struct CodeErrorCase {
     std::optional<std::string> message;
 };
 
+// Names the case in test listings.
+void PrintTo(const CodeErrorCase& c, std::ostream* os) { *os << c.name; }
+
 class CodeErrorTest : public RegisterScreenTest, public ::testing::WithParamInterface<CodeErrorCase> {};
 
 TEST_P(CodeErrorTest, FailedCodeRequestTellsWhyAndResetsTheButton) {

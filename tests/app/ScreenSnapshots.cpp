@@ -22,6 +22,9 @@ struct Language {
     const char* region;
 };
 
+// Names the case in test listings.
+void PrintTo(const Language& c, std::ostream* os) { *os << c.name; }
+
 class ScreenSnapshots : public apptest::AppScreenTest, public ::testing::WithParamInterface<Language> {
 protected:
     void SetUp() override {
