@@ -28,6 +28,16 @@ protected:
         return picker;
     }
     std::shared_ptr<platform::TableView> table() { return picker->table.lock(); }
+    // A bundle whose English country list is `content` (none: no list at all).
+    void useCountryList(const std::optional<std::string>& content) {
+        useInfo(nlohmann::json::object());
+        std::string english = platform::Bundle::main()->bundlePath() + "/en.lproj";
+        std::filesystem::remove(english);  // the link to the program's own folder
+        std::filesystem::create_directory(english);
+        std::filesystem::create_symlink(testsupport::sourceDir() + "/app/Resources/en.lproj/Localizable.strings.json",
+                                        english + "/Localizable.strings.json");
+        if (content) platform::Files::writeAtomically(english + "/country.plist", *content);
+    }
     std::vector<std::string> allEntries() {
         std::vector<std::string> out;
         for (const auto& key : picker->keys) {
@@ -128,12 +138,9 @@ TEST(CountryEntryTest, EntriesSplitAtTheFirstPlus) {
 }
 
 TEST_F(CountryPickerTest, MissingOrBrokenListGivesAnEmptyPicker) {
-    for (const std::string& content : {std::string(), std::string("<plist><dict><key>A</key>"),
-                                      platform::PropertyList::write({{"A", "not a list"}})}) {
-        useInfo(nlohmann::json::object());
-        std::string path = platform::Bundle::main()->bundlePath() + "/country.plist";
-        std::filesystem::remove(path);
-        if (!content.empty()) platform::Files::writeAtomically(path, content);
+    for (const auto& content : {std::optional<std::string>(), std::optional<std::string>("<plist><dict><key>A</key>"),
+                                std::optional(platform::PropertyList::write({{"A", "not a list"}}))}) {
+        useCountryList(content);
         present();
         EXPECT_TRUE(picker->keys.empty());
         EXPECT_EQ(table()->numberOfSections(), 0);
@@ -143,13 +150,9 @@ TEST_F(CountryPickerTest, MissingOrBrokenListGivesAnEmptyPicker) {
 }
 
 TEST_F(CountryPickerTest, EmptySectionsAreLeftOut) {
-    useInfo(nlohmann::json::object());
-    std::string path = platform::Bundle::main()->bundlePath() + "/country.plist";
-    std::filesystem::remove(path);
-    platform::Files::writeAtomically(
-        path, platform::PropertyList::write({{"A", {"Aland+358"}}, {"B", nlohmann::json::array()},
-                                             {"C", nlohmann::json::array()}, {"D", {"Denmark+45"}},
-                                             {"E", nlohmann::json::array()}}));
+    useCountryList(platform::PropertyList::write({{"A", {"Aland+358"}}, {"B", nlohmann::json::array()},
+                                                 {"C", nlohmann::json::array()}, {"D", {"Denmark+45"}},
+                                                 {"E", nlohmann::json::array()}}));
     present();
     EXPECT_EQ(picker->keys, (std::vector<std::string>{"A", "D"}));
 }

@@ -2,6 +2,8 @@
 // text is refused with a reason, never half read.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/PropertyList.h"
 #include "tests/support/TestSupport.h"
 
@@ -74,20 +76,26 @@ TEST(PropertyListTest, DeepNestingIsRefusedRatherThanFollowed) {
     EXPECT_NE(error.find("deep"), std::string::npos);
 }
 
-TEST(PropertyListTest, TheBundlesCountryListHoldsEveryCountryOnce) {
-    auto list = platform::PropertyList::readFile(testsupport::sourceDir() + "/app/Resources/country.plist");
-    ASSERT_TRUE(list);
-    size_t entries = 0;
-    for (auto& [letter, section] : list->items()) {
-        ASSERT_TRUE(section.is_array()) << letter;
-        for (auto& e : section) {
-            std::string text = e.get<std::string>();
-            EXPECT_EQ(text.substr(0, 1), letter) << text;
-            EXPECT_NE(text.find('+'), std::string::npos) << text;
-            ++entries;
+TEST(PropertyListTest, TheBundlesCountryListsHoldEveryCountryOnce) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        auto list = platform::PropertyList::readFile(testsupport::sourceDir() + "/app/Resources/" + language +
+                                                     ".lproj/country.plist");
+        ASSERT_TRUE(list) << language;
+        std::set<std::string> entries;
+        for (auto& [letter, section] : list->items()) {
+            ASSERT_TRUE(section.is_array()) << letter;
+            EXPECT_EQ(letter.size(), 1u);
+            for (auto& e : section) {
+                std::string text = e.get<std::string>();
+                if (std::string(language) == "en") {
+                    EXPECT_EQ(text.substr(0, 1), letter) << text;
+                }
+                EXPECT_NE(text.find('+'), std::string::npos) << text;
+                entries.insert(text);
+            }
         }
+        EXPECT_EQ(entries.size(), 239u) << language;
     }
-    EXPECT_EQ(entries, 239u);
 }
 
 }  // namespace
