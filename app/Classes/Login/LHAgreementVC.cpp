@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/Classes/Other/LHAction.h"
 #include "platform/Bundle.h"
 #include "platform/Files.h"
 #include "platform/ui/Button.h"
@@ -25,12 +26,7 @@ void LHAgreementVC::viewDidLoad() {
     auto close = platform::Button::buttonWithType(platform::ButtonType::System);
     close->setFrame({w - 45, 20, 35, 35});
     close->setBackgroundImage(platform::Image::imageNamed("功能返回.png"), platform::ControlStateNormal);
-    std::weak_ptr<LHAgreementVC> weak = std::static_pointer_cast<LHAgreementVC>(shared_from_this());
-    close->addTarget(
-        weak, [weak](const std::shared_ptr<platform::Control>&) {
-            if (auto s = weak.lock()) s->buttonAction();
-        },
-        platform::ControlEventTouchUpInside);
+    LH::onTap(close, std::static_pointer_cast<LHAgreementVC>(shared_from_this()), &LHAgreementVC::buttonAction);
     web->addSubview(close);
 }
 

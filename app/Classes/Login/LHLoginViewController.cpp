@@ -5,10 +5,12 @@
 #include "app/Classes/Login/LHRegisterVC.h"
 #include "app/Classes/Login/countryCode/LHAreaCode.h"
 #include "app/Classes/Login/countryCode/SectionsViewController.h"
-#include "app/Classes/Other/LHNavigationController.h"
+#include "app/Classes/Other/LHAction.h"
 #include "app/Classes/Other/LHTool.h"
 #include "app/Classes/Other/MBProgressHUD+MJ.h"
+#include "app/Classes/Other/NSBundle+LH.h"
 #include "app/Classes/Other/UIColor+LH.h"
+#include "app/Classes/Other/UITextField+LH.h"
 #include "platform/Bundle.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
@@ -24,18 +26,6 @@ namespace {
 
 const char* const kCellIdentifier = "loginView";
 
-std::optional<std::string> infoText(const std::string& key) {
-    auto bundle = platform::Bundle::main();
-    auto value = bundle ? bundle->objectForInfoDictionaryKey(key) : std::nullopt;
-    if (value && value->is_string()) return value->get<std::string>();
-    return std::nullopt;
-}
-
-std::string textOf(const std::weak_ptr<platform::TextField>& field) {
-    auto f = field.lock();
-    return f && f->text() ? *f->text() : "";
-}
-
 bool filled(const std::optional<std::string>& text) { return text && !text->empty(); }
 
 }  // namespace
@@ -49,12 +39,7 @@ std::shared_ptr<platform::Button> LHLoginViewController::makeButton(const platfo
                                                                     void (LHLoginViewController::*action)()) {
     auto button = std::make_shared<platform::Button>(frame);
     button->setTitle(platform::LocalizedString(titleKey), platform::ControlStateNormal);
-    std::weak_ptr<LHLoginViewController> weak = self();
-    button->addTarget(
-        weak, [weak, action](const std::shared_ptr<platform::Control>&) {
-            if (auto s = weak.lock()) ((*s).*action)();
-        },
-        platform::ControlEventTouchUpInside);
+    LH::onTap(button, self(), action);
     return button;
 }
 
@@ -123,7 +108,7 @@ void LHLoginViewController::viewDidLoad() {
     }
     setTheLocalAreaCode();
 
-    auto company = infoText("Company");
+    auto company = LH::infoString("Company");
     auto logo = logoView.lock();
     if (company == "Fenlow") {
         logo->setImage(platform::Image::imageNamed("LOGO-1"));
@@ -138,7 +123,7 @@ void LHLoginViewController::viewDidLoad() {
 }
 
 void LHLoginViewController::viewWillAppear(bool) {
-    auto version = infoText("CFBundleShortVersionString").value_or("");
+    auto version = LH::infoString("CFBundleShortVersionString").value_or("");
     if (auto label = banben.lock()) label->setText(platform::LocalizedString("Version") + "\xEF\xBC\x9A" + version);
     view()->setBackgroundColor(platform::Color::whiteColor());
     if (auto nav = navigationController()) nav->setNavigationBarHidden(true);
@@ -186,16 +171,14 @@ void LHLoginViewController::tableViewDidSelectRowAtIndexPath(const std::shared_p
                                                              const platform::IndexPath& indexPath) {
     table->deselectRowAtIndexPath(indexPath, true);
     if (indexPath.row != 0) return;
-    auto picker = std::make_shared<SectionsViewController>();
     std::weak_ptr<LHLoginViewController> weak = self();
-    picker->selectd = [weak](const std::string& name, const std::string& code) {
+    SectionsViewController::presentOver(self(), [weak](const std::string& name, const std::string& code) {
         auto s = weak.lock();
         if (!s) return;
         s->countryName = name;
         s->areaCode = code;
         s->tableView()->reloadData();
-    };
-    presentViewController(std::make_shared<LHNavigationController>(picker), true);
+    });
 }
 
 bool LHLoginViewController::textFieldShouldChangeCharactersInRange(const std::shared_ptr<platform::TextField>&,
@@ -214,7 +197,7 @@ bool LHLoginViewController::textFieldShouldChangeCharactersInRange(const std::sh
 
 void LHLoginViewController::login() {
     view()->endEditing(true);
-    std::string phone = textOf(userNameField), password = textOf(passwordField);
+    std::string phone = LH::text(userNameField), password = LH::text(passwordField);
     if (phone.empty()) {
         MJ::showError(platform::LocalizedString("username_is_null"));
         return;
@@ -272,7 +255,7 @@ void LHLoginViewController::openRegisterScene(bool isRegister) {
         if (auto user = s->userNameField.lock()) user->setText(phone);
         if (auto pass = s->passwordField.lock()) pass->setText(password);
     };
-    scene->userName = textOf(userNameField);
+    scene->userName = LH::text(userNameField);
     if (auto nav = navigationController()) nav->pushViewController(scene, true);
 }
 

@@ -6,11 +6,12 @@
 #include "app/Classes/Login/LHRegistSuccessVC.h"
 #include "app/Classes/Login/countryCode/LHAreaCode.h"
 #include "app/Classes/Login/countryCode/SectionsViewController.h"
-#include "app/Classes/Other/LHNavigationController.h"
+#include "app/Classes/Other/LHAction.h"
 #include "app/Classes/Other/MBProgressHUD+MJ.h"
 #include "app/Classes/Other/NSString+LH.h"
 #include "app/Classes/Other/UIBarButtonItem+LH.h"
 #include "app/Classes/Other/UIColor+LH.h"
+#include "app/Classes/Other/UITextField+LH.h"
 #include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
@@ -22,11 +23,6 @@
 namespace {
 
 const char* const kCellIdentifier = "registerVC";
-
-std::string textOf(const std::weak_ptr<platform::TextField>& field) {
-    auto f = field.lock();
-    return f && f->text() ? *f->text() : "";
-}
 
 // Characters, not bytes: the length checks count what the user typed.
 size_t characterCount(const std::string& text) {
@@ -73,13 +69,6 @@ std::shared_ptr<VLUser> LHRegisterVC::registerParam() {
 
 void LHRegisterVC::layoutFooter(const std::shared_ptr<platform::View>& footer) {
     double w = platform::Screen::mainScreen().bounds().width();
-    std::weak_ptr<LHRegisterVC> weak = self();
-    auto action = [weak](void (LHRegisterVC::*method)()) {
-        return [weak, method](const std::shared_ptr<platform::Control>&) {
-            if (auto s = weak.lock()) ((*s).*method)();
-        };
-    };
-
     auto agreeRow = std::make_shared<platform::View>(platform::Rect{15, 8, w - 30, 30});
     auto agreeButton = std::make_shared<platform::Button>(platform::Rect{0, 0, 150, 30});
     agreeButton->setImage(platform::Image::imageNamed("checkbox"), platform::ControlStateNormal);
@@ -89,14 +78,14 @@ void LHRegisterVC::layoutFooter(const std::shared_ptr<platform::View>& footer) {
     agreeButton->titleLabel()->setFont(platform::Font::systemFontOfSize(13));
     agreeButton->sizeToFit();
     agreeButton->setFrame({0, 0, agreeButton->frame().width() + 8, 30});
-    agreeButton->addTarget(weak, action(&LHRegisterVC::agree), platform::ControlEventTouchUpInside);
+    LH::onTap(agreeButton, self(), &LHRegisterVC::agree);
     auto agreementButton = std::make_shared<platform::Button>(platform::Rect{agreeButton->frame().maxX(), 0, 120, 30});
     agreementButton->setTitle(platform::LocalizedString("user_agreement"), platform::ControlStateNormal);
     agreementButton->setTitleColor(LH::colorWithR(40, 160, 140), platform::ControlStateNormal);
     agreementButton->titleLabel()->setFont(platform::Font::systemFontOfSize(13));
     agreementButton->sizeToFit();
     agreementButton->setFrame({agreeButton->frame().maxX(), 0, agreementButton->frame().width(), 30});
-    agreementButton->addTarget(weak, action(&LHRegisterVC::agreement), platform::ControlEventTouchUpInside);
+    LH::onTap(agreementButton, self(), &LHRegisterVC::agreement);
     agreeRow->addSubview(agreeButton);
     agreeRow->addSubview(agreementButton);
 
@@ -105,7 +94,7 @@ void LHRegisterVC::layoutFooter(const std::shared_ptr<platform::View>& footer) {
     done->setTitleColor(platform::Color::whiteColor(), platform::ControlStateNormal);
     done->setBackgroundColor(LH::colorWithR(40, 160, 140));
     done->setCornerRadius(8);
-    done->addTarget(weak, action(&LHRegisterVC::regist), platform::ControlEventTouchUpInside);
+    LH::onTap(done, self(), &LHRegisterVC::regist);
 
     footer->addSubview(agreeRow);
     footer->addSubview(done);
@@ -213,14 +202,7 @@ std::shared_ptr<platform::TableViewCell> LHRegisterVC::tableViewCellForRowAtInde
     button->setImage(nullptr, platform::ControlStateSelected);
     button->setBackgroundImage(nullptr, platform::ControlStateNormal);
     button->setBackgroundImage(nullptr, platform::ControlStateHighlighted);
-    std::weak_ptr<LHRegisterVC> weak = self();
-    auto on = [&](void (LHRegisterVC::*method)()) {
-        button->addTarget(
-            weak, [weak, method](const std::shared_ptr<platform::Control>&) {
-                if (auto s = weak.lock()) ((*s).*method)();
-            },
-            platform::ControlEventTouchUpInside);
-    };
+    auto on = [&](void (LHRegisterVC::*method)()) { LH::onTap(button, self(), method); };
     if (row == 2) {
         button->setFrame({w - 115, 10, 100, 35});
         button->setBackgroundImage(platform::Image::imageNamed("APP-3-4"), platform::ControlStateNormal);
@@ -244,16 +226,14 @@ void LHRegisterVC::tableViewDidSelectRowAtIndexPath(const std::shared_ptr<platfo
                                                     const platform::IndexPath& indexPath) {
     table->deselectRowAtIndexPath(indexPath, true);
     if (indexPath.row != 0) return;
-    auto picker = std::make_shared<SectionsViewController>();
     std::weak_ptr<LHRegisterVC> weak = self();
-    picker->selectd = [weak](const std::string& name, const std::string& code) {
+    SectionsViewController::presentOver(self(), [weak](const std::string& name, const std::string& code) {
         auto s = weak.lock();
         if (!s) return;
         s->countryName = name;
         s->areaCode = code;
         s->tableView()->reloadData();
-    };
-    presentViewController(std::make_shared<LHNavigationController>(picker), true);
+    });
 }
 
 bool LHRegisterVC::textFieldShouldChangeCharactersInRange(const std::shared_ptr<platform::TextField>&,
@@ -261,7 +241,7 @@ bool LHRegisterVC::textFieldShouldChangeCharactersInRange(const std::shared_ptr<
     if (replacement != "\n") return true;
     for (const auto* field : {&phoneField, &checkField, &setpwField, &pwagainField}) {
         auto f = field->lock();
-        if (f && textOf(*field).empty()) {
+        if (f && LH::text(*field).empty()) {
             f->becomeFirstResponder();
             return false;
         }
@@ -286,7 +266,7 @@ bool LHRegisterVC::isPhoneNumber(const std::string& text) {
 }
 
 void LHRegisterVC::cheak() {
-    std::string phone = textOf(phoneField);
+    std::string phone = LH::text(phoneField);
     if (!phone.starts_with("1") || characterCount(phone) != 11) {
         MJ::showError(platform::LocalizedString("Mobile is invalid"));
         return;
@@ -347,8 +327,8 @@ void LHRegisterVC::showCodeError(const platform::Error& error, bool codeRequest)
 
 void LHRegisterVC::regist() {
     view()->endEditing(true);
-    std::string phone = textOf(phoneField), code = textOf(checkField);
-    std::string password = textOf(setpwField), confirmation = textOf(pwagainField);
+    std::string phone = LH::text(phoneField), code = LH::text(checkField);
+    std::string password = LH::text(setpwField), confirmation = LH::text(pwagainField);
     auto fail = [](const char* key) { MJ::showError(platform::LocalizedString(key)); };
     if (!isPhoneNumber(phone)) return;
     if (code.empty()) return fail("please_enter_validation");

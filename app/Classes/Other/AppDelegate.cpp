@@ -3,7 +3,7 @@
 #include "app/Classes/Login/LHLoginStoryboard.h"
 #include "app/Classes/Other/LHAppKeySet.h"
 #include "app/Classes/Other/LHNavigationController.h"
-#include "platform/Bundle.h"
+#include "app/Classes/Other/NSBundle+LH.h"
 #include "platform/Clock.h"
 #include "platform/Locale.h"
 #include "platform/Log.h"
@@ -14,13 +14,6 @@
 #include "sdk/API/VelmoraSDK.h"
 
 namespace {
-
-std::optional<std::string> infoText(const std::string& key) {
-    auto bundle = platform::Bundle::main();
-    auto value = bundle ? bundle->objectForInfoDictionaryKey(key) : std::nullopt;
-    if (value && value->is_string()) return value->get<std::string>();
-    return std::nullopt;
-}
 
 long long integerValue(const nlohmann::json& value) {
     if (value.is_number()) return value.get<long long>();
@@ -45,8 +38,8 @@ bool AppDelegate::didFinishLaunching(const std::shared_ptr<platform::Application
     auto login = storyboard ? storyboard->instantiateViewControllerWithIdentifier("loginVC") : nullptr;
     auto navigation = std::make_shared<LHNavigationController>(login);
 
-    auto keys = LHAppKeySet::forCompany(infoText("Company"));
-    bool formal = !LHAppKeySet::isTestVersion(infoText("CFBundleShortVersionString"));
+    auto keys = LHAppKeySet::forCompany(LH::infoString("Company"));
+    bool formal = !LHAppKeySet::isTestVersion(LH::infoString("CFBundleShortVersionString"));
     VLAPI::initWithIsFormalServer(formal, kCompanyID, keys.debugKey, keys.debugSecret, keys.releaseKey,
                                   keys.releaseSecret);
     if (getCurrentLanguage()) VLAPI::setLanguage("zh-CN");

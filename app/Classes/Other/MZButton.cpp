@@ -1,16 +1,12 @@
 #include "app/Classes/Other/MZButton.h"
 
+#include "app/Classes/Other/LHAction.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
 std::shared_ptr<MZButton> MZButton::make(const platform::Rect& frame, ClickedBlock clickedBlock) {
     auto button = std::make_shared<MZButton>(frame);
-    std::weak_ptr<MZButton> weak = button;
-    button->addTarget(
-        button, [weak](const std::shared_ptr<platform::Control>&) {
-            if (auto self = weak.lock()) self->btnClicked();
-        },
-        platform::ControlEventTouchUpInside);
+    LH::onTap(button, button, &MZButton::btnClicked);
     button->clickedBlock = std::move(clickedBlock);
     return button;
 }

@@ -4,6 +4,7 @@
 
 #include <unicode/unistr.h>
 
+#include "app/Classes/Other/LHNavigationController.h"
 #include "app/Classes/Other/NSDictionary+DeepMutableCopy.h"
 #include "app/Classes/Other/UIBarButtonItem+LH.h"
 #include "platform/Bundle.h"
@@ -42,6 +43,13 @@ nlohmann::json SectionsViewController::loadCountries() {
         sections[key] = std::move(entries);
     }
     return sections;
+}
+
+void SectionsViewController::presentOver(const std::shared_ptr<platform::ViewController>& presenter,
+                                         std::function<void(const std::string&, const std::string&)> selectd) {
+    auto picker = std::make_shared<SectionsViewController>();
+    picker->selectd = std::move(selectd);
+    presenter->presentViewController(std::make_shared<LHNavigationController>(picker), true);
 }
 
 std::pair<std::string, std::string> SectionsViewController::splitEntry(const std::string& entry) {

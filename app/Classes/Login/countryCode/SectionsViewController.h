@@ -25,6 +25,10 @@ public:
     std::vector<std::string> keys;
     std::function<void(const std::string& name, const std::string& code)> selectd;
 
+    // Presents a new picker modally over `presenter`, inside the program's navigation controller;
+    // the choice goes to `selectd`.
+    static void presentOver(const std::shared_ptr<platform::ViewController>& presenter,
+                            std::function<void(const std::string& name, const std::string& code)> selectd);
     // The list as loaded from the bundle's "country" property list; empty when it is missing or
     // unreadable.
     static nlohmann::json loadCountries();
