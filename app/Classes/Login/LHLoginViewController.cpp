@@ -171,14 +171,7 @@ void LHLoginViewController::tableViewDidSelectRowAtIndexPath(const std::shared_p
                                                              const platform::IndexPath& indexPath) {
     table->deselectRowAtIndexPath(indexPath, true);
     if (indexPath.row != 0) return;
-    std::weak_ptr<LHLoginViewController> weak = self();
-    SectionsViewController::presentOver(self(), [weak](const std::string& name, const std::string& code) {
-        auto s = weak.lock();
-        if (!s) return;
-        s->countryName = name;
-        s->areaCode = code;
-        s->tableView()->reloadData();
-    });
+    SectionsViewController::chooseAreaFor(self());
 }
 
 bool LHLoginViewController::textFieldShouldChangeCharactersInRange(const std::shared_ptr<platform::TextField>&,

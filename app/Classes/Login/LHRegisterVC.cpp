@@ -226,14 +226,7 @@ void LHRegisterVC::tableViewDidSelectRowAtIndexPath(const std::shared_ptr<platfo
                                                     const platform::IndexPath& indexPath) {
     table->deselectRowAtIndexPath(indexPath, true);
     if (indexPath.row != 0) return;
-    std::weak_ptr<LHRegisterVC> weak = self();
-    SectionsViewController::presentOver(self(), [weak](const std::string& name, const std::string& code) {
-        auto s = weak.lock();
-        if (!s) return;
-        s->countryName = name;
-        s->areaCode = code;
-        s->tableView()->reloadData();
-    });
+    SectionsViewController::chooseAreaFor(self());
 }
 
 bool LHRegisterVC::textFieldShouldChangeCharactersInRange(const std::shared_ptr<platform::TextField>&,

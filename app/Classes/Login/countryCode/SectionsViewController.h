@@ -29,6 +29,19 @@ public:
     // the choice goes to `selectd`.
     static void presentOver(const std::shared_ptr<platform::ViewController>& presenter,
                             std::function<void(const std::string& name, const std::string& code)> selectd);
+    // The picker over a screen whose `countryName` and `areaCode` take the choice; its table then
+    // reloads.
+    template <class Screen>
+    static void chooseAreaFor(const std::shared_ptr<Screen>& screen) {
+        std::weak_ptr<Screen> weak = screen;
+        presentOver(screen, [weak](const std::string& name, const std::string& code) {
+            auto s = weak.lock();
+            if (!s) return;
+            s->countryName = name;
+            s->areaCode = code;
+            s->tableView()->reloadData();
+        });
+    }
     // The list as loaded from the bundle's "country" property list; empty when it is missing or
     // unreadable.
     static nlohmann::json loadCountries();
