@@ -12,7 +12,10 @@ namespace platform {
 
 namespace {
 struct LogState {
-    std::mutex mutex;  // guards sink: any thread logs
+    // Held while a sink runs and while it is replaced: any thread logs, and a sink's owner may go
+    // right after setSink returns, so no call may still be inside the old sink then. Recursive, so
+    // that a sink may itself log.
+    std::recursive_mutex mutex;
     Log::Sink sink;
 };
 LogState& state() {
@@ -35,14 +38,12 @@ std::string stamp() {
 }  // namespace
 
 void Log::write(const std::string& message) {
-    Sink sink;
     {
         std::lock_guard lock(state().mutex);
-        sink = state().sink;
-    }
-    if (sink) {
-        sink(message);
-        return;
+        if (state().sink) {
+            state().sink(message);
+            return;
+        }
     }
     std::string line = stamp() + " TolvaneAirCleaner[" + std::to_string(::getpid()) + "] " + message + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);

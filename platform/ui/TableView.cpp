@@ -66,7 +66,8 @@ double TableView::cellWidth() const {
 
 void TableView::reloadData() {
     loaded_ = true;
-    for (auto& [ip, cell] : visible_) recycle(cell);
+    // Last row first into the pool, so each row gets its own cell back when nothing else changed.
+    for (auto it = visible_.rbegin(); it != visible_.rend(); ++it) recycle(it->second);
     visible_.clear();
     for (auto& [s, header] : headerViews_) header->removeFromSuperview();
     headerViews_.clear();
@@ -272,7 +273,7 @@ void TableView::layoutTable() {
         EdgeInsets inset = contentInset();
         indexView_->setFrame({visible.maxX() - kSectionIndexWidth, visible.minY() + inset.top, kSectionIndexWidth,
                               std::max(0.0, visible.height() - inset.top - inset.bottom)});
-        if (subviews().back() != indexView_) addSubview(indexView_);
+        if (subviews().empty() || subviews().back() != indexView_) addSubview(indexView_);
     }
 }
 

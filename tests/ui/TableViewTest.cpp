@@ -117,6 +117,11 @@ TEST_F(TableViewTest, ReloadAsksAgainAndShowsTheNewData) {
     auto screen = showList(1, 5);
     auto table = screen->tableView();
     EXPECT_EQ(firstTexts(visibleRowTexts(table)), (std::vector<std::string>{"A0", "A1", "A2", "A3", "A4"}));
+    // A plain reload gives each row its own cell back (a screen that keeps the fields of its rows
+    // sees the same fields).
+    auto second = table->cellForRowAtIndexPath({0, 1});
+    table->reloadData();
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 1}), second);
     screen->prefix = "new ";
     screen->rows_ = 2;
     screen->asked.clear();
@@ -203,6 +208,13 @@ TEST_F(TableViewTest, AnIndexTitleTapScrollsToItsSection) {
     screen->withIndex = false;
     table->reloadData();
     EXPECT_FALSE(tapSectionIndexTitle(table, "A"));
+    // An index over sections with nothing in them still shows and is tapped.
+    screen->withIndex = true;
+    screen->withHeaders = false;
+    screen->rows_ = 0;
+    table->reloadData();
+    EXPECT_TRUE(tapSectionIndexTitle(table, "B"));
+    EXPECT_EQ(screen->journal.back(), "index B 2");
 }
 
 TEST_F(TableViewTest, SectionIndexAndHeadersStayInSightUnderANavigationBar) {
