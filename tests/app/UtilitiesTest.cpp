@@ -4,15 +4,19 @@
 
 #include "app/Classes/Login/countryCode/LHAreaCode.h"
 #include "app/Classes/Other/LHAppKeySet.h"
+#include "app/Classes/Other/LHButton.h"
 #include "app/Classes/Other/LHNavigationController.h"
 #include "app/Classes/Other/LHTool.h"
 #include "app/Classes/Other/MBProgressHUD+MJ.h"
 #include "app/Classes/Other/MZButton.h"
+#include "app/Classes/Other/LHShowView.h"
+#include "app/Classes/Other/NSDate+LH.h"
 #include "app/Classes/Other/NSDictionary+DeepMutableCopy.h"
 #include "app/Classes/Other/NSString+LH.h"
 #include "app/Classes/Other/UIColor+LH.h"
 #include "app/Classes/Other/UIImage+LH.h"
 #include "platform/CaptiveNetwork.h"
+#include "platform/Clock.h"
 #include "platform/Locale.h"
 #include "platform/RunLoop.h"
 #include "platform/UserDefaults.h"
@@ -162,6 +166,51 @@ TEST_F(AppUtilitiesTest, MzButtonReportsTapsAndSwapsItsOwnImageAndTitle) {
     EXPECT_EQ(label->text(), "On");
     EXPECT_EQ(image->image(), platform::Image::imageNamed("绿眼睛"));
     EXPECT_EQ(image->frame(), (platform::Rect{10, 10, 60, 60}));
+}
+
+TEST_F(AppUtilitiesTest, DatesCompareWithTheLocalCalendarDay) {
+    using namespace std::chrono;
+    auto now = platform::Clock::wallNow();
+    std::time_t t = system_clock::to_time_t(now);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    tm.tm_hour = 12, tm.tm_min = 0, tm.tm_sec = 0, tm.tm_isdst = -1;
+    auto noon = system_clock::from_time_t(std::mktime(&tm));
+    EXPECT_TRUE(LH::isToday(noon));
+    EXPECT_FALSE(LH::isYesterday(noon));
+    EXPECT_TRUE(LH::isYesterday(noon - hours(24)));
+    EXPECT_FALSE(LH::isYesterday(noon - hours(48)));
+    EXPECT_FALSE(LH::isToday(noon - hours(24)));
+    EXPECT_TRUE(LH::isThisYear(noon));
+    EXPECT_FALSE(LH::isThisYear(noon - hours(24 * 400)));
+    auto delta = LH::delatWithNow(now - minutes(135));
+    EXPECT_EQ(delta.hour, 2);
+    EXPECT_EQ(delta.minute, 15);
+}
+
+TEST_F(AppUtilitiesTest, LhButtonPutsTheImageAboveTheTitle) {
+    auto button = std::make_shared<LHButton>(platform::Rect{0, 0, 80, 100});
+    button->imageRation = 0.7;
+    button->setTitle("Fan", platform::ControlStateNormal);
+    button->setImage(platform::Image::imageNamed("find_heater"), platform::ControlStateNormal);
+    button->layoutIfNeeded();
+    EXPECT_EQ(button->imageView()->frame(), (platform::Rect{0, 0, 80, 70}));
+    EXPECT_NEAR(button->titleLabel()->frame().minY(), 70, 1e-9);
+    EXPECT_NEAR(button->titleLabel()->frame().height(), 30, 1e-9);
+    EXPECT_EQ(button->titleLabel()->textAlignment(), platform::TextAlignment::Center);
+}
+
+TEST_F(AppUtilitiesTest, ShowViewAsksToJoinTheDevicesNetwork) {
+    auto view = std::make_shared<LHShowView>(platform::Rect{0, 0, 375, 667});
+    auto root = std::make_shared<platform::ViewController>();
+    show(root);
+    root->view()->addSubview(view);
+    EXPECT_TRUE(showsText("Open the phone's Wi-Fi settings and join the air cleaner's own network, then come back to "
+                          "this screen."));
+    auto image = std::dynamic_pointer_cast<platform::ImageView>(view->subviews().front());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->frame(), (platform::Rect{157.5, 90, 60, 60}));
+    EXPECT_TRUE(image->image());
 }
 
 TEST(AppKeySetTest, CompanyPicksItsSetExactlyAndDefaultsOtherwise) {
