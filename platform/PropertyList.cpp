@@ -100,10 +100,14 @@ private:
     void skipMisc() {
         for (;;) {
             while (pos_ < s_.size() && isSpace(s_[pos_])) ++pos_;
-            if (startsWith("<?")) skipPast("?>");
-            else if (startsWith("<!--")) skipPast("-->");
-            else if (startsWith("<!")) skipPast(">");
-            else return;
+            if (startsWith("<?"))
+                skipPast("?>");
+            else if (startsWith("<!--"))
+                skipPast("-->");
+            else if (startsWith("<!"))
+                skipPast(">");
+            else
+                return;
         }
     }
 
@@ -178,11 +182,16 @@ private:
             size_t semi = raw.find(';', i);
             if (semi == std::string_view::npos || semi - i > 12) throw ParseError("bad entity");
             std::string_view entity = raw.substr(i + 1, semi - i - 1);
-            if (entity == "lt") out += '<';
-            else if (entity == "gt") out += '>';
-            else if (entity == "amp") out += '&';
-            else if (entity == "quot") out += '"';
-            else if (entity == "apos") out += '\'';
+            if (entity == "lt")
+                out += '<';
+            else if (entity == "gt")
+                out += '>';
+            else if (entity == "amp")
+                out += '&';
+            else if (entity == "quot")
+                out += '"';
+            else if (entity == "apos")
+                out += '\'';
             else if (entity.size() > 1 && entity[0] == '#') {
                 bool hex = entity[1] == 'x' || entity[1] == 'X';
                 std::string digits(entity.substr(hex ? 2 : 1));
@@ -213,10 +222,17 @@ std::string escape(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            default: out += c;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;

@@ -21,7 +21,9 @@ struct Picture {
     Draw draw;
 };
 
-void rgb(cairo_t* cr, int r, int g, int b, double a = 1.0) { cairo_set_source_rgba(cr, r / 255.0, g / 255.0, b / 255.0, a); }
+void rgb(cairo_t* cr, int r, int g, int b, double a = 1.0) {
+    cairo_set_source_rgba(cr, r / 255.0, g / 255.0, b / 255.0, a);
+}
 
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     cairo_new_sub_path(cr);
@@ -33,7 +35,8 @@ void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) 
 }
 
 void centredText(cairo_t* cr, const char* text, double cx, double cy, double size, bool bold) {
-    cairo_select_font_face(cr, "Noto Sans", CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_select_font_face(cr, "Noto Sans", CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size);
     cairo_text_extents_t e;
     cairo_text_extents(cr, text, &e);
@@ -116,11 +119,13 @@ void airMark(cairo_t* cr, double cx, double cy, double s) {
 
 std::vector<Picture> pictures() {
     return {
-        {"Images", "APP-3-1", 22, 22, [](cairo_t* cr, double w, double h) {
+        {"Images", "APP-3-1", 22, 22,
+         [](cairo_t* cr, double w, double h) {
              rgb(cr, 255, 255, 255);
              chevronLeft(cr, w, h, 2.4);
          }},
-        {"Images", "APP-01_02", 50, 50, [](cairo_t* cr, double w, double h) {
+        {"Images", "APP-01_02", 50, 50,
+         [](cairo_t* cr, double w, double h) {
              rgb(cr, 24, 31, 33);
              roundedRect(cr, w * 0.34, h * 0.22, w * 0.32, h * 0.56, 4);
              cairo_set_line_width(cr, 2);
@@ -128,7 +133,8 @@ std::vector<Picture> pictures() {
              cairo_arc(cr, w / 2, h * 0.7, 1.6, 0, 2 * M_PI);
              cairo_fill(cr);
          }},
-        {"Images", "APP-01_03", 50, 50, [](cairo_t* cr, double w, double h) {
+        {"Images", "APP-01_03", 50, 50,
+         [](cairo_t* cr, double w, double h) {
              rgb(cr, 24, 31, 33);
              cairo_set_line_width(cr, 2);
              cairo_arc(cr, w / 2, h * 0.42, w * 0.1, M_PI, 2 * M_PI);
@@ -139,7 +145,8 @@ std::vector<Picture> pictures() {
              roundedRect(cr, w * 0.32, h * 0.48, w * 0.36, h * 0.3, 3);
              cairo_fill(cr);
          }},
-        {"Images", "APP-01_05", 100, 50, [](cairo_t* cr, double w, double h) {
+        {"Images", "APP-01_05", 100, 50,
+         [](cairo_t* cr, double w, double h) {
              rgb(cr, 255, 255, 255);
              roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 8);
              cairo_fill_preserve(cr);
@@ -147,29 +154,34 @@ std::vector<Picture> pictures() {
              cairo_set_line_width(cr, 1);
              cairo_stroke(cr);
          }},
-        {"Images", "APP-01_01", 160, 60, [](cairo_t* cr, double w, double h) {
+        {"Images", "APP-01_01", 160, 60,
+         [](cairo_t* cr, double w, double h) {
              rgb(cr, 40, 160, 140);
              airMark(cr, h * 0.5, h * 0.5, h * 0.8);
              rgb(cr, 24, 31, 33);
              centredText(cr, "Tolvane", w * 0.62, h * 0.5, h * 0.42, true);
          }},
-        {"Images", "LOGO-1", 196, 43.55555555555556, [](cairo_t* cr, double w, double h) {
+        {"Images", "LOGO-1", 196, 43.55555555555556,
+         [](cairo_t* cr, double w, double h) {
              rgb(cr, 24, 31, 33);
              centredText(cr, "FENLOW", w / 2, h / 2, h * 0.7, true);
          }},
-        {"Images", "APP-3-4", 100, 35, [](cairo_t* cr, double w, double h) {
+        {"Images", "APP-3-4", 100, 35,
+         [](cairo_t* cr, double w, double h) {
              rgb(cr, 40, 160, 140);
              roundedRect(cr, 0, 0, w, h, 6);
              cairo_fill(cr);
          }},
-        {"Images", "APP-3-5", 100, 35, [](cairo_t* cr, double w, double h) {
+        {"Images", "APP-3-5", 100, 35,
+         [](cairo_t* cr, double w, double h) {
              rgb(cr, 28, 120, 105);
              roundedRect(cr, 0, 0, w, h, 6);
              cairo_fill(cr);
          }},
         {"Images", "眼睛", 30, 20, [](cairo_t* cr, double w, double h) { eye(cr, w, h, 150, 150, 150); }},
         {"Images", "绿眼睛", 30, 20, [](cairo_t* cr, double w, double h) { eye(cr, w, h, 40, 160, 140); }},
-        {"Images", "背景-1", 375, 667, [](cairo_t* cr, double w, double h) {
+        {"Images", "背景-1", 375, 667,
+         [](cairo_t* cr, double w, double h) {
              cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
              cairo_pattern_add_color_stop_rgb(p, 0, 24 / 255.0, 31 / 255.0, 33 / 255.0);
              cairo_pattern_add_color_stop_rgb(p, 1, 40 / 255.0, 110 / 255.0, 105 / 255.0);
@@ -178,44 +190,49 @@ std::vector<Picture> pictures() {
              cairo_pattern_destroy(p);
              (void)w;
          }},
-        {"Images", "成功-1", 60, 60, [](cairo_t* cr, double w, double h) {
+        {"Images", "成功-1", 60, 60,
+         [](cairo_t* cr, double w, double h) {
              rgb(cr, 60, 190, 150);
              cairo_arc(cr, w / 2, h / 2, w / 2 - 1, 0, 2 * M_PI);
              cairo_fill(cr);
              rgb(cr, 255, 255, 255);
              check(cr, w / 2, h / 2, w * 0.45, 4);
          }},
-        {"Images", "功能返回", 35, 35, [](cairo_t* cr, double w, double h) {
+        {"Images", "功能返回", 35, 35,
+         [](cairo_t* cr, double w, double h) {
              rgb(cr, 24, 31, 33, 0.8);
              cairo_arc(cr, w / 2, h / 2, w / 2 - 1, 0, 2 * M_PI);
              cairo_fill(cr);
              rgb(cr, 255, 255, 255);
              cross(cr, w / 2, h / 2, w * 0.35, 2.2);
          }},
-        {"Images", "find_heater", 60, 60, [](cairo_t* cr, double w, double h) {
-             airCleaner(cr, w * 0.28, h * 0.06, w * 0.44, h * 0.88, 24, 31, 33);
-         }},
-        {"Images", "checkbox", 22, 22, [](cairo_t* cr, double w, double h) {
+        {"Images", "find_heater", 60, 60,
+         [](cairo_t* cr, double w, double h) { airCleaner(cr, w * 0.28, h * 0.06, w * 0.44, h * 0.88, 24, 31, 33); }},
+        {"Images", "checkbox", 22, 22,
+         [](cairo_t* cr, double w, double h) {
              rgb(cr, 150, 150, 150);
              roundedRect(cr, 2, 2, w - 4, h - 4, 3);
              cairo_set_line_width(cr, 1.5);
              cairo_stroke(cr);
          }},
-        {"Images", "checkbox_selected", 22, 22, [](cairo_t* cr, double w, double h) {
+        {"Images", "checkbox_selected", 22, 22,
+         [](cairo_t* cr, double w, double h) {
              rgb(cr, 40, 160, 140);
              roundedRect(cr, 2, 2, w - 4, h - 4, 3);
              cairo_fill(cr);
              rgb(cr, 255, 255, 255);
              check(cr, w / 2, h / 2, w * 0.5, 2);
          }},
-        {"MBProgressHUD.bundle", "error", 37, 37, [](cairo_t* cr, double w, double h) {
+        {"MBProgressHUD.bundle", "error", 37, 37,
+         [](cairo_t* cr, double w, double h) {
              rgb(cr, 255, 255, 255);
              cairo_set_line_width(cr, 2);
              cairo_arc(cr, w / 2, h / 2, w / 2 - 2, 0, 2 * M_PI);
              cairo_stroke(cr);
              cross(cr, w / 2, h / 2, w * 0.36, 2.5);
          }},
-        {"MBProgressHUD.bundle", "success", 37, 37, [](cairo_t* cr, double w, double h) {
+        {"MBProgressHUD.bundle", "success", 37, 37,
+         [](cairo_t* cr, double w, double h) {
              rgb(cr, 255, 255, 255);
              cairo_set_line_width(cr, 2);
              cairo_arc(cr, w / 2, h / 2, w / 2 - 2, 0, 2 * M_PI);

@@ -22,8 +22,8 @@ void AppScreenTest::SetUp() {
     platform::Locale::setCurrentRegion("GB");
     server = std::make_unique<testsupport::TestHttpsServer>();
     server->setSigningSecret(std::string(kSecret));
-    for (const char* name : {"VELMORA_API_HOST_TEST", "VELMORA_API_HOST_PRODUCTION", "VELMORA_CRASH_HOST",
-                             "VELMORA_APPSTORE_HOST"}) {
+    for (const char* name :
+         {"VELMORA_API_HOST_TEST", "VELMORA_API_HOST_PRODUCTION", "VELMORA_CRASH_HOST", "VELMORA_APPSTORE_HOST"}) {
         ::setenv(name, server->host().c_str(), 1);
     }
     ::setenv("VELMORA_PUSH_HOST_TEST", "127.0.0.1", 1);
@@ -78,7 +78,8 @@ bool AppScreenTest::waitForRequests(const std::string& path, size_t count) {
     return asked;
 }
 
-std::shared_ptr<LHNavigationController> AppScreenTest::showInNavigation(const std::shared_ptr<platform::ViewController>& vc) {
+std::shared_ptr<LHNavigationController> AppScreenTest::showInNavigation(
+    const std::shared_ptr<platform::ViewController>& vc) {
     auto navigation = std::make_shared<LHNavigationController>(vc);
     show(navigation);
     return navigation;

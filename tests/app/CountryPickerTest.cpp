@@ -150,9 +150,11 @@ TEST_F(CountryPickerTest, MissingOrBrokenListGivesAnEmptyPicker) {
 }
 
 TEST_F(CountryPickerTest, EmptySectionsAreLeftOut) {
-    useCountryList(platform::PropertyList::write({{"A", {"Aland+358"}}, {"B", nlohmann::json::array()},
-                                                 {"C", nlohmann::json::array()}, {"D", {"Denmark+45"}},
-                                                 {"E", nlohmann::json::array()}}));
+    useCountryList(platform::PropertyList::write({{"A", {"Aland+358"}},
+                                                  {"B", nlohmann::json::array()},
+                                                  {"C", nlohmann::json::array()},
+                                                  {"D", {"Denmark+45"}},
+                                                  {"E", nlohmann::json::array()}}));
     present();
     EXPECT_EQ(picker->keys, (std::vector<std::string>{"A", "D"}));
 }

@@ -119,7 +119,8 @@ TEST_P(LoginFailureTest, FailureHidesTheWaitAndTellsOnlyTheCodesItKnows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, LoginFailureTest,
-                         ::testing::Values(FailureCase{"Offline", -1009, "The Internet connection appears to be offline"},
+                         ::testing::Values(FailureCase{"Offline", -1009,
+                                                       "The Internet connection appears to be offline"},
                                            FailureCase{"WrongPassword", 20007, "Wrong mobile number or password"},
                                            FailureCase{"NoSuchUser", 20014, "Wrong mobile number or password"},
                                            FailureCase{"Other", 20001, std::nullopt}),

@@ -69,6 +69,8 @@ TEST_P(ScreenSnapshots, CountryPicker) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScreenSnapshots,
                          ::testing::Values(Language{"en", "en-GB", "GB"}, Language{"zh-Hans", "zh-Hans-CN", "CN"}),
-                         [](const auto& info) { return std::string(info.param.name == std::string("en") ? "English" : "Chinese"); });
+                         [](const auto& info) {
+                             return std::string(info.param.name == std::string("en") ? "English" : "Chinese");
+                         });
 
 }  // namespace

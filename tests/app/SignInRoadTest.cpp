@@ -35,8 +35,8 @@ protected:
         peers.client().makeAccountWithDevice(kMobile, kPassword, kDevice, kDeviceKey);
         peers.startDevice(kDevice, kDeviceKey);
         std::string cloud = "127.0.0.1:" + std::to_string(peers.cloudPort());
-        for (const char* name : {"VELMORA_API_HOST_PRODUCTION", "VELMORA_API_HOST_TEST", "VELMORA_CRASH_HOST",
-                                 "VELMORA_APPSTORE_HOST"}) {
+        for (const char* name :
+             {"VELMORA_API_HOST_PRODUCTION", "VELMORA_API_HOST_TEST", "VELMORA_CRASH_HOST", "VELMORA_APPSTORE_HOST"}) {
             ::setenv(name, cloud.c_str(), 1);
         }
         ::setenv("VELMORA_PUSH_HOST_PRODUCTION", "127.0.0.1", 1);
@@ -80,10 +80,14 @@ TEST_F(SignInRoadTest, DemoAccountSignsInFromTheSignInScreenAndReachesTheDeviceL
     // The channel carries the device's status: a control sent through the cloud comes back as the
     // device's new status record.
     std::vector<std::string> topics;
-    VLMqtt::receiveMessage([&](const std::string& topic, const std::shared_ptr<VLHardwareCMD>&) { topics.push_back(topic); });
+    VLMqtt::receiveMessage(
+        [&](const std::string& topic, const std::shared_ptr<VLHardwareCMD>&) { topics.push_back(topic); });
     auto token = VLAPIManager::shareAPIManager()->token().value_or("");
-    auto reply = peers.client().post("/sensor/control", {{"token", token}, {"device_id", kDevice}, {"sensor_id", "01"},
-                                                         {"sensor_type", "1"}, {"control_data", "{\"value\":\"1\"}"}});
+    auto reply = peers.client().post("/sensor/control", {{"token", token},
+                                                         {"device_id", kDevice},
+                                                         {"sensor_id", "01"},
+                                                         {"sensor_type", "1"},
+                                                         {"control_data", "{\"value\":\"1\"}"}});
     EXPECT_EQ(reply.value("result_code", ""), "0") << reply.dump();
     EXPECT_TRUE(testsupport::pumpUntil(
         [&] {

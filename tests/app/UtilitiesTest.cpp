@@ -149,10 +149,9 @@ TEST_F(AppUtilitiesTest, SsidIsTheJoinedNetworkOrNone) {
 
 TEST_F(AppUtilitiesTest, MzButtonReportsTapsAndSwapsItsOwnImageAndTitle) {
     int taps = 0;
-    auto button = MZButton::initImageTopWithFrame({10, 100, 80, 110}, "Off", "On", platform::Color::blackColor(),
-                                                  "眼睛", "绿眼睛", platform::Color::whiteColor(), 10,
-                                                  platform::Font::systemFontOfSize(14),
-                                                  [&](const std::shared_ptr<MZButton>&) { ++taps; });
+    auto button = MZButton::initImageTopWithFrame(
+        {10, 100, 80, 110}, "Off", "On", platform::Color::blackColor(), "眼睛", "绿眼睛", platform::Color::whiteColor(),
+        10, platform::Font::systemFontOfSize(14), [&](const std::shared_ptr<MZButton>&) { ++taps; });
     auto root = std::make_shared<platform::ViewController>();
     show(root);
     root->view()->addSubview(button);
@@ -205,8 +204,9 @@ TEST_F(AppUtilitiesTest, ShowViewAsksToJoinTheDevicesNetwork) {
     auto root = std::make_shared<platform::ViewController>();
     show(root);
     root->view()->addSubview(view);
-    EXPECT_TRUE(showsText("Open the phone's Wi-Fi settings and join the air cleaner's own network, then come back to "
-                          "this screen."));
+    EXPECT_TRUE(
+        showsText("Open the phone's Wi-Fi settings and join the air cleaner's own network, then come back to "
+                  "this screen."));
     auto image = std::dynamic_pointer_cast<platform::ImageView>(view->subviews().front());
     ASSERT_TRUE(image);
     EXPECT_EQ(image->frame(), (platform::Rect{157.5, 90, 60, 60}));

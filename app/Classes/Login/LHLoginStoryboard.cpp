@@ -10,7 +10,8 @@ namespace LHLoginStoryboard {
 
 void registerScenes() {
     static const bool once = [] {
-        platform::Storyboard::registerScene("Login", "loginVC", [] { return std::make_shared<LHLoginViewController>(); });
+        platform::Storyboard::registerScene("Login", "loginVC",
+                                            [] { return std::make_shared<LHLoginViewController>(); });
         platform::Storyboard::registerScene("Login", "registerVC", [] { return std::make_shared<LHRegisterVC>(); });
         return true;
     }();

@@ -80,8 +80,8 @@ void LHLoginViewController::layoutFooter(const std::shared_ptr<platform::View>& 
     version->setAutoresizingMask(platform::AutoresizingFlexibleTopMargin);
     banben = version;
 
-    for (const auto& v : std::vector<std::shared_ptr<platform::View>>{remember, loginButton, registerButton,
-                                                                      forgetButton, version}) {
+    for (const auto& v :
+         std::vector<std::shared_ptr<platform::View>>{remember, loginButton, registerButton, forgetButton, version}) {
         footer->addSubview(v);
     }
 }
@@ -118,13 +118,13 @@ void LHLoginViewController::viewDidLoad() {
         logo->setHidden(true);
     }
     double headerWidth = platform::Screen::mainScreen().bounds().width();
-    logo->setFrame({(headerWidth - logoWidth) / 2, header->bounds().height() - logoBottom - logoHeight, logoWidth,
-                    logoHeight});
+    logo->setFrame(
+        {(headerWidth - logoWidth) / 2, header->bounds().height() - logoBottom - logoHeight, logoWidth, logoHeight});
 }
 
 void LHLoginViewController::viewWillAppear(bool) {
     auto version = LH::infoString("CFBundleShortVersionString").value_or("");
-    if (auto label = banben.lock()) label->setText(platform::LocalizedString("Version") + "\xEF\xBC\x9A" + version);
+    if (auto label = banben.lock()) label->setText(platform::LocalizedString("Version") + "：" + version);
     view()->setBackgroundColor(platform::Color::whiteColor());
     if (auto nav = navigationController()) nav->setNavigationBarHidden(true);
     if (auto remember = rememberPWBtn.lock()) {
@@ -137,7 +137,9 @@ void LHLoginViewController::viewWillDisappear(bool) {
     if (auto nav = navigationController()) nav->setNavigationBarHidden(false);
 }
 
-long LHLoginViewController::tableViewNumberOfRowsInSection(const std::shared_ptr<platform::TableView>&, long) { return 2; }
+long LHLoginViewController::tableViewNumberOfRowsInSection(const std::shared_ptr<platform::TableView>&, long) {
+    return 2;
+}
 
 std::shared_ptr<platform::TableViewCell> LHLoginViewController::tableViewCellForRowAtIndexPath(
     const std::shared_ptr<platform::TableView>& table, const platform::IndexPath& indexPath) {
@@ -175,7 +177,8 @@ void LHLoginViewController::tableViewDidSelectRowAtIndexPath(const std::shared_p
 }
 
 bool LHLoginViewController::textFieldShouldChangeCharactersInRange(const std::shared_ptr<platform::TextField>&,
-                                                                   platform::TextRange, const std::string& replacement) {
+                                                                   platform::TextRange,
+                                                                   const std::string& replacement) {
     if (replacement != "\n") return true;
     auto user = userNameField.lock(), pass = passwordField.lock();
     if (user && !filled(user->text())) {
@@ -220,7 +223,8 @@ void LHLoginViewController::login() {
             VLMqtt::connect();
             // Off Wi-Fi the remembered home network stays as it was.
             if (auto ssid = LHTool::SSID(); ssid && !ssid->empty()) VLDatabase::setDefaultSSID(*ssid);
-            if (auto nav = screen->navigationController()) nav->pushViewController(std::make_shared<LHDeviceListVC>(), true);
+            if (auto nav = screen->navigationController())
+                nav->pushViewController(std::make_shared<LHDeviceListVC>(), true);
             if (hud) hud->hide(true);
         },
         [hud](const platform::Error& error) {
@@ -235,12 +239,14 @@ void LHLoginViewController::login() {
 
 void LHLoginViewController::openRegisterScene(bool isRegister) {
     auto storyboard = platform::Storyboard::storyboardWithName("Login");
-    auto scene = storyboard ? std::dynamic_pointer_cast<LHRegisterVC>(storyboard->instantiateViewControllerWithIdentifier("registerVC")) : nullptr;
+    if (!storyboard) return;
+    auto scene = std::dynamic_pointer_cast<LHRegisterVC>(storyboard->instantiateViewControllerWithIdentifier("registerVC"));
     if (!scene) return;
     scene->isRegister = isRegister;
     std::weak_ptr<LHLoginViewController> weak = self();
     scene->registSuccess = [weak](const std::string& phone) {
-        if (auto s = weak.lock(); s && !s->userNameField.expired()) s->userNameField.lock()->setText(phone);
+        auto s = weak.lock();
+        if (auto user = s ? s->userNameField.lock() : nullptr) user->setText(phone);
     };
     scene->ForgetBlock = [weak](const std::string& phone, const std::string& password) {
         auto s = weak.lock();

@@ -60,7 +60,9 @@ LHRegisterVC::~LHRegisterVC() {
     if (delayed_) delayed_->invalidate();
 }
 
-std::shared_ptr<LHRegisterVC> LHRegisterVC::self() { return std::static_pointer_cast<LHRegisterVC>(shared_from_this()); }
+std::shared_ptr<LHRegisterVC> LHRegisterVC::self() {
+    return std::static_pointer_cast<LHRegisterVC>(shared_from_this());
+}
 
 std::shared_ptr<VLUser> LHRegisterVC::registerParam() {
     if (!registerParam_) registerParam_ = std::make_shared<VLUser>();
@@ -170,22 +172,25 @@ std::shared_ptr<platform::TableViewCell> LHRegisterVC::tableViewCellForRowAtInde
     const RowLayout& layout = kRows[row];
 
     // A reload may hand a row another row's cell: what was typed follows its row.
-    std::weak_ptr<platform::TextField>* rowField[] = {nullptr, &phoneField, &checkField, &setpwField,
-                                                            &pwagainField};
+    std::weak_ptr<platform::TextField>* rowField[] = {nullptr, &phoneField, &checkField, &setpwField, &pwagainField};
     std::optional<std::string> typed;
     if (rowField[row]) {
         if (auto before = rowField[row]->lock()) typed = before->text();
     }
 
     cell->textLabel()->setFont(platform::Font::systemFontOfSize(17));
-    if (!layout.labelKey) cell->textLabel()->setText(std::nullopt);
-    else if (std::string(layout.labelKey) == "+") cell->textLabel()->setText("+" + areaCode.value_or(""));
-    else cell->textLabel()->setText(platform::LocalizedString(layout.labelKey));
+    if (!layout.labelKey)
+        cell->textLabel()->setText(std::nullopt);
+    else if (std::string(layout.labelKey) == "+")
+        cell->textLabel()->setText("+" + areaCode.value_or(""));
+    else
+        cell->textLabel()->setText(platform::LocalizedString(layout.labelKey));
     cell->setAccessoryType(row == 0 ? platform::TableViewCellAccessoryType::DisclosureIndicator
                                     : platform::TableViewCellAccessoryType::None);
 
     field->setFrame({layout.fieldX, 5, w - layout.fieldX - layout.fieldInset, 45});
-    field->setPlaceholder(layout.placeholderKey ? std::optional(platform::LocalizedString(layout.placeholderKey)) : std::nullopt);
+    field->setPlaceholder(layout.placeholderKey ? std::optional(platform::LocalizedString(layout.placeholderKey))
+                                                : std::nullopt);
     field->setKeyboardType(layout.numberPad ? platform::KeyboardType::NumberPad : platform::KeyboardType::Default);
     field->setReturnKeyType(layout.next ? platform::ReturnKeyType::Next : platform::ReturnKeyType::Done);
     field->setSecureTextEntry(layout.secure);
@@ -310,11 +315,16 @@ void LHRegisterVC::timerReset() {
 
 void LHRegisterVC::showCodeError(const platform::Error& error, bool codeRequest) {
     const char* key = nullptr;
-    if (error.code == platform::URLError::NotConnectedToInternet) key = "The Internet offline";
-    else if (codeRequest && error.code == 20012) key = "Mobile already exists";
-    else if (codeRequest && error.code == 20014) key = "User not exists";
-    else if (codeRequest && error.code == 20016) key = "interval is too small";
-    else if (!codeRequest && error.code == 30072) key = "yanzhengmaerror";
+    if (error.code == platform::URLError::NotConnectedToInternet)
+        key = "The Internet offline";
+    else if (codeRequest && error.code == 20012)
+        key = "Mobile already exists";
+    else if (codeRequest && error.code == 20014)
+        key = "User not exists";
+    else if (codeRequest && error.code == 20016)
+        key = "interval is too small";
+    else if (!codeRequest && error.code == 30072)
+        key = "yanzhengmaerror";
     if (key) MJ::showError(platform::LocalizedString(key));
 }
 
@@ -329,7 +339,8 @@ void LHRegisterVC::regist() {
         return fail("password_length_can_not_be_greater_than_12");
     }
     if (confirmation.empty()) return fail("please_enter_validation");
-    if (LH::trimString(password) != LH::trimString(confirmation)) return fail("enter_the_password_twice_is_not_the_same");
+    if (LH::trimString(password) != LH::trimString(confirmation))
+        return fail("enter_the_password_twice_is_not_the_same");
     if (!tickes || tickes->empty()) return fail("please_get_validation");
     registerParam()->user_operationcode = code;
     registerParam()->user_password = confirmation;
@@ -391,7 +402,8 @@ void LHRegisterVC::pushsecc() {
     if (auto nav = navigationController()) nav->pushViewController(success, true);
 }
 
-void LHRegisterVC::pwHide(const std::weak_ptr<platform::TextField>& field, const std::weak_ptr<platform::Button>& button) {
+void LHRegisterVC::pwHide(const std::weak_ptr<platform::TextField>& field,
+                          const std::weak_ptr<platform::Button>& button) {
     auto f = field.lock();
     auto b = button.lock();
     if (f) f->setSecureTextEntry(!f->isSecureTextEntry());

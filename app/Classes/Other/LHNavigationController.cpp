@@ -28,7 +28,9 @@ void LHNavigationController::setupNavBarTheme() {
 
 // Bar items take the bar's tint for their titles in every state, so white for all of them comes
 // with the bar's white tint.
-void LHNavigationController::setupBarButtonItem() { platform::NavigationBar::appearance().tintColor = platform::Color::whiteColor(); }
+void LHNavigationController::setupBarButtonItem() {
+    platform::NavigationBar::appearance().tintColor = platform::Color::whiteColor();
+}
 
 void LHNavigationController::pushViewController(const std::shared_ptr<platform::ViewController>& vc, bool animated) {
     if (!viewControllers().empty()) {

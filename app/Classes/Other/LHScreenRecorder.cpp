@@ -34,7 +34,8 @@ std::shared_ptr<platform::ViewController> LHScreenRecorder::frontScreen() {
     while (vc) {
         if (auto presented = vc->presentedViewController()) {
             vc = presented;
-        } else if (auto nav = std::dynamic_pointer_cast<platform::NavigationController>(vc); nav && nav->topViewController()) {
+        } else if (auto nav = std::dynamic_pointer_cast<platform::NavigationController>(vc);
+                   nav && nav->topViewController()) {
             vc = nav->topViewController();
         } else {
             break;

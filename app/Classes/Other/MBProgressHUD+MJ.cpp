@@ -23,13 +23,16 @@ void show(const std::string& text, const std::string& icon, std::shared_ptr<plat
     auto hud = platform::ProgressHUD::showHUDAddedTo(view, true);
     hud->setDetailsLabelText(text);
     hud->setDetailsLabelFont(platform::Font::systemFontOfSize(17));
-    hud->setCustomView(std::make_shared<platform::ImageView>(platform::Image::imageNamed("MBProgressHUD.bundle/" + icon)));
+    hud->setCustomView(
+        std::make_shared<platform::ImageView>(platform::Image::imageNamed("MBProgressHUD.bundle/" + icon)));
     hud->setMode(platform::ProgressHUDMode::CustomView);
     hud->setRemoveFromSuperViewOnHide(true);
     hud->hide(true, 1.0);
 }
 
-void showError(const std::string& text, std::shared_ptr<platform::View> view) { show(text, "error.png", std::move(view)); }
+void showError(const std::string& text, std::shared_ptr<platform::View> view) {
+    show(text, "error.png", std::move(view));
+}
 
 void showSuccess(const std::string& text, std::shared_ptr<platform::View> view) {
     show(text, "success.png", std::move(view));

@@ -66,26 +66,20 @@ std::shared_ptr<MZButton> MZButton::makeDIY(const platform::Rect& frame, const p
     return button;
 }
 
-std::shared_ptr<MZButton> MZButton::initImageTopWithFrame(const platform::Rect& frame, const std::string& normalTitle,
-                                                          const std::string& selectedTitle,
-                                                          const platform::Color& titlteColor,
-                                                          const std::string& normalImageName,
-                                                          const std::string& selectedImageName,
-                                                          const platform::Color& backgroundColor, double space,
-                                                          const platform::Font& titleFont, ClickedBlock clickedBlock) {
+std::shared_ptr<MZButton> MZButton::initImageTopWithFrame(
+    const platform::Rect& frame, const std::string& normalTitle, const std::string& selectedTitle,
+    const platform::Color& titlteColor, const std::string& normalImageName, const std::string& selectedImageName,
+    const platform::Color& backgroundColor, double space, const platform::Font& titleFont, ClickedBlock clickedBlock) {
     double w = frame.width(), h = frame.height();
     return makeDIY(frame, {space, space, w - 2 * space, w - 2 * space}, {0, w - space / 2, w, h - w - space / 2},
                    normalTitle, selectedTitle, titlteColor, normalImageName, selectedImageName, backgroundColor,
                    titleFont, std::move(clickedBlock));
 }
 
-std::shared_ptr<MZButton> MZButton::initImageLeftWithFrame(const platform::Rect& frame, const std::string& normalTitle,
-                                                           const std::string& selectedTitle,
-                                                           const platform::Color& titlteColor,
-                                                           const std::string& normalImageName,
-                                                           const std::string& selectedImageName,
-                                                           const platform::Color& backgroundColor, double space,
-                                                           const platform::Font& titleFont, ClickedBlock clickedBlock) {
+std::shared_ptr<MZButton> MZButton::initImageLeftWithFrame(
+    const platform::Rect& frame, const std::string& normalTitle, const std::string& selectedTitle,
+    const platform::Color& titlteColor, const std::string& normalImageName, const std::string& selectedImageName,
+    const platform::Color& backgroundColor, double space, const platform::Font& titleFont, ClickedBlock clickedBlock) {
     double w = frame.width(), h = frame.height();
     return makeDIY(frame, {space, space, h - 2 * space, h - 2 * space}, {h - space / 2, space, w - h, h - 2 * space},
                    normalTitle, selectedTitle, titlteColor, normalImageName, selectedImageName, backgroundColor,

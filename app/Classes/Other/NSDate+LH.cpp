@@ -30,9 +30,7 @@ bool isToday(Date date) {
     return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday;
 }
 
-bool isYesterday(Date date) {
-    return dayNumber(localDay(platform::Clock::wallNow())) - dayNumber(localDay(date)) == 1;
-}
+bool isYesterday(Date date) { return dayNumber(localDay(platform::Clock::wallNow())) - dayNumber(localDay(date)) == 1; }
 
 bool isThisYear(Date date) { return localDay(date).tm_year == localDay(platform::Clock::wallNow()).tm_year; }
 

@@ -15,8 +15,8 @@ bool isBlankAt(const std::string& s, size_t i, size_t& width) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     width = 1;
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') return true;
-    if (c == 0xC2 && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) == 0xA0 ||
-                                          static_cast<unsigned char>(s[i + 1]) == 0x85)) {
+    if (c == 0xC2 && i + 1 < s.size() &&
+        (static_cast<unsigned char>(s[i + 1]) == 0xA0 || static_cast<unsigned char>(s[i + 1]) == 0x85)) {
         width = 2;
         return true;
     }
@@ -46,9 +46,12 @@ std::string trimString(const std::string& text) {
             // Multi-byte characters are never blank at their continuation bytes.
             size_t step = 1;
             unsigned char c = static_cast<unsigned char>(text[i]);
-            if (c >= 0xF0) step = 4;
-            else if (c >= 0xE0) step = 3;
-            else if (c >= 0xC0) step = 2;
+            if (c >= 0xF0)
+                step = 4;
+            else if (c >= 0xE0)
+                step = 3;
+            else if (c >= 0xC0)
+                step = 2;
             i += step;
             end = std::min(i, text.size());
         }
@@ -71,9 +74,12 @@ bool judgePassWordLegalBetween(const std::string& text, long from, long to) {
     if (length < from || length > to) return false;
     bool digit = false, letter = false;
     for (unsigned char c : text) {
-        if (std::isdigit(c)) digit = true;
-        else if (std::isalpha(c)) letter = true;
-        else return false;
+        if (std::isdigit(c))
+            digit = true;
+        else if (std::isalpha(c))
+            letter = true;
+        else
+            return false;
     }
     return digit && letter;
 }

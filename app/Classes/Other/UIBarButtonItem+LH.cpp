@@ -19,8 +19,9 @@ std::shared_ptr<platform::BarButtonItem> itemWithIcon(const std::string& icon, c
     auto button = std::make_shared<platform::Button>(platform::Rect{0, 0, 40, 44});
     button->setImage(imageWithName(icon), platform::ControlStateNormal);
     if (action) {
-        button->addTarget(std::move(target), [action](const std::shared_ptr<platform::Control>&) { action(); },
-                          platform::ControlEventTouchUpInside);
+        button->addTarget(
+            std::move(target), [action](const std::shared_ptr<platform::Control>&) { action(); },
+            platform::ControlEventTouchUpInside);
     }
     container->addSubview(button);
 

@@ -121,7 +121,8 @@ void SectionsViewController::handleSearchForTerm(const std::string& term) {
         if (kept.empty()) emptied.push_back(key);
         entries = std::move(kept);
     }
-    std::erase_if(keys, [&](const std::string& k) { return std::find(emptied.begin(), emptied.end(), k) != emptied.end(); });
+    std::erase_if(keys,
+                  [&](const std::string& k) { return std::find(emptied.begin(), emptied.end(), k) != emptied.end(); });
     reload();
 }
 
@@ -158,7 +159,8 @@ std::optional<std::string> SectionsViewController::tableViewTitleForHeaderInSect
     return keys[section];
 }
 
-std::vector<std::string> SectionsViewController::sectionIndexTitlesForTableView(const std::shared_ptr<platform::TableView>&) {
+std::vector<std::string> SectionsViewController::sectionIndexTitlesForTableView(
+    const std::shared_ptr<platform::TableView>&) {
     if (isSearching_) return {};
     return keys;
 }
@@ -196,7 +198,8 @@ void SectionsViewController::searchBarTextDidBeginEditing(const std::shared_ptr<
     reload();
 }
 
-void SectionsViewController::searchBarTextDidChange(const std::shared_ptr<platform::SearchBar>&, const std::string& text) {
+void SectionsViewController::searchBarTextDidChange(const std::shared_ptr<platform::SearchBar>&,
+                                                    const std::string& text) {
     if (text.empty()) {
         resetSearch();
         reload();
