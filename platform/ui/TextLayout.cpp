@@ -36,9 +36,23 @@ void configure(PangoLayout* layout, const std::string& text, const Font& font, d
                                                                            : PANGO_ALIGN_LEFT);
 }
 
+// Measured and drawn text must agree on glyph advances at every scale: hinted metrics round each
+// advance to whole device pixels, which differ between the measuring context (one pixel per point)
+// and a picture at two pixels per point, so a title measured to fit was drawn wider and cut short.
+void useUnhintedMetrics(PangoContext* context) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+}
+
 // Measurement needs no surface: one context on the default font map, made on first use.
 PangoContext* measuringContext() {
-    static PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    static PangoContext* context = [] {
+        PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        useUnhintedMetrics(c);
+        return c;
+    }();
     return context;
 }
 
@@ -62,6 +76,7 @@ void show(cairo_t* cr, const std::string& text, const Font& font, const Color& c
           TextAlignment alignment, int maxLines, bool centred) {
     if (text.empty() || rect.isEmpty()) return;
     PangoLayout* layout = pango_cairo_create_layout(cr);
+    useUnhintedMetrics(pango_layout_get_context(layout));
     configure(layout, text, font, rect.width(), maxLines, alignment);
     int w = 0, h = 0;
     pango_layout_get_pixel_size(layout, &w, &h);

@@ -21,6 +21,7 @@
 #include "platform/RunLoop.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Snapshot.h"
 #include "tests/support/ScreenHarness.h"
 
 namespace {
@@ -211,6 +212,27 @@ TEST_F(AppUtilitiesTest, ShowViewAsksToJoinTheDevicesNetwork) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->frame(), (platform::Rect{157.5, 90, 60, 60}));
     EXPECT_TRUE(image->image());
+}
+
+// Titles measured to fit must be drawn whole in a picture at two pixels per point: a label exactly
+// as wide as its measured text shows the same pixels as a wider one.
+TEST_F(AppUtilitiesTest, TextMeasuredToFitIsDrawnWhole) {
+    for (const char* text : {"Done", "Sign in", "Register", "Get code", "User Agreement", "登录"}) {
+        auto font = platform::Font::systemFontOfSize(17);
+        auto size = font.sizeOfText(text);
+        auto exact = std::make_shared<platform::Label>(platform::Rect{0, 0, size.width, size.height});
+        auto roomy = std::make_shared<platform::Label>(platform::Rect{0, 0, size.width + 60, size.height});
+        for (const auto& label : {exact, roomy}) {
+            label->setFont(font);
+            label->setText(std::string(text));
+        }
+        auto a = platform::Snapshot::ofView(exact), b = platform::Snapshot::ofView(roomy);
+        int differing = 0;
+        for (double x = 0.25; x < size.width; x += 0.5) {
+            for (double y = 0.25; y < size.height; y += 0.5) differing += a->colorAt({x, y}) != b->colorAt({x, y});
+        }
+        EXPECT_EQ(differing, 0) << text;
+    }
 }
 
 TEST(AppKeySetTest, CompanyPicksItsSetExactlyAndDefaultsOtherwise) {
