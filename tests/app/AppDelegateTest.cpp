@@ -145,6 +145,15 @@ INSTANTIATE_TEST_SUITE_P(
                       CompanyCase{"NoVersion", {{"CFBundleShortVersionString", nullptr}}, "300715", "300722", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(AppDelegateTest, KeysMayComeFromTheBundlesInfo) {
+    useInfo({{"Company", "Fenlow"}, {"TolvaneFenlowAppKeyRelease", "111111"}, {"TolvaneCrashReportKey", "abc"}});
+    testsupport::LogCapture log;
+    launchProgram();
+    EXPECT_EQ(VLAPIManager::shareAPIManager()->releaseKey(), "111111");
+    EXPECT_EQ(VLAPIManager::shareAPIManager()->debugKey(), "300758");
+    EXPECT_TRUE(log.contains("/kscrash?key=abc"));
+}
+
 TEST_F(AppDelegateTest, ChineseFirstSetsTheSdkLanguageAndOthersLeaveIt) {
     auto manager = VLAPIManager::shareAPIManager();
     manager->setLanguage("kept");
