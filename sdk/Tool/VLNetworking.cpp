@@ -16,9 +16,6 @@ namespace VLNetworking {
 
 namespace {
 
-// The platform's default request time-out.
-constexpr long kTimeoutSeconds = 60;
-
 struct Request {
     std::string method;  // "POST" or "GET"
     std::string url;
@@ -135,7 +132,7 @@ Outcome perform(const Request& request) {
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, VLServerSettings::requestTimeout());
     // Peers are always verified; only the trusted authorities are configurable.
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);

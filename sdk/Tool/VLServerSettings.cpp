@@ -30,4 +30,14 @@ std::string appStoreHost() {
 
 std::string caFile() { return platform::Settings::value("VelmoraCAFile", "VELMORA_CA_FILE", ""); }
 
+long requestTimeout() {
+    constexpr long kDefault = 60;
+    auto text = platform::Settings::value("VelmoraRequestTimeout", "VELMORA_REQUEST_TIMEOUT");
+    if (!text || text->empty() || text->find_first_not_of("0123456789") != std::string::npos || text->size() > 6) {
+        return kDefault;
+    }
+    long seconds = std::stol(*text);
+    return seconds > 0 ? seconds : kDefault;
+}
+
 }  // namespace VLServerSettings

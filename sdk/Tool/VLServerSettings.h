@@ -15,5 +15,8 @@ std::string crashHost();
 std::string appStoreHost();
 // PEM file of the certificate authorities that HTTPS peers must chain to; empty = the system's.
 std::string caFile();
+// Seconds a request may take before it fails with the platform's time-out code; 60 unless set to
+// a whole number above 0.
+long requestTimeout();
 
 }  // namespace VLServerSettings

@@ -1,6 +1,11 @@
 // Signed requests against a loopback HTTPS server: what arrives, and which callbacks run in which
 // order for each kind of outcome.
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -8,6 +13,7 @@
 #include "platform/RunLoop.h"
 #include "sdk/Account/VLTokenRefresher.h"
 #include "sdk/Tool/VLIOTTool.h"
+#include "sdk/Tool/VLServerSettings.h"
 #include "tests/support/SdkServerTest.h"
 
 namespace {
@@ -160,6 +166,37 @@ TEST_F(PipelineTest, TransportFailuresCarryPlatformCodes) {
     post("https://127.0.0.1:" + std::to_string(closed) + "/v2.0/x");
     ASSERT_TRUE(testsupport::pumpUntil([&] { return done; }));
     EXPECT_EQ(calls, (std::vector<std::string>{"global failure -1009", "failure -1009"}));
+}
+
+// A peer that takes the connection and then says nothing: the request ends at the configured
+// time-out with the platform's time-out code.
+TEST_F(PipelineTest, SilentServerEndsInATimeOut) {
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+
+    ::setenv("VELMORA_REQUEST_TIMEOUT", "1", 1);
+    post("https://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/v2.0/x");
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return done; }, 10));
+    ::unsetenv("VELMORA_REQUEST_TIMEOUT");
+    ::close(listener);
+    EXPECT_EQ(calls, (std::vector<std::string>{"global failure -1001", "failure -1001"}));
+}
+
+TEST(RequestTimeoutSetting, WholeSecondsAboveZeroElseSixty) {
+    const std::pair<const char*, long> cases[] = {{"5", 5}, {"0", 60}, {"-3", 60}, {"abc", 60}, {"", 60}, {"9999999", 60}};
+    for (auto [text, seconds] : cases) {
+        ::setenv("VELMORA_REQUEST_TIMEOUT", text, 1);
+        EXPECT_EQ(VLServerSettings::requestTimeout(), seconds) << "'" << text << "'";
+    }
+    ::unsetenv("VELMORA_REQUEST_TIMEOUT");
+    EXPECT_EQ(VLServerSettings::requestTimeout(), 60);
 }
 
 TEST_F(PipelineTest, UntrustedServerFailsAndReceivesNothing) {
