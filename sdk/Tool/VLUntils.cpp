@@ -9,7 +9,9 @@
 #include "platform/CaptiveNetwork.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
+#include "platform/Timer.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/AlertView.h"
 #include "sdk/Tool/NSString+VLCategory.h"
 
 namespace {
@@ -327,3 +329,18 @@ long long VLUntils::isUpOrDownDayWithTime(const std::string& time) {
 }
 
 std::string VLUntils::hexStringFromString(const std::string& text) { return stringFromData(text); }
+
+void VLUntils::showALertViewWithMessage(const std::string& message) const {
+    auto alert = std::make_shared<platform::AlertView>("提示", message, std::weak_ptr<platform::AlertViewDelegate>(),
+                                                       std::nullopt, std::vector<std::string>{});
+    alert->show();
+    VLUntils untils;
+    platform::Timer::scheduled(1.0, false, [untils, alert](const std::shared_ptr<platform::Timer>& timer) {
+        untils.dismisAlertView(timer, alert);
+    });
+}
+
+void VLUntils::dismisAlertView(const std::shared_ptr<platform::Timer>&,
+                               const std::shared_ptr<platform::AlertView>& alert) const {
+    if (alert) alert->dismissWithClickedButtonIndex(0, true);
+}

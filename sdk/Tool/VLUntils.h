@@ -2,10 +2,16 @@
 // Conversions, validators and time operations offered to SDK users.
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+namespace platform {
+class AlertView;
+class Timer;
+}  // namespace platform
 
 class VLUntils {
 public:
@@ -49,6 +55,12 @@ public:
     std::string hexToBinary(char c) const;
     std::string getTenByBinary(const std::string& binary) const;
     unsigned int intFromData(const std::string& bytes) const;
+    // A button-less alert titled "提示" with the message, dismissed by itself after 1.0 s.
+    void showALertViewWithMessage(const std::string& message) const;
+    // Dismisses the alert the timer carries (button index 0, animated). The timer's user
+    // information cannot hold a view here, so the alert travels beside it.
+    void dismisAlertView(const std::shared_ptr<platform::Timer>& timer,
+                         const std::shared_ptr<platform::AlertView>& alert) const;
 
     // `when` formatted with a strftime pattern, in the device's zone or at a fixed offset from UTC.
     static std::string formatDate(Date when, const char* pattern, std::optional<int> utcOffsetSeconds);
