@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/CairoPath.h"
+
 namespace {
 
 using Draw = std::function<void(cairo_t*, double w, double h)>;
@@ -23,15 +25,6 @@ struct Picture {
 
 void rgb(cairo_t* cr, int r, int g, int b, double a = 1.0) {
     cairo_set_source_rgba(cr, r / 255.0, g / 255.0, b / 255.0, a);
-}
-
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
 }
 
 void centredText(cairo_t* cr, const char* text, double cx, double cy, double size, bool bold) {
@@ -89,7 +82,7 @@ void eye(cairo_t* cr, double w, double h, int r, int g, int b) {
 // The air cleaner: a tall rounded body with a grille and a status light.
 void airCleaner(cairo_t* cr, double x, double y, double w, double h, int r, int g, int b) {
     rgb(cr, r, g, b);
-    roundedRect(cr, x, y, w, h, w * 0.18);
+    platform::addRoundedRect(cr, x, y, w, h, w * 0.18);
     cairo_set_line_width(cr, std::max(1.5, w * 0.06));
     cairo_stroke(cr);
     for (int i = 0; i < 4; ++i) {
@@ -127,7 +120,7 @@ std::vector<Picture> pictures() {
         {"Images", "APP-01_02", 50, 50,
          [](cairo_t* cr, double w, double h) {
              rgb(cr, 24, 31, 33);
-             roundedRect(cr, w * 0.34, h * 0.22, w * 0.32, h * 0.56, 4);
+             platform::addRoundedRect(cr, w * 0.34, h * 0.22, w * 0.32, h * 0.56, 4);
              cairo_set_line_width(cr, 2);
              cairo_stroke(cr);
              cairo_arc(cr, w / 2, h * 0.7, 1.6, 0, 2 * M_PI);
@@ -142,13 +135,13 @@ std::vector<Picture> pictures() {
              cairo_move_to(cr, w * 0.4, h * 0.48);
              cairo_line_to(cr, w * 0.4, h * 0.42);
              cairo_stroke(cr);
-             roundedRect(cr, w * 0.32, h * 0.48, w * 0.36, h * 0.3, 3);
+             platform::addRoundedRect(cr, w * 0.32, h * 0.48, w * 0.36, h * 0.3, 3);
              cairo_fill(cr);
          }},
         {"Images", "APP-01_05", 100, 50,
          [](cairo_t* cr, double w, double h) {
              rgb(cr, 255, 255, 255);
-             roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 8);
+             platform::addRoundedRect(cr, 0.5, 0.5, w - 1, h - 1, 8);
              cairo_fill_preserve(cr);
              rgb(cr, 205, 208, 212);
              cairo_set_line_width(cr, 1);
@@ -169,13 +162,13 @@ std::vector<Picture> pictures() {
         {"Images", "APP-3-4", 100, 35,
          [](cairo_t* cr, double w, double h) {
              rgb(cr, 40, 160, 140);
-             roundedRect(cr, 0, 0, w, h, 6);
+             platform::addRoundedRect(cr, 0, 0, w, h, 6);
              cairo_fill(cr);
          }},
         {"Images", "APP-3-5", 100, 35,
          [](cairo_t* cr, double w, double h) {
              rgb(cr, 28, 120, 105);
-             roundedRect(cr, 0, 0, w, h, 6);
+             platform::addRoundedRect(cr, 0, 0, w, h, 6);
              cairo_fill(cr);
          }},
         {"Images", "眼睛", 30, 20, [](cairo_t* cr, double w, double h) { eye(cr, w, h, 150, 150, 150); }},
@@ -211,14 +204,14 @@ std::vector<Picture> pictures() {
         {"Images", "checkbox", 22, 22,
          [](cairo_t* cr, double w, double h) {
              rgb(cr, 150, 150, 150);
-             roundedRect(cr, 2, 2, w - 4, h - 4, 3);
+             platform::addRoundedRect(cr, 2, 2, w - 4, h - 4, 3);
              cairo_set_line_width(cr, 1.5);
              cairo_stroke(cr);
          }},
         {"Images", "checkbox_selected", 22, 22,
          [](cairo_t* cr, double w, double h) {
              rgb(cr, 40, 160, 140);
-             roundedRect(cr, 2, 2, w - 4, h - 4, 3);
+             platform::addRoundedRect(cr, 2, 2, w - 4, h - 4, 3);
              cairo_fill(cr);
              rgb(cr, 255, 255, 255);
              check(cr, w / 2, h / 2, w * 0.5, 2);

@@ -6,21 +6,12 @@
 #include <cairo.h>
 
 #include "platform/Timer.h"
+#include "platform/ui/CairoPath.h"
 
 namespace platform {
 namespace {
 
 constexpr double kMargin = 20, kPadding = 4, kIndicatorSize = 37;
-
-void roundedRect(cairo_t* cr, const Rect& r, double radius) {
-    double x = r.minX(), y = r.minY(), w = r.width(), h = r.height();
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - radius, y + radius, radius, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - radius, y + h - radius, radius, 0, M_PI / 2);
-    cairo_arc(cr, x + radius, y + h - radius, radius, M_PI / 2, M_PI);
-    cairo_arc(cr, x + radius, y + radius, radius, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
-}
 
 }  // namespace
 
@@ -140,7 +131,7 @@ void ProgressHUD::drawContent(cairo_t* cr) const {
         cairo_fill(cr);
     }
     cairo_set_source_rgba(cr, 0, 0, 0, 0.8);
-    roundedRect(cr, box_, 10);
+    addRoundedRect(cr, box_.minX(), box_.minY(), box_.width(), box_.height(), 10);
     cairo_fill(cr);
     if (mode_ == ProgressHUDMode::Indeterminate) {
         // The activity ring, as a still picture.

@@ -5,24 +5,13 @@
 
 #include <cairo.h>
 
+#include "platform/ui/CairoPath.h"
 #include "platform/ui/View.h"
 
 namespace platform::Renderer {
 namespace {
 
-void shapePath(cairo_t* cr, double w, double h, double radius) {
-    radius = std::clamp(radius, 0.0, std::min(w, h) / 2);
-    if (radius <= 0) {
-        cairo_rectangle(cr, 0, 0, w, h);
-        return;
-    }
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, w - radius, radius, radius, -M_PI / 2, 0);
-    cairo_arc(cr, w - radius, h - radius, radius, 0, M_PI / 2);
-    cairo_arc(cr, radius, h - radius, radius, M_PI / 2, M_PI);
-    cairo_arc(cr, radius, radius, radius, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
-}
+void shapePath(cairo_t* cr, double w, double h, double radius) { addRoundedRect(cr, 0, 0, w, h, radius); }
 
 }  // namespace
 
