@@ -84,7 +84,6 @@ Peers::~Peers() {
 }
 
 void Peers::startBroker() {
-    brokerPort_ = testsupport::freeLoopbackPort();
     std::string config = stateDir() + "/mosquitto.conf";
     std::ofstream out(config);
     out << "listener " << brokerPort_ << " 127.0.0.1\n"
@@ -96,17 +95,21 @@ void Peers::startBroker() {
         << "plugin_opt_store " << stateDir() << "/state/cloud.sqlite\n";
     if (::geteuid() == 0) out << "user root\n";
     out.close();
-    logFiles_.push_back(stateDir() + "/mosquitto.log");
+    logFiles_.push_back(stateDir() + "/mosquitto-" + std::to_string(processes_.size()) + ".log");
     processes_.push_back(std::make_unique<testsupport::ChildProcess>(
         std::vector<std::string>{VELMORA_MOSQUITTO, "-c", config}, logFiles_.back()));
+    broker_ = processes_.size() - 1;
     ASSERT_TRUE(testsupport::waitForPort(brokerPort_)) << logs();
+}
+
+void Peers::stopBroker() {
+    if (broker_) processes_.at(*broker_)->stop();
 }
 
 void Peers::startCloud(std::vector<std::string> extraArgs) {
     cloudPort_ = testsupport::freeLoopbackPort();
     std::vector<std::string> argv{LOCALCLOUD_BINARY, "--state", stateDir() + "/state", "--port",
-                                  std::to_string(cloudPort_), "--broker-port",
-                                  std::to_string(brokerPort_ ? brokerPort_ : testsupport::freeLoopbackPort())};
+                                  std::to_string(cloudPort_), "--broker-port", std::to_string(brokerPort_)};
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
     logFiles_.push_back(stateDir() + "/cloud.log");
     processes_.push_back(std::make_unique<testsupport::ChildProcess>(argv, logFiles_.back()));
@@ -156,8 +159,10 @@ PhoneClient::PhoneClient() {
 }
 
 PhoneClient::~PhoneClient() {
+    // The network thread ends by itself once the goodbye is written; cancelling it could leave
+    // the library's locks held.
     mosquitto_disconnect(client_);
-    mosquitto_loop_stop(client_, true);
+    mosquitto_loop_stop(client_, false);
     mosquitto_destroy(client_);
     mosquitto_lib_cleanup();
 }

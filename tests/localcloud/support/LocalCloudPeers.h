@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,10 @@ public:
     Peers();
     ~Peers();
 
-    // mosquitto with the plug-in, reading the cloud's store.
+    // mosquitto with the plug-in, reading the cloud's store, on brokerPort() (chosen up front, so
+    // that the cloud and devices may start first). Started again after a stop on the same port.
     void startBroker();
+    void stopBroker();
     void startCloud(std::vector<std::string> extraArgs = {"--test-endpoints", "1"});
     // A simulated air cleaner; `softApPort` 0 means no soft-AP listener.
     // Returns a handle for stopProcess().
@@ -69,7 +72,8 @@ public:
 
 private:
     testsupport::TempDir state_{"localcloud-test"};
-    int brokerPort_ = 0;
+    int brokerPort_ = testsupport::freeLoopbackPort();
+    std::optional<std::size_t> broker_;
     int cloudPort_ = 0;
     std::vector<std::string> logFiles_;
     std::vector<std::unique_ptr<testsupport::ChildProcess>> processes_;
