@@ -1,10 +1,24 @@
 #include "localcloud/cloud/StoreConnection.h"
 
+#include <sqlite3.h>
+
 namespace localcloud {
+
+namespace {
+// SQLite counts every allocation under one process-wide lock; with many readers at once that
+// lock, not the reads, set the pace. It must be switched off before SQLite starts.
+int openFlags() {
+    static const int flags = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    }();
+    return flags;
+}
+}  // namespace
 
 StoreConnection::StoreConnection(const std::string& path)
     // Each connection serves one thread at a time, so SQLite's own per-connection lock is not needed.
-    : db_(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX, 5000) {
+    : db_(path, openFlags(), 5000) {
     db_.exec("PRAGMA foreign_keys=ON");
 }
 

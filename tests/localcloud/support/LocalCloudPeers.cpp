@@ -38,6 +38,8 @@ nlohmann::json CloudClient::postRaw(const std::string& fullPath, const Params& p
     httplib::SSLClient client("127.0.0.1", port_);
     client.set_ca_cert_path(caFile_.c_str());
     client.enable_server_certificate_verification(true);
+    // As curl does for the SDK: a request leaves as two TLS records, the second held back otherwise.
+    client.set_tcp_nodelay(true);
     httplib::Params form(params.begin(), params.end());
     auto response = client.Post(fullPath.c_str(), form);
     if (!response) return {{"transport_error", httplib::to_string(response.error())}};
