@@ -6,6 +6,7 @@
 
 #include "platform/Files.h"
 #include "platform/Locale.h"
+#include "platform/ProgramIdentity.h"
 
 namespace platform {
 
@@ -40,7 +41,7 @@ std::shared_ptr<Bundle> Bundle::main() {
     std::lock_guard lock(s.mutex);
     if (!s.bundle) {
         std::string path = s.path;
-        if (const char* env = std::getenv("TOLVANE_BUNDLE"); env && *env) path = env;
+        if (auto env = ProgramIdentity::environment("BUNDLE"); env && !env->empty()) path = *env;
         if (path.empty()) return nullptr;
         s.bundle = std::make_shared<Bundle>(path);
     }

@@ -1,5 +1,6 @@
 #include "platform/CaptiveNetwork.h"
 
+#include "platform/ProgramIdentity.h"
 #include "platform/ProviderSlot.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ namespace {
 class SystemCaptiveNetwork : public CaptiveNetworkProvider {
 public:
     std::vector<std::string> supportedInterfaces() override {
-        if (std::getenv("TOLVANE_WIFI_SSID")) return {"wlan0"};
+        if (ProgramIdentity::environment("WIFI_SSID")) return {"wlan0"};
         std::vector<std::string> names;
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator("/sys/class/net", ec)) {
@@ -31,9 +32,9 @@ public:
     }
 
     std::optional<nlohmann::json> currentNetworkInfo(const std::string& interfaceName) override {
-        if (const char* ssid = std::getenv("TOLVANE_WIFI_SSID")) {
-            if (!*ssid) return std::nullopt;
-            return nlohmann::json{{"SSID", ssid}, {"BSSID", "00:00:00:00:00:00"}};
+        if (auto ssid = ProgramIdentity::environment("WIFI_SSID")) {
+            if (ssid->empty()) return std::nullopt;
+            return nlohmann::json{{"SSID", *ssid}, {"BSSID", "00:00:00:00:00:00"}};
         }
         int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
         if (fd < 0) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/ProgramIdentity.h"
 #include "platform/ProviderSlot.h"
 #include "platform/Queue.h"
 #include "platform/Settings.h"
@@ -15,7 +16,7 @@ namespace {
 class SettingsLocationSource : public LocationSource {
 public:
     std::optional<Location> currentLocation() override {
-        auto text = Settings::value("", "TOLVANE_LOCATION");
+        auto text = Settings::value("", ProgramIdentity::environmentName("LOCATION"));
         if (!text || text->empty()) return std::nullopt;
         auto comma = text->find(',');
         if (comma == std::string::npos) return std::nullopt;
@@ -30,7 +31,7 @@ public:
     std::vector<Placemark> reverseGeocode(const Location& location) override {
         Placemark p;
         p.location = location;
-        p.locality = Settings::value("", "TOLVANE_LOCALITY", "");
+        p.locality = Settings::value("", ProgramIdentity::environmentName("LOCALITY"), "");
         p.name = p.locality;
         return {p};
     }

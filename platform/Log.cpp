@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/ProgramIdentity.h"
+
 namespace platform {
 
 namespace {
@@ -45,7 +47,7 @@ void Log::write(const std::string& message) {
             return;
         }
     }
-    std::string line = stamp() + " TolvaneAirCleaner[" + std::to_string(::getpid()) + "] " + message + "\n";
+    std::string line = stamp() + " " + ProgramIdentity::current().name + "[" + std::to_string(::getpid()) + "] " + message + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 

@@ -2,10 +2,10 @@
 
 #include "platform/Bundle.h"
 #include "platform/DeviceIdentity.h"
-#include "sdk/API/VLAPIManager.h"
+#include "sdk/Config/VLAPIManager.h"
 #include "sdk/Account/VLAccount.h"
-#include "sdk/Account/VLTokenRefresher.h"
-#include "sdk/Tool/VLIOTTool.h"
+#include "sdk/API/VLTokenRefresher.h"
+#include "sdk/API/VLIOTTool.h"
 
 namespace VLAPI {
 

@@ -13,8 +13,8 @@
 
 #include "platform/Error.h"
 #include "platform/ui/Image.h"
-#include "sdk/Tool/VLNetworking.h"
-#include "sdk/Tool/VLResult.h"
+#include "sdk/API/VLParameters.h"
+#include "sdk/Model/VLResult.h"
 
 class VLDevice;
 class VLSensor;

@@ -1,8 +1,8 @@
 // The device and sensor operations of the cloud API.
 #include "sdk/API/VLAPI.h"
-#include "sdk/API/VLDevice.h"
+#include "sdk/Model/VLDevice.h"
 #include "sdk/API/VLOperation.h"
-#include "sdk/API/VLSensor.h"
+#include "sdk/Model/VLSensor.h"
 
 namespace VLAPI {
 

@@ -1,6 +1,7 @@
 // Sign-in through other account providers.
 #include "sdk/API/VLAPI.h"
 #include "sdk/API/VLOperation.h"
+#include "sdk/Model/VLResultCode.h"
 
 namespace VLAPI {
 
@@ -9,7 +10,7 @@ void thirdpartyCheckWithThirdpartyType(long long type, const VLText& openID, VLB
     VLRun({"/thirdparty/check", VLTokenMode::None,
            {VLRequiredInteger("third_party_type", type), VLRequired("third_party_openid", openID)}},
           [success, failure](const std::shared_ptr<VLResult>& result) {
-              if (result->result_code != 30118) {
+              if (result->result_code != VLResultCode::SuccessThirdpartyBound) {
                   if (success) success(false);
                   return;
               }

@@ -2,7 +2,7 @@
 #include "platform/Log.h"
 #include "sdk/API/VLAPI.h"
 #include "sdk/API/VLOperation.h"
-#include "sdk/API/VLUser.h"
+#include "sdk/Model/VLUser.h"
 
 namespace VLAPI {
 

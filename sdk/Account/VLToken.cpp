@@ -5,7 +5,7 @@
 #include "platform/KeyedArchiver.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
-#include "sdk/API/VLAPIManager.h"
+#include "sdk/Config/VLAPIManager.h"
 #include "sdk/Tool/NSData+VLCategory.h"
 #include "sdk/Tool/NSString+VLCategory.h"
 

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "platform/Log.h"
-#include "sdk/API/VLAPIManager.h"
-#include "sdk/Tool/VLIOTTool.h"
+#include "sdk/Config/VLAPIManager.h"
 
 namespace VLLog {
 
@@ -132,29 +131,5 @@ void log(const char* format, ...) {
 }
 
 void isShowLog(bool show) { VLAPIManager::shareAPIManager()->setIsShowLog(show); }
-
-void saveLog(const std::string& text) {
-    write(text);
-    auto manager = VLAPIManager::shareAPIManager();
-    if (!manager->isNode()) return;
-    VLParameters parameters{{"log", redact(text)}};
-    auto token = manager->token();
-    if (token && !token->empty()) parameters["token"] = "";
-    VLIOTTool::postWithURL("/appnode/save", parameters, nullptr, nullptr);
-}
-
-void getLogSwitch(std::function<void(bool)> block) {
-    VLIOTTool::postWithURL(
-        "/appnode/switch", VLParameters{},
-        [block](const std::shared_ptr<VLResult>& result) {
-            bool on = result->result_code == 0;
-            VLAPIManager::shareAPIManager()->setIsNode(on);
-            if (block) block(on);
-        },
-        [block](const platform::Error&) {
-            VLAPIManager::shareAPIManager()->setIsNode(false);
-            if (block) block(false);
-        });
-}
 
 }  // namespace VLLog

@@ -7,10 +7,11 @@
 #include "platform/Queue.h"
 #include "platform/Reachability.h"
 #include "platform/Settings.h"
-#include "sdk/API/VLAPIManager.h"
+#include "sdk/Config/VLAPIManager.h"
 #include "sdk/Account/VLAccount.h"
 #include "sdk/Account/VLToken.h"
 #include "sdk/MQTTKit/MQTTClient.h"
+#include "sdk/API/VLLog+Remote.h"
 #include "sdk/Tool/VLLog.h"
 
 namespace {

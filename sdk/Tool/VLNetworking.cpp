@@ -7,10 +7,9 @@
 
 #include "platform/Queue.h"
 #include "platform/Reachability.h"
-#include "sdk/API/VLAPIManager.h"
+#include "sdk/Config/VLAPIManager.h"
+#include "sdk/Config/VLServerSettings.h"
 #include "sdk/Tool/VLLog.h"
-#include "sdk/Tool/VLServerSettings.h"
-#include "sdk/Account/VLTokenRefresher.h"
 
 namespace VLNetworking {
 
@@ -19,7 +18,7 @@ namespace {
 struct Request {
     std::string method;  // "POST" or "GET"
     std::string url;
-    VLParameters parameters;
+    Fields parameters;
     bool multipart = false;
     std::vector<std::shared_ptr<VLFormData>> parts;
 };
@@ -35,7 +34,7 @@ size_t appendBody(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-std::string encodeForm(CURL* curl, const VLParameters& parameters) {
+std::string encodeForm(CURL* curl, const Fields& parameters) {
     std::string out;
     for (const auto& [key, value] : parameters) {
         char* k = curl_easy_escape(curl, key.data(), static_cast<int>(key.size()));
@@ -167,7 +166,6 @@ void send(Request request, VLDataBlock success, VLNetworkFailureBlock failure) {
                                         failure = std::move(failure), outcome] {
             if (outcome->ok) {
                 printResponse(outcome->body, request.url, request.parameters);
-                cheakTokenWithResponse(outcome->body);
                 if (success) success(outcome->body);
             } else {
                 printError(outcome->error, request.url, request.parameters);
@@ -179,23 +177,23 @@ void send(Request request, VLDataBlock success, VLNetworkFailureBlock failure) {
 
 }  // namespace
 
-void postURL(const std::string& url, const VLParameters& parameters, VLDataBlock success,
+void postURL(const std::string& url, const Fields& parameters, VLDataBlock success,
              VLNetworkFailureBlock failure) {
     send({"POST", url, parameters, false, {}}, std::move(success), std::move(failure));
 }
 
-void postURL(const std::string& url, const VLParameters& parameters,
+void postURL(const std::string& url, const Fields& parameters,
              const std::vector<std::shared_ptr<VLFormData>>& formDataArray, VLDataBlock success,
              VLNetworkFailureBlock failure) {
     send({"POST", url, parameters, true, formDataArray}, std::move(success), std::move(failure));
 }
 
-void getURL(const std::string& url, const VLParameters& parameters, VLDataBlock success,
+void getURL(const std::string& url, const Fields& parameters, VLDataBlock success,
             VLNetworkFailureBlock failure) {
     send({"GET", url, parameters, false, {}}, std::move(success), std::move(failure));
 }
 
-std::string spliceUrlWithUrl(const std::string& url, const VLParameters& parameters) {
+std::string spliceUrlWithUrl(const std::string& url, const Fields& parameters) {
     std::string out = url + "?";
     bool first = true;
     for (const auto& [key, value] : parameters) {
@@ -206,23 +204,16 @@ std::string spliceUrlWithUrl(const std::string& url, const VLParameters& paramet
     return out;
 }
 
-void printResponse(const std::string& bytes, const std::string& url, const VLParameters& parameters) {
+void printResponse(const std::string& bytes, const std::string& url, const Fields& parameters) {
     if (!VLAPIManager::shareAPIManager()->isShowLog()) return;
     VLLog::log("\nURL:\n%s\n收到：\n%s", spliceUrlWithUrl(url, parameters).c_str(), bytes.c_str());
 }
 
-void printError(const platform::Error& error, const std::string& url, const VLParameters& parameters) {
+void printError(const platform::Error& error, const std::string& url, const Fields& parameters) {
     if (!VLAPIManager::shareAPIManager()->isShowLog()) return;
     std::string description = "Error Domain=" + error.domain + " Code=" + std::to_string(error.code) +
                               (error.userInfo.is_null() ? "" : " UserInfo=" + error.userInfo.dump());
     VLLog::log("\nURL:\n%s\n错误：\n%s", spliceUrlWithUrl(url, parameters).c_str(), description.c_str());
-}
-
-void cheakTokenWithResponse(const std::string& bytes) {
-    auto json = nlohmann::json::parse(bytes, nullptr, false);
-    if (!json.is_object()) return;
-    auto it = json.find("result_code");
-    if (it != json.end() && it->is_string() && it->get<std::string>() == "10003") VLTokenRefresher::refresh(nullptr, nullptr);
 }
 
 }  // namespace VLNetworking

@@ -10,7 +10,7 @@
 #include "platform/Queue.h"
 #include "platform/Reachability.h"
 #include "platform/RunLoop.h"
-#include "sdk/API/VLAPIManager.h"
+#include "sdk/Config/VLAPIManager.h"
 #include "sdk/Account/VLToken.h"
 #include "sdk/MQTTKit/MQTTClient.h"
 #include "sdk/Tool/VLMqtt.h"

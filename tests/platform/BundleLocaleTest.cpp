@@ -90,17 +90,18 @@ TEST(LocaleTest, PosixLocaleNamesBecomeLanguageTags) {
 }
 
 TEST(LocaleTest, PreferredLanguagesAndRegionFromTheEnvironment) {
-    ::setenv("TOLVANE_LANGUAGES", "zh-Hant-TW,en-GB", 1);
+    platform::ProgramIdentity::set(testsupport::testIdentity());
+    ::setenv("VELMORA_TEST_LANGUAGES", "zh-Hant-TW,en-GB", 1);
     EXPECT_EQ(Locale::preferredLanguages(), (std::vector<std::string>{"zh-Hant-TW", "en-GB"}));
-    ::unsetenv("TOLVANE_LANGUAGES");
+    ::unsetenv("VELMORA_TEST_LANGUAGES");
     ::unsetenv("LANGUAGE");
     ::unsetenv("LC_ALL");
     ::unsetenv("LC_MESSAGES");
-    ::unsetenv("TOLVANE_REGION");
+    ::unsetenv("VELMORA_TEST_REGION");
     ::setenv("LANG", "zh_CN.UTF-8", 1);
     EXPECT_EQ(Locale::preferredLanguages().front(), "zh-Hans-CN");
     EXPECT_EQ(Locale::currentRegion(), "CN");
-    ::setenv("TOLVANE_REGION", "GB", 1);
+    ::setenv("VELMORA_TEST_REGION", "GB", 1);
     EXPECT_EQ(Locale::currentRegion(), "GB");
     Locale::setPreferredLanguages({"en-US"});
     EXPECT_EQ(Locale::preferredLanguages(), (std::vector<std::string>{"en-US"}));

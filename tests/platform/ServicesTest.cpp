@@ -34,14 +34,14 @@ TEST_F(ServicesTest, VendorIdentifierIsAnUpperCaseUuidKeptAcrossRestarts) {
 }
 
 TEST_F(ServicesTest, WifiNameFromTheSettingOrTheReplacedProvider) {
-    ::setenv("TOLVANE_WIFI_SSID", "HomeNet", 1);
+    ::setenv("VELMORA_TEST_WIFI_SSID", "HomeNet", 1);
     CaptiveNetwork::setProvider(nullptr);
     auto names = CaptiveNetwork::supportedInterfaces();
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(CaptiveNetwork::currentNetworkInfo(names[0])->at("SSID"), "HomeNet");
-    ::setenv("TOLVANE_WIFI_SSID", "", 1);
+    ::setenv("VELMORA_TEST_WIFI_SSID", "", 1);
     EXPECT_FALSE(CaptiveNetwork::currentNetworkInfo(names[0])) << "set and empty: no Wi-Fi joined";
-    ::unsetenv("TOLVANE_WIFI_SSID");
+    ::unsetenv("VELMORA_TEST_WIFI_SSID");
 
     auto fake = std::make_shared<FakeCaptiveNetwork>("TOLVANE_1234");
     CaptiveNetwork::setProvider(fake);
@@ -89,8 +89,8 @@ struct RecordingDelegate : LocationManagerDelegate {
 
 TEST_F(ServicesTest, LocationFromTheSettingAndNoneWhenUnset) {
     LocationManager::setSource(nullptr);
-    ::setenv("TOLVANE_LOCATION", "31.230416,121.473701", 1);
-    ::setenv("TOLVANE_LOCALITY", "Shanghai", 1);
+    ::setenv("VELMORA_TEST_LOCATION", "31.230416,121.473701", 1);
+    ::setenv("VELMORA_TEST_LOCALITY", "Shanghai", 1);
     auto delegate = std::make_shared<RecordingDelegate>();
     auto manager = LocationManager::make();
     manager->delegate = delegate;
@@ -103,13 +103,13 @@ TEST_F(ServicesTest, LocationFromTheSettingAndNoneWhenUnset) {
     EXPECT_EQ(places[0].locality, "Shanghai");
 
     for (const char* bad : {"", "north", "91,0", "12.5"}) {
-        ::setenv("TOLVANE_LOCATION", bad, 1);
+        ::setenv("VELMORA_TEST_LOCATION", bad, 1);
         delegate->fixes.clear();
         manager->startUpdatingLocation();
         RunLoop::drain();
         EXPECT_TRUE(delegate->fixes.empty()) << "'" << bad << "' gives no fix";
     }
-    ::unsetenv("TOLVANE_LOCATION");
+    ::unsetenv("VELMORA_TEST_LOCATION");
 }
 
 namespace {

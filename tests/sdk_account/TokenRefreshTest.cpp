@@ -3,8 +3,8 @@
 #include "sdk/API/VLAPI.h"
 #include "sdk/Account/VLAccount.h"
 #include "sdk/Account/VLToken.h"
-#include "sdk/Account/VLTokenRefresher.h"
-#include "sdk/Tool/VLIOTTool.h"
+#include "sdk/API/VLTokenRefresher.h"
+#include "sdk/API/VLIOTTool.h"
 #include "tests/support/SdkServerTest.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
-#include "sdk/API/VLAPIManager.h"
+#include "sdk/Config/VLAPIManager.h"
 #include "sdk/Account/VLAccount.h"
 #include "sdk/Account/VLToken.h"
 #include "tests/support/TestSupport.h"

@@ -12,11 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/Files.h"
-#include "sdk/API/VLDevice.h"
-#include "sdk/API/VLFood.h"
-#include "sdk/API/VLMessage.h"
-#include "sdk/API/VLSensor.h"
-#include "sdk/API/VLUser.h"
+#include "sdk/Model/VLDevice.h"
+#include "sdk/Model/VLFood.h"
+#include "sdk/Model/VLMessage.h"
+#include "sdk/Model/VLSensor.h"
+#include "sdk/Model/VLUser.h"
 #include "sdk/Tool/NSData+VLCategory.h"
 #include "sdk/Tool/NSString+VLCategory.h"
 #include "sdk/Tool/VLDatabase.h"
@@ -321,16 +321,17 @@ TEST_F(VLDatabaseTest, DefaultSSIDIsKeptEncryptedInItsOwnPrivateFile) {
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->find("Other"), std::string::npos);
 
-    for (const char* damaged : {"", "not an archive", "{\"$archiver\":\"TolvaneKeyedArchive\",\"root\":\"%%%\"}",
-                                "{\"$archiver\":\"TolvaneKeyedArchive\",\"root\":\"AAAAAAAAAAAAAAAAAAAAAA==\"}",
-                                "{\"$archiver\":\"TolvaneKeyedArchive\",\"root\":{\"a\":1}}"}) {
+    for (const char* damaged : {"", "not an archive", "{\"$archiver\":\"VelmoraTestArchive\",\"root\":\"%%%\"}",
+                                "{\"$archiver\":\"VelmoraTestArchive\",\"root\":\"AAAAAAAAAAAAAAAAAAAAAA==\"}",
+                                "{\"$archiver\":\"VelmoraTestArchive\",\"root\":{\"a\":1}}"}) {
         ASSERT_TRUE(platform::Files::writeAtomically(file, damaged, 0600));
         EXPECT_EQ(VLDatabase::getDefaultSSID(), "") << damaged;
     }
 }
 
-// Run only as the child of the restart test below: writes the store under TOLVANE_DATA_ROOT and exits.
+// Run only as the child of the restart test below: writes the store under VELMORA_TEST_DATA_ROOT and exits.
 TEST(DISABLED_VLDatabaseRestart, WriteStore) {
+    platform::ProgramIdentity::set(testsupport::testIdentity());
     VLDatabase::setDefaultSSID("Restart Net");
     VLDatabase::saveSSID("Restart Net", "restart-pw");
     VLDatabase::saveVLObject(device("R1", "restart-title"));
@@ -339,7 +340,7 @@ TEST(DISABLED_VLDatabaseRestart, WriteStore) {
 TEST_F(VLDatabaseTest, EverythingStoredSurvivesARestartOfTheProcess) {
     std::string self = std::filesystem::read_symlink("/proc/self/exe");
     testsupport::ChildProcess child({self, "--gtest_also_run_disabled_tests", "--gtest_filter=DISABLED_VLDatabaseRestart.WriteStore"},
-                                    dataRoot() + "/child.log", {{"TOLVANE_DATA_ROOT", dataRoot()}});
+                                    dataRoot() + "/child.log", {{"VELMORA_TEST_DATA_ROOT", dataRoot()}});
     ASSERT_TRUE(testsupport::pumpUntil([&] { return !child.running(); }, 30));
     int status = child.stop();
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << platform::Files::read(dataRoot() + "/child.log").value_or("");

@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "sdk/API/VLAction.h"
-#include "sdk/API/VLArticle.h"
-#include "sdk/API/VLDevice.h"
-#include "sdk/API/VLFood.h"
-#include "sdk/API/VLHistoryData.h"
-#include "sdk/API/VLMessage.h"
-#include "sdk/API/VLScene.h"
-#include "sdk/API/VLSensor.h"
-#include "sdk/API/VLUser.h"
+#include "sdk/Model/VLAction.h"
+#include "sdk/Model/VLArticle.h"
+#include "sdk/Model/VLDevice.h"
+#include "sdk/Model/VLFood.h"
+#include "sdk/Model/VLHistoryData.h"
+#include "sdk/Model/VLMessage.h"
+#include "sdk/Model/VLScene.h"
+#include "sdk/Model/VLSensor.h"
+#include "sdk/Model/VLUser.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/CrashReporter.h"
 #include "platform/Files.h"
 #include "platform/LocationManager.h"
-#include "sdk/API/VLAPIManager.h"
+#include "sdk/Config/VLAPIManager.h"
 #include "sdk/API/VelmoraSDK.h"
 #include "tests/support/SdkServerTest.h"
 

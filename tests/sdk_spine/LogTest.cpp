@@ -1,6 +1,7 @@
 // The SDK log: silent unless switched on, secrets masked, remote lines only with the remote switch.
 #include "platform/Clock.h"
-#include "sdk/Tool/VLIOTTool.h"
+#include "sdk/API/VLIOTTool.h"
+#include "sdk/API/VLLog+Remote.h"
 #include "sdk/Tool/VLLog.h"
 #include "sdk/Tool/VLNetworking.h"
 #include "tests/support/SdkServerTest.h"

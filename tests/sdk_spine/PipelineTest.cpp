@@ -11,9 +11,9 @@
 #include "platform/Clock.h"
 #include "platform/Queue.h"
 #include "platform/RunLoop.h"
-#include "sdk/Account/VLTokenRefresher.h"
-#include "sdk/Tool/VLIOTTool.h"
-#include "sdk/Tool/VLServerSettings.h"
+#include "sdk/API/VLTokenRefresher.h"
+#include "sdk/API/VLIOTTool.h"
+#include "sdk/Config/VLServerSettings.h"
 #include "tests/support/SdkServerTest.h"
 
 namespace {

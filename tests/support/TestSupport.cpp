@@ -32,7 +32,12 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
+platform::ProgramIdentity testIdentity() {
+    return {"velmora-test", "velmora-test", "VelmoraTestArchive", "VELMORA_TEST"};
+}
+
 void PlatformTest::SetUp() {
+    platform::ProgramIdentity::set(testIdentity());
     root_ = std::make_unique<TempDir>("velmora-data");
     platform::Paths::setDataRoot(root_->path());
     platform::Bundle::setMainBundlePath(sourceDir() + "/app/Resources");

@@ -5,10 +5,10 @@
 
 #include "platform/Clock.h"
 #include "sdk/API/VLAPI.h"
-#include "sdk/API/VLDevice.h"
+#include "sdk/Model/VLDevice.h"
 #include "sdk/Account/VLAccount.h"
 #include "sdk/Account/VLToken.h"
-#include "sdk/Account/VLTokenRefresher.h"
+#include "sdk/API/VLTokenRefresher.h"
 #include "sdk/Tool/NSString+VLCategory.h"
 #include "platform/Bundle.h"
 #include "platform/Files.h"

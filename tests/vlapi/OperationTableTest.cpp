@@ -7,9 +7,9 @@
 #include "platform/Clock.h"
 #include "sdk/API/VLAPI.h"
 #include "sdk/API/VLOperation.h"
-#include "sdk/API/VLDevice.h"
-#include "sdk/API/VLSensor.h"
-#include "sdk/API/VLUser.h"
+#include "sdk/Model/VLDevice.h"
+#include "sdk/Model/VLSensor.h"
+#include "sdk/Model/VLUser.h"
 #include "sdk/Tool/NSString+VLCategory.h"
 #include "tests/support/SdkServerTest.h"
 

@@ -19,6 +19,7 @@
 #include "platform/ui/Storyboard.h"
 #include "sdk/API/VLAPI.h"
 #include "sdk/Account/VLAccount.h"
+#include "sdk/Model/VLResultCode.h"
 #include "sdk/Tool/VLDatabase.h"
 #include "sdk/Tool/VLMqtt.h"
 
@@ -231,7 +232,7 @@ void LHLoginViewController::login() {
             if (hud) hud->hide(true);
             if (error.code == platform::URLError::NotConnectedToInternet) {
                 MJ::showError(platform::LocalizedString("The Internet offline"));
-            } else if (error.code == 20007 || error.code == 20014) {
+            } else if (error.code == VLResultCode::WrongPassword || error.code == VLResultCode::MobileUnknown) {
                 MJ::showError(platform::LocalizedString("Password error"));
             }
         });

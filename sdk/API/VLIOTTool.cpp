@@ -1,13 +1,16 @@
-#include "sdk/Tool/VLIOTTool.h"
+#include "sdk/API/VLIOTTool.h"
 
 #include <charconv>
 
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
 #include "platform/DeviceIdentity.h"
-#include "sdk/API/VLAPIManager.h"
+#include "sdk/API/VLNetworking+Token.h"
+#include "sdk/Config/VLAPIManager.h"
+#include "sdk/Model/VLResultCode.h"
 #include "sdk/Tool/NSString+VLCategory.h"
 #include "sdk/Tool/VLLog.h"
+#include "sdk/Tool/VLNetworking.h"
 #include "sdk/Tool/VLTool.h"
 #include "sdk/Tool/VLUntils.h"
 
@@ -18,9 +21,6 @@ namespace {
 constexpr const char* kRefreshPath = "/user/refresh_token";
 // The platform's time zone "UTC+0800", fixed so that no local zone database changes it.
 constexpr int kServerOffsetSeconds = 8 * 3600;
-
-bool isSuccessCode(long long code) { return code == 0 || code == 30053 || code == 30117 || code == 30118; }
-bool isTokenErrorCode(long long code) { return code == 10002 || code == 10012 || code == 10013; }
 
 std::string infoText(const char* key) {
     auto bundle = platform::Bundle::main();
@@ -65,7 +65,7 @@ void send(const std::string& url, const std::optional<VLParameters>& parameters,
     }
     auto signedParameters = processParamers(parameters, url != kRefreshPath);
     if (!signedParameters) {
-        handleFailureError({"need token", 10002, nullptr}, failure);
+        handleFailureError({"need token", VLResultCode::NeedToken, nullptr}, failure);
         return;
     }
     auto onData = [success, failure](const std::string& bytes) { handleSuccessResponse(bytes, success, failure); };
@@ -88,6 +88,12 @@ void postWithURL(const std::string& url, const std::optional<VLParameters>& para
                  const std::vector<std::shared_ptr<VLFormData>>& formDataArray, VLResultBlock success,
                  VLErrorBlock failure) {
     send(url, parameters, &formDataArray, std::move(success), std::move(failure));
+}
+
+void postWithURL(const std::string& url, const std::optional<VLParameters>& parameters,
+                 const std::optional<std::vector<std::shared_ptr<VLFormData>>>& formDataArray, VLResultBlock success,
+                 VLErrorBlock failure) {
+    send(url, parameters, formDataArray ? &*formDataArray : nullptr, std::move(success), std::move(failure));
 }
 
 std::optional<VLParameters> processParamers(const std::optional<VLParameters>& parameters, bool checkToken) {
@@ -126,9 +132,26 @@ std::optional<VLParameters> processParamers(const std::optional<VLParameters>& p
     return set;
 }
 
-std::shared_ptr<VLResult> resultFromResponse(const std::string& bytes) {
+namespace {
+
+// A reply read once: the raw bytes when they are JSON as they stand, else the bytes without control
+// and format characters (which some replies carry unescaped). Only the first form is looked at by
+// the "10003" check, as the transport did before the envelope was read.
+nlohmann::json readReply(const std::string& bytes, bool& readAsSent) {
     auto json = nlohmann::json::parse(bytes, nullptr, false);
-    if (!json.is_object()) json = nlohmann::json::parse(removeUnescapedCharacter(bytes), nullptr, false);
+    readAsSent = json.is_object();
+    if (readAsSent) return json;
+    return nlohmann::json::parse(removeUnescapedCharacter(bytes), nullptr, false);
+}
+
+}  // namespace
+
+std::shared_ptr<VLResult> resultFromResponse(const std::string& bytes) {
+    bool readAsSent = false;
+    return resultFromJSON(readReply(bytes, readAsSent));
+}
+
+std::shared_ptr<VLResult> resultFromJSON(nlohmann::json&& json) {
     if (!json.is_object()) return nullptr;
     auto codeIt = json.find("result_code");
     if (codeIt == json.end()) return nullptr;
@@ -139,18 +162,21 @@ std::shared_ptr<VLResult> resultFromResponse(const std::string& bytes) {
     if (auto it = json.find("result_message"); it != json.end() && !it->is_null()) {
         result->result_message = it->is_string() ? it->get<std::string>() : it->dump();
     }
-    if (auto it = json.find("result_data"); it != json.end()) result->result_data = *it;
+    if (auto it = json.find("result_data"); it != json.end()) result->result_data = std::move(*it);
     return result;
 }
 
 void handleSuccessResponse(const std::string& bytes, const VLResultBlock& success, const VLErrorBlock& failure) {
-    auto result = resultFromResponse(bytes);
+    bool readAsSent = false;
+    auto json = readReply(bytes, readAsSent);
+    if (readAsSent) VLNetworking::cheakTokenWithResponse(json);
+    auto result = resultFromJSON(std::move(json));
     if (!result) {
         handleFailureError(invalidReplyError(), failure);
         return;
     }
     auto manager = VLAPIManager::shareAPIManager();
-    if (isSuccessCode(result->result_code)) {
+    if (VLResultCode::isSuccess(result->result_code)) {
         if (auto global = manager->successHanlder()) global(result);
         if (success) success(result);
         return;
@@ -164,7 +190,7 @@ void handleFailureError(const platform::Error& error, const VLErrorBlock& failur
     auto manager = VLAPIManager::shareAPIManager();
     if (auto global = manager->failureHanlder()) global(error);
     if (failure) failure(error);
-    if (isTokenErrorCode(error.code)) {
+    if (VLResultCode::isTokenError(error.code)) {
         if (auto tokenError = manager->tokenErrorHanlder()) tokenError(error);
     }
 }
@@ -208,7 +234,7 @@ platform::Error invalidReplyError(const std::string& domain) {
 
 platform::Error missRequiredParameter() {
     VLLog::log("缺少必要参数");
-    return {"缺少必要参数", 40001, nullptr};
+    return {"缺少必要参数", VLResultCode::MissingParameter, nullptr};
 }
 
 }  // namespace VLIOTTool

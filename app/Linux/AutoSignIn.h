@@ -6,11 +6,11 @@
 
 #include "platform/Timer.h"
 
-class LHAutoSignIn {
+class AutoSignIn {
 public:
     // Waits for the sign-in screen to be in front, then signs in once.
-    static std::shared_ptr<LHAutoSignIn> start(std::string account, std::string password);
-    ~LHAutoSignIn();
+    static std::shared_ptr<AutoSignIn> start(std::string account, std::string password);
+    ~AutoSignIn();
     // Whether the sign-in has been started.
     bool tryNow();
 

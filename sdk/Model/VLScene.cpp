@@ -1,4 +1,4 @@
-#include "sdk/API/VLScene.h"
+#include "sdk/Model/VLScene.h"
 
 const std::vector<VLRecordField<VLScene>>& VLScene::mappingFields() {
     static const std::vector<VLRecordField<VLScene>> fields = {

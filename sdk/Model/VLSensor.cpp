@@ -1,4 +1,4 @@
-#include "sdk/API/VLSensor.h"
+#include "sdk/Model/VLSensor.h"
 
 const std::vector<VLRecordField<VLSensor>>& VLSensor::mappingFields() {
     static const std::vector<VLRecordField<VLSensor>> fields = {

@@ -1,4 +1,4 @@
-#include "sdk/API/VLUser.h"
+#include "sdk/Model/VLUser.h"
 
 const std::vector<VLRecordField<VLUser>>& VLUser::mappingFields() {
     static const std::vector<VLRecordField<VLUser>> fields = {

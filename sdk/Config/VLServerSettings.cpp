@@ -1,4 +1,4 @@
-#include "sdk/Tool/VLServerSettings.h"
+#include "sdk/Config/VLServerSettings.h"
 
 #include "platform/Settings.h"
 

@@ -1,4 +1,4 @@
-#include "sdk/API/VLAPIManager.h"
+#include "sdk/Config/VLAPIManager.h"
 
 #include <cstdio>
 #include <ctime>
@@ -6,9 +6,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Locale.h"
-#include "sdk/Account/VLToken.h"
-#include "sdk/Account/VLTokenRefresher.h"
-#include "sdk/Tool/VLServerSettings.h"
+#include "sdk/Config/VLServerSettings.h"
 
 namespace {
 
@@ -17,7 +15,43 @@ constexpr double kRefreshMargin = 600.0;
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
+struct TokenHooks {
+    // Installed while the library loads and read from any thread that builds a request.
+    std::mutex mutex;
+    VLAPIManager::StoredTokenReader reader;
+    VLAPIManager::TokenRefreshStarter starter;
+};
+
+TokenHooks& tokenHooks() {
+    static auto* hooks = new TokenHooks();  // never destroyed: requests may still run during exit
+    return *hooks;
+}
+
 }  // namespace
+
+void VLAPIManager::installTokenHooks(StoredTokenReader reader, TokenRefreshStarter starter) {
+    std::lock_guard lock(tokenHooks().mutex);
+    tokenHooks().reader = std::move(reader);
+    tokenHooks().starter = std::move(starter);
+}
+
+std::optional<VLAPIManager::StoredToken> VLAPIManager::readStoredToken() {
+    StoredTokenReader reader;
+    {
+        std::lock_guard lock(tokenHooks().mutex);
+        reader = tokenHooks().reader;
+    }
+    return reader ? reader() : std::nullopt;
+}
+
+void VLAPIManager::startTokenRefresh() {
+    TokenRefreshStarter starter;
+    {
+        std::lock_guard lock(tokenHooks().mutex);
+        starter = tokenHooks().starter;
+    }
+    if (starter) starter();
+}
 
 std::shared_ptr<VLAPIManager> VLAPIManager::shareAPIManager() {
     // Never destroyed: the push channel and request workers may still read it during exit.
@@ -34,10 +68,10 @@ VLAPIManager::VLAPIManager() : language_(defaultLanguage(platform::Locale::prefe
 
 void VLAPIManager::loadStoredToken() {
     // The file is read outside the lock; a value set meanwhile wins.
-    auto stored = VLToken::loadToken();
+    auto stored = readStoredToken();
     if (!stored) return;
     std::lock_guard lock(mutex_);
-    if (!token_) token_ = stored->access_token;
+    if (!token_) token_ = stored->token;
     if (!expiresTime_) expiresTime_ = stored->expiresTime;
 }
 
@@ -168,7 +202,7 @@ bool VLAPIManager::checkToken() {
     auto expiry = expiresTime();
     double remaining = 0;
     if (expiry) remaining = std::chrono::duration<double>(*expiry - platform::Clock::wallNow()).count();
-    if (remaining < kRefreshMargin) VLTokenRefresher::refresh(nullptr, nullptr);
+    if (remaining < kRefreshMargin) startTokenRefresh();
     return true;
 }
 

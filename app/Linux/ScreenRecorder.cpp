@@ -1,4 +1,4 @@
-#include "app/Classes/Other/LHScreenRecorder.h"
+#include "app/Linux/ScreenRecorder.h"
 
 #include <cxxabi.h>
 
@@ -13,22 +13,22 @@
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/Window.h"
 
-std::shared_ptr<LHScreenRecorder> LHScreenRecorder::start(std::optional<std::string> snapshotDir, double interval) {
-    auto recorder = std::make_shared<LHScreenRecorder>();
+std::shared_ptr<ScreenRecorder> ScreenRecorder::start(std::optional<std::string> snapshotDir, double interval) {
+    auto recorder = std::make_shared<ScreenRecorder>();
     if (snapshotDir) std::filesystem::create_directories(*snapshotDir);
     recorder->dir_ = std::move(snapshotDir);
-    std::weak_ptr<LHScreenRecorder> weak = recorder;
+    std::weak_ptr<ScreenRecorder> weak = recorder;
     recorder->timer_ = platform::Timer::scheduled(interval, true, [weak](const std::shared_ptr<platform::Timer>&) {
         if (auto self = weak.lock()) self->check();
     });
     return recorder;
 }
 
-LHScreenRecorder::~LHScreenRecorder() {
+ScreenRecorder::~ScreenRecorder() {
     if (timer_) timer_->invalidate();
 }
 
-std::shared_ptr<platform::ViewController> LHScreenRecorder::frontScreen() {
+std::shared_ptr<platform::ViewController> ScreenRecorder::frontScreen() {
     auto window = platform::Application::shared()->keyWindow();
     auto vc = window ? window->rootViewController() : nullptr;
     while (vc) {
@@ -44,7 +44,7 @@ std::shared_ptr<platform::ViewController> LHScreenRecorder::frontScreen() {
     return vc;
 }
 
-std::string LHScreenRecorder::screenName(const platform::ViewController& vc) {
+std::string ScreenRecorder::screenName(const platform::ViewController& vc) {
     const char* mangled = typeid(vc).name();
     int status = 0;
     char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
@@ -53,7 +53,7 @@ std::string LHScreenRecorder::screenName(const platform::ViewController& vc) {
     return name;
 }
 
-void LHScreenRecorder::check() {
+void ScreenRecorder::check() {
     auto front = frontScreen();
     if (!front || front == last_.lock()) return;
     last_ = front;

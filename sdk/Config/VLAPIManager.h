@@ -2,7 +2,13 @@
 // The SDK's one configuration object: keys, server choice, request texts, log switches, the cached
 // token and the global handlers. Every property is read and written under one lock because the
 // push channel and the request workers read it from their own threads.
+//
+// Configuration is the bottom of the SDK's chain: it reads no file and sends no request. The two
+// things it does on behalf of upper units, reading the token file for a token not cached yet and
+// starting the single token refresh, run through functions those units install when the library
+// loads (installTokenHooks).
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -10,7 +16,7 @@
 #include <vector>
 
 #include "platform/LocationManager.h"
-#include "sdk/Tool/VLResult.h"
+#include "sdk/Model/VLResult.h"
 
 class VLAPIManager : public platform::LocationManagerDelegate,
                      public std::enable_shared_from_this<VLAPIManager> {
@@ -21,6 +27,19 @@ public:
     // The request language for the user's preferred languages: "zh-CN" for simplified or
     // traditional Chinese first, else "en-US".
     static std::string defaultLanguage(const std::vector<std::string>& preferredLanguages);
+
+    // What the token file holds for the configuration; none when there is no token file.
+    struct StoredToken {
+        std::optional<std::string> token;
+        std::optional<Date> expiresTime;
+    };
+    using StoredTokenReader = std::function<std::optional<StoredToken>()>;
+    using TokenRefreshStarter = std::function<void()>;
+    // Installed once by the token store and the pipeline; until then no file is read and no refresh
+    // starts.
+    static void installTokenHooks(StoredTokenReader reader, TokenRefreshStarter starter);
+    // Starts the single token refresh without waiting for it.
+    static void startTokenRefresh();
 
     // Cached access token; when none is cached it is read from the token file at each use.
     std::optional<std::string> token();
@@ -87,6 +106,7 @@ private:
     VLAPIManager();
     // Fills the token and expiry that are not cached yet from the token file.
     void loadStoredToken();
+    static std::optional<StoredToken> readStoredToken();
 
     // Guards every field below: requests are built on any thread and the push channel reads the
     // token and company identifier from its own queue, while replies write on the main queue.

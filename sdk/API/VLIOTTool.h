@@ -1,15 +1,19 @@
 #pragma once
 // The signed request pipeline: common parameters, token, signature, POST, and the routing of the
-// reply to the global handlers and the call's own blocks.
+// reply to the global handlers and the call's own blocks. It holds the token policy: a request
+// carrying the token starts the single refresh when less than 600 s remain, and a reply whose
+// "result_code" is the text "10003" starts it too (VLTokenRefresher).
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/Error.h"
+#include "sdk/API/VLParameters.h"
+#include "sdk/Model/VLResult.h"
 #include "sdk/Tool/VLFormData.h"
-#include "sdk/Tool/VLNetworking.h"
-#include "sdk/Tool/VLResult.h"
 
 namespace VLIOTTool {
 
@@ -18,6 +22,10 @@ void postWithURL(const std::string& url, const std::optional<VLParameters>& para
                  VLErrorBlock failure);
 void postWithURL(const std::string& url, const std::optional<VLParameters>& parameters,
                  const std::vector<std::shared_ptr<VLFormData>>& formDataArray, VLResultBlock success,
+                 VLErrorBlock failure);
+// Either of the two: multipart when parts are given (even none), form-encoded otherwise.
+void postWithURL(const std::string& url, const std::optional<VLParameters>& parameters,
+                 const std::optional<std::vector<std::shared_ptr<VLFormData>>>& formDataArray, VLResultBlock success,
                  VLErrorBlock failure);
 
 // The caller's set with the eleven common parameters, the token when asked for, and "sign"; none
@@ -32,6 +40,8 @@ std::string removeUnescapedCharacter(const std::string& text);
 // Decodes an envelope; none when the bytes are not a JSON object with an integer-like
 // "result_code".
 std::shared_ptr<VLResult> resultFromResponse(const std::string& bytes);
+// The same for a reply already read, whose parts it takes over.
+std::shared_ptr<VLResult> resultFromJSON(nlohmann::json&& reply);
 
 // The error for a reply that cannot be used (no envelope, or a success without what it must carry).
 platform::Error invalidReplyError(const std::string& domain = "invalid reply");

@@ -1,4 +1,4 @@
-#include "sdk/API/VLAction.h"
+#include "sdk/Model/VLAction.h"
 
 const std::vector<VLRecordField<VLAction>>& VLAction::mappingFields() {
     static const std::vector<VLRecordField<VLAction>> fields = {

@@ -1,4 +1,4 @@
-#include "sdk/API/VLMessage.h"
+#include "sdk/Model/VLMessage.h"
 
 const std::vector<VLRecordField<VLMessage>>& VLMessage::mappingFields() {
     static const std::vector<VLRecordField<VLMessage>> fields = {

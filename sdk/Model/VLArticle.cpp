@@ -1,4 +1,4 @@
-#include "sdk/API/VLArticle.h"
+#include "sdk/Model/VLArticle.h"
 
 const std::vector<VLRecordField<VLArticle>>& VLArticle::mappingFields() {
     static const std::vector<VLRecordField<VLArticle>> fields = {

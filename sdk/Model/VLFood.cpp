@@ -1,4 +1,4 @@
-#include "sdk/API/VLFood.h"
+#include "sdk/Model/VLFood.h"
 
 const std::vector<VLRecordField<VLFood>>& VLFood::mappingFields() {
     static const std::vector<VLRecordField<VLFood>> fields = {

@@ -9,11 +9,11 @@
 #include "platform/Timer.h"
 #include "platform/ui/ViewController.h"
 
-class LHScreenRecorder {
+class ScreenRecorder {
 public:
     // Looks at the key window every `interval` seconds.
-    static std::shared_ptr<LHScreenRecorder> start(std::optional<std::string> snapshotDir, double interval = 0.25);
-    ~LHScreenRecorder();
+    static std::shared_ptr<ScreenRecorder> start(std::optional<std::string> snapshotDir, double interval = 0.25);
+    ~ScreenRecorder();
 
     // Compares the screen in front with the last one seen; records it when it changed.
     void check();

@@ -1,11 +1,11 @@
-#include "sdk/Account/VLTokenRefresher.h"
+#include "sdk/API/VLTokenRefresher.h"
 
 #include <mutex>
 #include <vector>
 
-#include "sdk/API/VLAPIManager.h"
+#include "sdk/Config/VLAPIManager.h"
 #include "sdk/Account/VLToken.h"
-#include "sdk/Tool/VLIOTTool.h"
+#include "sdk/API/VLIOTTool.h"
 
 namespace VLTokenRefresher {
 

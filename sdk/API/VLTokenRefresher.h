@@ -3,7 +3,7 @@
 // it and hears its outcome, so the refresh's own replies never start another.
 #include <functional>
 
-#include "sdk/Tool/VLResult.h"
+#include "sdk/Model/VLResult.h"
 
 namespace VLTokenRefresher {
 

@@ -1,4 +1,4 @@
-#include "sdk/API/VLHistoryData.h"
+#include "sdk/Model/VLHistoryData.h"
 
 const std::vector<VLRecordField<VLHistoryData>>& VLHistoryData::mappingFields() {
     static const std::vector<VLRecordField<VLHistoryData>> fields = {

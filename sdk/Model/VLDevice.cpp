@@ -1,4 +1,4 @@
-#include "sdk/API/VLDevice.h"
+#include "sdk/Model/VLDevice.h"
 
 #include "sdk/Model/VLTextComponents.h"
 
