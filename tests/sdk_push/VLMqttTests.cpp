@@ -14,7 +14,7 @@
 #include "sdk/Account/VLToken.h"
 #include "sdk/MQTTKit/MQTTClient.h"
 #include "sdk/Tool/VLMqtt.h"
-#include "tests/mqtt/ScriptedMQTTPeer.h"
+#include "tests/sdk_push/ScriptedMQTTPeer.h"
 #include "tests/support/TestBroker.h"
 #include "tests/support/TestSupport.h"
 

@@ -9,7 +9,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "tests/support/ScreenHarness.h"
-#include "tests/ui/UiTestImages.h"
+#include "tests/platform_ui/UiTestImages.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "platform/Bundle.h"
 #include "platform/ui/Button.h"
 #include "tests/support/TestSupport.h"
-#include "tests/ui/UiTestImages.h"
+#include "tests/platform_ui/UiTestImages.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "tests/support/ScreenHarness.h"
-#include "tests/ui/RecordingViewController.h"
+#include "tests/platform_ui/RecordingViewController.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/mqtt/ScriptedMQTTPeer.h"
+#include "tests/sdk_push/ScriptedMQTTPeer.h"
 
 #include <arpa/inet.h>
 #include <chrono>
