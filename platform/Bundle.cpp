@@ -87,7 +87,8 @@ std::vector<std::string> Bundle::localizations() const {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(path_, ec)) {
         auto name = entry.path().filename().string();
-        if (entry.is_directory() && name.size() > 6 && name.ends_with(".lproj")) out.push_back(name.substr(0, name.size() - 6));
+        if (entry.is_directory() && name.size() > 6 && name.ends_with(".lproj"))
+            out.push_back(name.substr(0, name.size() - 6));
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -113,7 +114,8 @@ std::vector<std::string> Bundle::preferredLocalizations() const {
         }
     }
     std::string dev = "en";
-    if (auto d = objectForInfoDictionaryKey("CFBundleDevelopmentRegion"); d && d->is_string()) dev = d->get<std::string>();
+    if (auto d = objectForInfoDictionaryKey("CFBundleDevelopmentRegion"); d && d->is_string())
+        dev = d->get<std::string>();
     for (const auto& a : available) {
         if (lower(a) == lower(dev)) add(a);
     }

@@ -3,14 +3,14 @@
 #include "platform/ProgramIdentity.h"
 #include "platform/ProviderSlot.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <linux/wireless.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 namespace platform {
 
@@ -25,7 +25,8 @@ public:
         std::vector<std::string> names;
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator("/sys/class/net", ec)) {
-            if (std::filesystem::exists(entry.path() / "wireless", ec)) names.push_back(entry.path().filename().string());
+            if (std::filesystem::exists(entry.path() / "wireless", ec))
+                names.push_back(entry.path().filename().string());
         }
         std::sort(names.begin(), names.end());
         return names;

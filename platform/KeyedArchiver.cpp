@@ -20,7 +20,8 @@ std::optional<nlohmann::json> KeyedArchiver::unarchiveObjectWithFile(const std::
     auto bytes = Files::read(path);
     if (!bytes) return std::nullopt;
     auto archive = nlohmann::json::parse(*bytes, nullptr, false);
-    if (!archive.is_object() || archive.value(kFormatKey, "") != ProgramIdentity::current().archiveTag || !archive.contains(kRootKey)) {
+    if (!archive.is_object() || archive.value(kFormatKey, "") != ProgramIdentity::current().archiveTag ||
+        !archive.contains(kRootKey)) {
         return std::nullopt;
     }
     return archive[kRootKey];

@@ -25,7 +25,8 @@ public:
         std::string lat = text->substr(0, comma), lon = text->substr(comma + 1);
         double la = std::strtod(lat.c_str(), &end1);
         double lo = std::strtod(lon.c_str(), &end2);
-        if (end1 == lat.c_str() || end2 == lon.c_str() || la < -90 || la > 90 || lo < -180 || lo > 180) return std::nullopt;
+        if (end1 == lat.c_str() || end2 == lon.c_str() || la < -90 || la > 90 || lo < -180 || lo > 180)
+            return std::nullopt;
         return Location{la, lo};
     }
     std::vector<Placemark> reverseGeocode(const Location& location) override {

@@ -19,7 +19,7 @@ struct Location {
 
 struct Placemark {
     Location location;
-    std::string locality;        // city
+    std::string locality;  // city
     std::string subLocality;
     std::string administrativeArea;
     std::string country;

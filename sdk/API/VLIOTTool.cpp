@@ -101,8 +101,7 @@ std::optional<VLParameters> processParamers(const std::optional<VLParameters>& p
     std::string imei = platform::DeviceIdentity::current()->identifierForVendor();
     auto timestamp = VLUntils::formatDate(platform::Clock::wallNow(), "%Y-%m-%d %H:%M:%S", kServerOffsetSeconds);
     auto localNow = platform::Clock::wallNow();
-    auto requestTime = VLUntils::formatDate(localNow, "%Y%m%d%H%M%S", std::nullopt) +
-                       VLUntils::hundredthsOf(localNow);
+    auto requestTime = VLUntils::formatDate(localNow, "%Y%m%d%H%M%S", std::nullopt) + VLUntils::hundredthsOf(localNow);
 
     VLParameters set = parameters.value_or(VLParameters{});
     // A caller's "sign" would otherwise be signed over and then overwritten.
@@ -199,11 +198,10 @@ std::string removeUnescapedCharacter(const std::string& text) {
     auto isControlOrFormat = [](char32_t c) {
         if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;  // Cc
         static const std::pair<char32_t, char32_t> formats[] = {
-            {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
-            {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
-            {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
-            {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
-            {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+            {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+            {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x202A, 0x202E},
+            {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+            {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
             {0xE0020, 0xE007F},
         };
         for (auto [low, high] : formats) {

@@ -1,11 +1,11 @@
 #include "sdk/API/VLOperation.h"
 
 #include "sdk/API/VLAPI.h"
-#include "sdk/Config/VLAPIManager.h"
+#include "sdk/API/VLIOTTool.h"
 #include "sdk/API/VLImageUpload.h"
 #include "sdk/Account/VLToken.h"
+#include "sdk/Config/VLAPIManager.h"
 #include "sdk/Tool/NSString+VLCategory.h"
-#include "sdk/API/VLIOTTool.h"
 
 VLParam VLRequired(const std::string& key, const std::optional<std::string>& value) { return {key, value, true}; }
 

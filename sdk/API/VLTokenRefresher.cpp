@@ -3,9 +3,9 @@
 #include <mutex>
 #include <vector>
 
-#include "sdk/Config/VLAPIManager.h"
-#include "sdk/Account/VLToken.h"
 #include "sdk/API/VLIOTTool.h"
+#include "sdk/Account/VLToken.h"
+#include "sdk/Config/VLAPIManager.h"
 
 namespace VLTokenRefresher {
 

@@ -2,10 +2,10 @@
 
 #include "platform/CrashReporter.h"
 #include "platform/Log.h"
-#include "sdk/Config/VLAPIManager.h"
 #include "sdk/API/VLNetworking+Token.h"
-#include "sdk/Tool/VLNetworking.h"
+#include "sdk/Config/VLAPIManager.h"
 #include "sdk/Config/VLServerSettings.h"
+#include "sdk/Tool/VLNetworking.h"
 
 namespace VelmoraSDK {
 
@@ -26,7 +26,8 @@ void initBugHD(const std::optional<std::string>& key) {
                 [done](const std::string& bytes) {
                     VLNetworking::cheakTokenWithResponse(bytes);
                     done(true);
-                }, [done](const platform::Error&) { done(false); });
+                },
+                [done](const platform::Error&) { done(false); });
         },
         nullptr);
 }

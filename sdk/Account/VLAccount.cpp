@@ -4,8 +4,8 @@
 
 #include "platform/Files.h"
 #include "platform/KeyedArchiver.h"
-#include "sdk/Config/VLAPIManager.h"
 #include "sdk/Account/VLToken.h"
+#include "sdk/Config/VLAPIManager.h"
 #include "sdk/Tool/NSData+VLCategory.h"
 #include "sdk/Tool/NSString+VLCategory.h"
 #include "sdk/Tool/VLLog.h"

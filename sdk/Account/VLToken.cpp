@@ -76,7 +76,8 @@ std::shared_ptr<VLToken> VLToken::loadToken() {
     token->access_token = VLCategory::storedText(archive->value("tokenData", nlohmann::json())).value_or("");
     auto expiry = archive->value("expiresTime", nlohmann::json());
     if (expiry.is_number()) {
-        token->expiresTime = Date(std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(expiry.get<double>())));
+        token->expiresTime =
+            Date(std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(expiry.get<double>())));
     }
     token->password = VLCategory::storedText(archive->value("password", nlohmann::json()));
     return token;

@@ -105,14 +105,14 @@ void VLAPIManager::setExpiresTime(std::optional<Date> expiresTime) {
     expiresTime_ = expiresTime;
 }
 
-#define VL_PROPERTY(Type, getter, setter, field)        \
-    Type VLAPIManager::getter() const {                 \
-        std::lock_guard lock(mutex_);                   \
-        return field;                                   \
-    }                                                   \
-    void VLAPIManager::setter(Type value) {             \
-        std::lock_guard lock(mutex_);                   \
-        field = std::move(value);                       \
+#define VL_PROPERTY(Type, getter, setter, field) \
+    Type VLAPIManager::getter() const {          \
+        std::lock_guard lock(mutex_);            \
+        return field;                            \
+    }                                            \
+    void VLAPIManager::setter(Type value) {      \
+        std::lock_guard lock(mutex_);            \
+        field = std::move(value);                \
     }
 
 VL_PROPERTY(VLResultBlock, successHanlder, setSuccessHanlder, successHanlder_)
@@ -123,14 +123,14 @@ VL_PROPERTY(bool, isNode, setIsNode, isNode_)
 VL_PROPERTY(std::shared_ptr<void>, deviceConfig, setDeviceConfig, deviceConfig_)
 #undef VL_PROPERTY
 
-#define VL_TEXT_PROPERTY(getter, setter, field)                  \
-    std::string VLAPIManager::getter() const {                   \
-        std::lock_guard lock(mutex_);                            \
-        return field;                                            \
-    }                                                            \
-    void VLAPIManager::setter(const std::string& value) {        \
-        std::lock_guard lock(mutex_);                            \
-        field = value;                                           \
+#define VL_TEXT_PROPERTY(getter, setter, field)           \
+    std::string VLAPIManager::getter() const {            \
+        std::lock_guard lock(mutex_);                     \
+        return field;                                     \
+    }                                                     \
+    void VLAPIManager::setter(const std::string& value) { \
+        std::lock_guard lock(mutex_);                     \
+        field = value;                                    \
     }
 
 VL_TEXT_PROPERTY(companyID, setCompanyID, companyID_)
@@ -223,7 +223,8 @@ void VLAPIManager::locationManagerDidUpdateLocations(const std::shared_ptr<platf
     if (locations.empty()) return;
     std::weak_ptr<VLAPIManager> weak = weak_from_this();
     platform::Geocoder::reverseGeocodeLocation(
-        locations.back(), [weak](const std::vector<platform::Placemark>& placemarks, const std::optional<platform::Error>& error) {
+        locations.back(),
+        [weak](const std::vector<platform::Placemark>& placemarks, const std::optional<platform::Error>& error) {
             auto self = weak.lock();
             if (!self || error || placemarks.empty()) return;
             char text[64];

@@ -18,8 +18,7 @@
 #include "platform/LocationManager.h"
 #include "sdk/Model/VLResult.h"
 
-class VLAPIManager : public platform::LocationManagerDelegate,
-                     public std::enable_shared_from_this<VLAPIManager> {
+class VLAPIManager : public platform::LocationManagerDelegate, public std::enable_shared_from_this<VLAPIManager> {
 public:
     using Date = std::chrono::system_clock::time_point;
 

@@ -190,7 +190,8 @@ void MQTTClient::scheduleRetry(unsigned long generation) {
         double base = reconnectDelay_;
         double next = base;
         if (reconnectDelayMax_ > reconnectDelay_) {
-            double factor = reconnectExponentialBackoff_ ? double(retries_ + 1) * double(retries_ + 1) : double(retries_ + 1);
+            double factor =
+                reconnectExponentialBackoff_ ? double(retries_ + 1) * double(retries_ + 1) : double(retries_ + 1);
             next = std::min(base * factor, double(reconnectDelayMax_));
         }
         ++retries_;
@@ -317,14 +318,14 @@ void MQTTClient::unsubscribe(const std::string& topic, UnsubscriptionHandler han
 
 std::string MQTTClient::clientID() const { return clientID_; }
 
-#define MQTT_SETTING(Type, getter, setter, field)          \
-    Type MQTTClient::getter() const {                      \
-        std::lock_guard lock(settingsMutex_);              \
-        return field;                                      \
-    }                                                      \
-    void MQTTClient::setter(Type value) {                  \
-        std::lock_guard lock(settingsMutex_);              \
-        field = std::move(value);                          \
+#define MQTT_SETTING(Type, getter, setter, field) \
+    Type MQTTClient::getter() const {             \
+        std::lock_guard lock(settingsMutex_);     \
+        return field;                             \
+    }                                             \
+    void MQTTClient::setter(Type value) {         \
+        std::lock_guard lock(settingsMutex_);     \
+        field = std::move(value);                 \
     }
 
 MQTT_SETTING(std::string, host, setHost, host_)

@@ -35,6 +35,8 @@ constexpr bool isSuccess(long long code) {
     return code == Success || code == SuccessSwitchOff || code == Success30117 || code == SuccessThirdpartyBound;
 }
 
-constexpr bool isTokenError(long long code) { return code == NeedToken || code == TokenUnknown || code == TokenRevoked; }
+constexpr bool isTokenError(long long code) {
+    return code == NeedToken || code == TokenUnknown || code == TokenRevoked;
+}
 
 }  // namespace VLResultCode

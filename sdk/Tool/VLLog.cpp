@@ -1,8 +1,8 @@
 #include "sdk/Tool/VLLog.h"
 
-#include <cstdarg>
 #include <algorithm>
 #include <cctype>
+#include <cstdarg>
 #include <vector>
 
 #include "platform/Log.h"
@@ -81,7 +81,8 @@ std::string maskQuery(const std::string& text) {
     std::string out;
     size_t i = 0;
     while (i < text.size()) {
-        bool atKeyStart = i == 0 || text[i - 1] == '?' || text[i - 1] == '&' || text[i - 1] == '"' || isSpace(text[i - 1]);
+        bool atKeyStart =
+            i == 0 || text[i - 1] == '?' || text[i - 1] == '&' || text[i - 1] == '"' || isSpace(text[i - 1]);
         if (!atKeyStart || !isKeyCharacter(text[i])) {
             out += text[i++];
             continue;
@@ -91,7 +92,8 @@ std::string maskQuery(const std::string& text) {
         out.append(text, i, keyEnd - i);
         if (keyEnd < text.size() && text[keyEnd] == '=' && isSecretKey(text.substr(i, keyEnd - i))) {
             size_t valueEnd = keyEnd + 1;
-            while (valueEnd < text.size() && text[valueEnd] != '&' && text[valueEnd] != '"' && !isSpace(text[valueEnd])) {
+            while (valueEnd < text.size() && text[valueEnd] != '&' && text[valueEnd] != '"' &&
+                   !isSpace(text[valueEnd])) {
                 ++valueEnd;
             }
             out += "=***";

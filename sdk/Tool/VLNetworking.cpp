@@ -55,19 +55,13 @@ bool offline() { return platform::Reachability::status() == platform::Reachabili
 long long platformCode(CURLcode code) {
     using namespace platform::URLError;
     switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-        return offline() ? NotConnectedToInternet : CannotFindHost;
-    case CURLE_COULDNT_CONNECT:
-        return offline() ? NotConnectedToInternet : CannotConnectToHost;
-    case CURLE_OPERATION_TIMEDOUT:
-        return TimedOut;
-    case CURLE_URL_MALFORMAT:
-        return BadURL;
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        return UnsupportedURL;
+    case CURLE_COULDNT_RESOLVE_HOST: return offline() ? NotConnectedToInternet : CannotFindHost;
+    case CURLE_COULDNT_CONNECT: return offline() ? NotConnectedToInternet : CannotConnectToHost;
+    case CURLE_OPERATION_TIMEDOUT: return TimedOut;
+    case CURLE_URL_MALFORMAT: return BadURL;
+    case CURLE_UNSUPPORTED_PROTOCOL: return UnsupportedURL;
     case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-        return ServerCertificateUntrusted;
+    case CURLE_SSL_CACERT_BADFILE: return ServerCertificateUntrusted;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
@@ -75,17 +69,13 @@ long long platformCode(CURLcode code) {
     case CURLE_SSL_ENGINE_SETFAILED:
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_CRL_BADFILE:
-    case CURLE_SSL_SHUTDOWN_FAILED:
-        return SecureConnectionFailed;
+    case CURLE_SSL_SHUTDOWN_FAILED: return SecureConnectionFailed;
     case CURLE_GOT_NOTHING:
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
-    case CURLE_PARTIAL_FILE:
-        return NetworkConnectionLost;
-    case CURLE_BAD_CONTENT_ENCODING:
-        return CannotDecodeContentData;
-    default:
-        return Unknown;
+    case CURLE_PARTIAL_FILE: return NetworkConnectionLost;
+    case CURLE_BAD_CONTENT_ENCODING: return CannotDecodeContentData;
+    default: return Unknown;
     }
 }
 
@@ -144,10 +134,13 @@ Outcome perform(const Request& request) {
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (code != CURLE_OK) {
-        outcome.error = {platform::URLError::Domain, platformCode(code),
-                         {{"NSErrorFailingURLStringKey", request.url}, {"NSLocalizedDescription", curl_easy_strerror(code)}}};
+        outcome.error = {
+            platform::URLError::Domain,
+            platformCode(code),
+            {{"NSErrorFailingURLStringKey", request.url}, {"NSLocalizedDescription", curl_easy_strerror(code)}}};
     } else if (status < 200 || status > 299) {
-        outcome.error = {platform::URLError::Domain, platform::URLError::BadServerResponse,
+        outcome.error = {platform::URLError::Domain,
+                         platform::URLError::BadServerResponse,
                          {{"NSErrorFailingURLStringKey", request.url}, {"statusCode", status}}};
     } else {
         outcome.ok = true;
@@ -159,26 +152,25 @@ Outcome perform(const Request& request) {
 }
 
 void send(Request request, VLDataBlock success, VLNetworkFailureBlock failure) {
-    platform::Queue::global()->async([request = std::move(request), success = std::move(success),
-                                      failure = std::move(failure)]() mutable {
-        auto outcome = std::make_shared<Outcome>(perform(request));
-        platform::Queue::main()->async([request = std::move(request), success = std::move(success),
-                                        failure = std::move(failure), outcome] {
-            if (outcome->ok) {
-                printResponse(outcome->body, request.url, request.parameters);
-                if (success) success(outcome->body);
-            } else {
-                printError(outcome->error, request.url, request.parameters);
-                if (failure) failure(outcome->error);
-            }
+    platform::Queue::global()->async(
+        [request = std::move(request), success = std::move(success), failure = std::move(failure)]() mutable {
+            auto outcome = std::make_shared<Outcome>(perform(request));
+            platform::Queue::main()->async(
+                [request = std::move(request), success = std::move(success), failure = std::move(failure), outcome] {
+                    if (outcome->ok) {
+                        printResponse(outcome->body, request.url, request.parameters);
+                        if (success) success(outcome->body);
+                    } else {
+                        printError(outcome->error, request.url, request.parameters);
+                        if (failure) failure(outcome->error);
+                    }
+                });
         });
-    });
 }
 
 }  // namespace
 
-void postURL(const std::string& url, const Fields& parameters, VLDataBlock success,
-             VLNetworkFailureBlock failure) {
+void postURL(const std::string& url, const Fields& parameters, VLDataBlock success, VLNetworkFailureBlock failure) {
     send({"POST", url, parameters, false, {}}, std::move(success), std::move(failure));
 }
 
@@ -188,8 +180,7 @@ void postURL(const std::string& url, const Fields& parameters,
     send({"POST", url, parameters, true, formDataArray}, std::move(success), std::move(failure));
 }
 
-void getURL(const std::string& url, const Fields& parameters, VLDataBlock success,
-            VLNetworkFailureBlock failure) {
+void getURL(const std::string& url, const Fields& parameters, VLDataBlock success, VLNetworkFailureBlock failure) {
     send({"GET", url, parameters, false, {}}, std::move(success), std::move(failure));
 }
 

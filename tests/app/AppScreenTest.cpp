@@ -5,12 +5,12 @@
 
 #include "app/Classes/Login/LHLoginStoryboard.h"
 #include "app/Classes/Other/LHNavigationController.h"
+#include "app/Linux/Identity.h"
 #include "platform/Bundle.h"
 #include "platform/Files.h"
 #include "platform/Locale.h"
 #include "platform/RunLoop.h"
 #include "platform/ui/Storyboard.h"
-#include "app/Linux/Identity.h"
 #include "sdk/Config/VLAPIManager.h"
 
 namespace apptest {

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "app/Classes/DeviceList/LHDeviceListVC.h"
-#include "app/Linux/AutoSignIn.h"
 #include "app/Classes/Other/LHNavigationController.h"
+#include "app/Linux/AutoSignIn.h"
 #include "app/Linux/ScreenRecorder.h"
 #include "platform/ui/NavigationController.h"
 #include "sdk/Tool/NSString+VLCategory.h"

@@ -46,7 +46,7 @@ TEST(LayerTest, ThePlatformNamesNoProgram) {
 TEST(LayerTest, TheUnitOfAFileIsItsMostSpecificEntry) {
     std::vector<Unit> units = {{"low", {"Tool/"}}, {"mid", {"Tool/VLLog"}}, {"high", {"API/"}}};
     const std::vector<std::pair<std::string, int>> cases = {
-        {"Tool/VLTool.h", 0}, {"Tool/VLLog.cpp", 1}, {"Tool/VLLog.h", 1}, {"Tool/VLLogger.h", 0},
+        {"Tool/VLTool.h", 0}, {"Tool/VLLog.cpp", 1},  {"Tool/VLLog.h", 1},  {"Tool/VLLogger.h", 0},
         {"API/VLAPI.h", 2},   {"Model/VLUser.h", -1}, {"Tool/Deep/X.h", 0},
     };
     for (const auto& [file, unit] : cases) EXPECT_EQ(unitOf(units, file), unit) << file;
@@ -64,7 +64,8 @@ TEST(LayerTest, TheChecksFindEachKindOfFault) {
     write(root / "sdk/High/Top.h", "#include \"sdk/Low/Fine.h\"\n#include \"app/Classes/X.h\"\n");
     write(root / "sdk/High/Gone.cpp", "#include \"sdk/High/Missing.h\"\n");
     write(root / "sdk/Stray/Lost.h", "#pragma once\n");
-    write(root / "platform/Paths.cpp", "// data under ~/.local/share/tolvaneaircleaner\n#include \"platform/Paths.h\"\n");
+    write(root / "platform/Paths.cpp",
+          "// data under ~/.local/share/tolvaneaircleaner\n#include \"platform/Paths.h\"\n");
     write(root / "platform/Log.cpp", "#include \"sdk/Low/Fine.h\"\n");
 
     auto units = readUnits(root / "sdk/layers.txt");

@@ -16,8 +16,11 @@ protected:
     void SetUp() override {
         PlatformTest::SetUp();
         root = dataRoot() + "/Test.bundle";
-        Files::writeAtomically(root + "/Info.json", R"({"Company":"Fenlow","CFBundleShortVersionString":"1.0.3_T","CFBundleDevelopmentRegion":"en"})");
-        Files::writeAtomically(root + "/en.lproj/Localizable.strings.json", R"({"login":"Sign in","only_en":"English only"})");
+        Files::writeAtomically(
+            root + "/Info.json",
+            R"({"Company":"Fenlow","CFBundleShortVersionString":"1.0.3_T","CFBundleDevelopmentRegion":"en"})");
+        Files::writeAtomically(root + "/en.lproj/Localizable.strings.json",
+                               R"({"login":"Sign in","only_en":"English only"})");
         Files::writeAtomically(root + "/zh-Hans.lproj/Localizable.strings.json", R"({"login":"登录"})");
         Files::writeAtomically(root + "/en.lproj/VEDUVString.strings.json", R"({"need token":"Please sign in"})");
         Files::writeAtomically(root + "/country.plist", "x");
@@ -82,9 +85,15 @@ TEST_F(BundleTest, SettingsPreferTheEnvironmentThenInfoThenTheDefault) {
 
 TEST(LocaleTest, PosixLocaleNamesBecomeLanguageTags) {
     const std::pair<const char*, const char*> cases[] = {
-        {"zh_CN.UTF-8", "zh-Hans-CN"}, {"zh_TW.UTF-8", "zh-Hant-TW"}, {"zh_HK", "zh-Hant-HK"},
-        {"en_GB.UTF-8", "en-GB"},      {"ja_JP.UTF-8", "ja-JP"},      {"C.UTF-8", "en"},
-        {"POSIX", "en"},               {"de", "de"},                  {"zh", "zh-Hans"},
+        {"zh_CN.UTF-8", "zh-Hans-CN"},
+        {"zh_TW.UTF-8", "zh-Hant-TW"},
+        {"zh_HK", "zh-Hant-HK"},
+        {"en_GB.UTF-8", "en-GB"},
+        {"ja_JP.UTF-8", "ja-JP"},
+        {"C.UTF-8", "en"},
+        {"POSIX", "en"},
+        {"de", "de"},
+        {"zh", "zh-Hans"},
     };
     for (auto [posix, tag] : cases) EXPECT_EQ(Locale::tagFromPosixLocale(posix), tag) << posix;
 }

@@ -3,8 +3,8 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
-#include "tests/support/ScreenHarness.h"
 #include "tests/platform_ui/RecordingViewController.h"
+#include "tests/support/ScreenHarness.h"
 
 namespace {
 

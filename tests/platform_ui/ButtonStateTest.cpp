@@ -2,8 +2,8 @@
 
 #include "platform/Bundle.h"
 #include "platform/ui/Button.h"
-#include "tests/support/TestSupport.h"
 #include "tests/platform_ui/UiTestImages.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -19,9 +19,10 @@ class ButtonStateTest : public testsupport::PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        for (auto& [name, color] : std::vector<std::pair<std::string, Color>>{
-                 {"normal", Color::redColor()}, {"selected", Color::greenColor()}, {"disabled", Color::blueColor()},
-                 {"both", Color::blackColor()}}) {
+        for (auto& [name, color] : std::vector<std::pair<std::string, Color>>{{"normal", Color::redColor()},
+                                                                              {"selected", Color::greenColor()},
+                                                                              {"disabled", Color::blueColor()},
+                                                                              {"both", Color::blackColor()}}) {
             ASSERT_TRUE(uitest::writeSquarePNG(bundle.path(), name + "@2x.png", color, 10, 2));
         }
         platform::Bundle::setMainBundlePath(bundle.path());
@@ -50,7 +51,7 @@ TEST_F(ButtonStateTest, TheImageShownFollowsSelectedAndEnabled) {
     // A state without its own image shows the normal one: selected and disabled together fall
     // back to normal unless that combination has an image of its own.
     std::vector<Case> cases{
-        {false, true, false, false, normal},   {true, true, false, false, selected},
+        {false, true, false, false, normal},    {true, true, false, false, selected},
         {false, false, false, false, disabled}, {true, false, false, false, normal},
         {true, false, false, true, both},       {true, true, true, false, selected},
         {false, true, true, false, normal},

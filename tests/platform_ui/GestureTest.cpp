@@ -21,8 +21,8 @@ protected:
         root = vc->view();
         button = std::make_shared<platform::Button>(Rect{100, 200, 150, 150});
         root->addSubview(button);
-        button->addTarget(owner, [this](const std::shared_ptr<platform::Control>&) { ++taps; },
-                          platform::ControlEventTouchUpInside);
+        button->addTarget(
+            owner, [this](const std::shared_ptr<platform::Control>&) { ++taps; }, platform::ControlEventTouchUpInside);
     }
     std::shared_ptr<platform::View> root;
     std::shared_ptr<platform::Button> button;

@@ -80,8 +80,8 @@ TEST_F(HitTestTest, ADisabledButtonTakesNoTapAndSendsNoAction) {
     root->addSubview(button);
     int taps = 0;
     auto owner = std::make_shared<int>(0);
-    button->addTarget(owner, [&](const std::shared_ptr<platform::Control>&) { ++taps; },
-                      platform::ControlEventTouchUpInside);
+    button->addTarget(
+        owner, [&](const std::shared_ptr<platform::Control>&) { ++taps; }, platform::ControlEventTouchUpInside);
     EXPECT_TRUE(tap(button));
     EXPECT_EQ(taps, 1);
     button->setEnabled(false);

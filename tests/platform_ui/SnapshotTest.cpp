@@ -8,8 +8,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
-#include "tests/support/ScreenHarness.h"
 #include "tests/platform_ui/UiTestImages.h"
+#include "tests/support/ScreenHarness.h"
 
 namespace {
 

@@ -145,15 +145,28 @@ TEST_F(TableViewTest, ARowTapAsksWillSelectThenTellsDidSelect) {
     std::vector<Case> cases = {
         {"as tapped", nullptr, {"will A3", "did A3"}, IndexPath{0, 3}},
         {"refused", [](auto&, auto&) { return std::nullopt; }, {"will A3"}, std::nullopt},
-        {"redirected", [](auto&, auto&) { return IndexPath{0, 1}; }, {"will A3", "did A1"}, IndexPath{0, 1}},
+        {"redirected",
+         [](auto&, auto&) {
+             return IndexPath{0, 1};
+         },
+         {"will A3", "did A1"},
+         IndexPath{0, 1}},
         // The country list empties its search and reloads before the selection goes on.
-        {"reloaded on the way", [](auto& table, auto& ip) { table->reloadData(); return std::optional(ip); },
-         {"will A3", "did A3"}, IndexPath{0, 3}},
-        {"row gone on reload", [](auto& table, auto& ip) {
+        {"reloaded on the way",
+         [](auto& table, auto& ip) {
+             table->reloadData();
+             return std::optional(ip);
+         },
+         {"will A3", "did A3"},
+         IndexPath{0, 3}},
+        {"row gone on reload",
+         [](auto& table, auto& ip) {
              table->setDataSource({});
              table->reloadData();
              return std::optional(ip);
-         }, {"will A3"}, std::nullopt},
+         },
+         {"will A3"},
+         std::nullopt},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);

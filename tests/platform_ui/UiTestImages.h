@@ -8,8 +8,8 @@
 namespace uitest {
 
 // Writes <dir>/<file> as a `points` x `points` square of `color` at `scale` pixels per point.
-inline bool writeSquarePNG(const std::string& dir, const std::string& file, const platform::Color& color,
-                           double points, double scale) {
+inline bool writeSquarePNG(const std::string& dir, const std::string& file, const platform::Color& color, double points,
+                           double scale) {
     auto view = std::make_shared<platform::View>(platform::Rect{0, 0, points, points});
     view->setBackgroundColor(color);
     auto shot = platform::Snapshot::ofView(view, scale);

@@ -3,15 +3,15 @@
 #include <cairo.h>
 #include <turbojpeg.h>
 
+#include "platform/Bundle.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "sdk/API/VLAPI.h"
-#include "sdk/Model/VLDevice.h"
+#include "sdk/API/VLTokenRefresher.h"
 #include "sdk/Account/VLAccount.h"
 #include "sdk/Account/VLToken.h"
-#include "sdk/API/VLTokenRefresher.h"
+#include "sdk/Model/VLDevice.h"
 #include "sdk/Tool/NSString+VLCategory.h"
-#include "platform/Bundle.h"
-#include "platform/Files.h"
 #include "tests/support/SdkServerTest.h"
 
 namespace {
@@ -34,17 +34,18 @@ protected:
 TEST_F(OperationReplyTest, SignInStoresTheTokenBeforeItsSuccessBlock) {
     answerSignIn("/user/login");
     bool checked = false;
-    VLAPI::userLoginWithAccount(std::string("13800138000"), std::string("Secret1"), std::string("86"),
-                                [&] {
-                                    auto stored = VLToken::loadToken();
-                                    ASSERT_TRUE(stored);
-                                    EXPECT_EQ(stored->access_token, kIssued);
-                                    EXPECT_EQ(stored->password, "Secret1") << "the push channel's password";
-                                    EXPECT_EQ(manager->token(), kIssued);
-                                    EXPECT_TRUE(manager->expiresTime());
-                                    checked = true;
-                                },
-                                nullptr);
+    VLAPI::userLoginWithAccount(
+        std::string("13800138000"), std::string("Secret1"), std::string("86"),
+        [&] {
+            auto stored = VLToken::loadToken();
+            ASSERT_TRUE(stored);
+            EXPECT_EQ(stored->access_token, kIssued);
+            EXPECT_EQ(stored->password, "Secret1") << "the push channel's password";
+            EXPECT_EQ(manager->token(), kIssued);
+            EXPECT_TRUE(manager->expiresTime());
+            checked = true;
+        },
+        nullptr);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return checked; }));
     EXPECT_EQ(server->requests(api("/user/login")).at(0).form.at("password"), VLCategory::MD5("Secret1"))
         << "the request carries only the digest";
@@ -52,7 +53,8 @@ TEST_F(OperationReplyTest, SignInStoresTheTokenBeforeItsSuccessBlock) {
 
 TEST_F(OperationReplyTest, SignInStoresItsTokenWithoutASuccessBlockToo) {
     answerSignIn("/user/login_fast");
-    VLAPI::userLoginFastWithMobile(std::string("138"), std::string("1"), std::nullopt, std::string("T"), nullptr, nullptr);
+    VLAPI::userLoginFastWithMobile(std::string("138"), std::string("1"), std::nullopt, std::string("T"), nullptr,
+                                   nullptr);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return VLAccount::haveToken(); }));
     EXPECT_EQ(VLToken::loadToken()->access_token, kIssued);
     EXPECT_FALSE(VLToken::loadToken()->password) << "the fast sign-in stores no password";
@@ -63,8 +65,9 @@ TEST_F(OperationReplyTest, SignInSuccessWithoutATokenIsAFailureAndKeepsTheStored
     reply("/user/login", "0", {{"user_id", "U1"}});
     std::optional<platform::Error> error;
     bool succeeded = false;
-    VLAPI::userLoginWithAccount(std::string("a"), std::string("b"), std::nullopt, [&] { succeeded = true; },
-                                [&](const platform::Error& e) { error = e; });
+    VLAPI::userLoginWithAccount(
+        std::string("a"), std::string("b"), std::nullopt, [&] { succeeded = true; },
+        [&](const platform::Error& e) { error = e; });
     ASSERT_TRUE(testsupport::pumpUntil([&] { return error.has_value(); }));
     EXPECT_FALSE(succeeded);
     EXPECT_EQ(error->code, -1016);
@@ -87,8 +90,9 @@ TEST_F(OperationReplyTest, FailedSignInStoresNothing) {
 TEST_F(OperationReplyTest, DeviceListFlattensTheGroupsIntoRecords) {
     holdToken();
     const std::vector<std::pair<nlohmann::json, std::vector<std::string>>> cases = {
-        {nlohmann::json::array({{{"devices", {{{"id", "D1"}, {"title", "Living"}, {"online", "1"}, {"s00", "S00,1,3,0,0830"}},
-                                               {{"id", "D2"}, {"title", "Bed"}}}}},
+        {nlohmann::json::array({{{"devices",
+                                  {{{"id", "D1"}, {"title", "Living"}, {"online", "1"}, {"s00", "S00,1,3,0,0830"}},
+                                   {{"id", "D2"}, {"title", "Bed"}}}}},
                                 {{"devices", nlohmann::json::array()}},
                                 {{"name", "no devices member"}},
                                 {{"devices", {{{"id", "D3"}}, 5, "x"}}}}),
@@ -120,8 +124,8 @@ TEST_F(OperationReplyTest, ControlPostsTheControlData) {
     holdToken();
     reply("/sensor/control", "0");
     bool done = false;
-    VLAPI::sensorControlWithDeviceID(std::string("105B000000000001"), std::string("01"), std::string("1"), [&] { done = true; },
-                                     nullptr);
+    VLAPI::sensorControlWithDeviceID(
+        std::string("105B000000000001"), std::string("01"), std::string("1"), [&] { done = true; }, nullptr);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return done; }));
     auto sent = server->requests(api("/sensor/control")).at(0);
     EXPECT_EQ(sent.form.at("control_data"), "{\"value\":\"1\"}");
@@ -144,7 +148,8 @@ TEST_F(OperationReplyTest, UploadArrivesAsASquareJpegPart) {
     cairo_destroy(cr);
     auto image = std::make_shared<platform::Image>(surface, 1.0);
     bool done = false;
-    VLAPI::userAvatar(image, std::string("nick"), [&] { done = true; }, nullptr);
+    VLAPI::userAvatar(
+        image, std::string("nick"), [&] { done = true; }, nullptr);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return done; }));
     auto sent = server->requests(api("/user/avatar")).at(0);
     ASSERT_EQ(sent.files.size(), 1u);
@@ -180,7 +185,13 @@ TEST_F(OperationReplyTest, StatusMergesTheReplyIntoANewDevice) {
         reply("/device/status", "0", data);
         std::shared_ptr<VLDevice> merged;
         bool called = false;
-        VLAPI::deviceStatusWithDevice(device, [&](const std::shared_ptr<VLDevice>& d) { merged = d; called = true; }, nullptr);
+        VLAPI::deviceStatusWithDevice(
+            device,
+            [&](const std::shared_ptr<VLDevice>& d) {
+                merged = d;
+                called = true;
+            },
+            nullptr);
         ASSERT_TRUE(testsupport::pumpUntil([&] { return called; }));
         ASSERT_TRUE(merged);
         EXPECT_TRUE(merged->online);
@@ -191,7 +202,13 @@ TEST_F(OperationReplyTest, StatusMergesTheReplyIntoANewDevice) {
     reply("/device/status", "0", nlohmann::json::array({1}));
     bool called = false;
     std::shared_ptr<VLDevice> merged = device;
-    VLAPI::deviceStatusWithDevice(device, [&](const std::shared_ptr<VLDevice>& d) { merged = d; called = true; }, nullptr);
+    VLAPI::deviceStatusWithDevice(
+        device,
+        [&](const std::shared_ptr<VLDevice>& d) {
+            merged = d;
+            called = true;
+        },
+        nullptr);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return called; }));
     EXPECT_FALSE(merged) << "a payload of another shape gives none, not silence";
 }
@@ -200,8 +217,8 @@ TEST_F(OperationReplyTest, PayloadsOfAnotherShapeGiveNilOrAnEmptyList) {
     holdToken();
     reply("/sensor/data", "0", nlohmann::json::array({1, 2}));
     std::optional<nlohmann::json> value;
-    VLAPI::sensorDataWithDeviceID(std::string("D"), std::string("S"), std::string("1"), [&](const nlohmann::json& v) { value = v; },
-                                  nullptr);
+    VLAPI::sensorDataWithDeviceID(
+        std::string("D"), std::string("S"), std::string("1"), [&](const nlohmann::json& v) { value = v; }, nullptr);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return value.has_value(); }));
     EXPECT_TRUE(value->is_null());
 
@@ -211,7 +228,8 @@ TEST_F(OperationReplyTest, PayloadsOfAnotherShapeGiveNilOrAnEmptyList) {
     ASSERT_TRUE(testsupport::pumpUntil([&] { return value.has_value(); }));
     EXPECT_EQ(*value, nlohmann::json::array());
 
-    reply("/thirdparty/bind/list", "0", nlohmann::json::array({{{"third_party_type", 2}}, 7, {{"x", 1}}, {{"third_party_type", "3"}}}));
+    reply("/thirdparty/bind/list", "0",
+          nlohmann::json::array({{{"third_party_type", 2}}, 7, {{"x", 1}}, {{"third_party_type", "3"}}}));
     value.reset();
     VLAPI::thirdpartyGetBindListSuccess([&](const nlohmann::json& v) { value = v; }, nullptr);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return value.has_value(); }));
@@ -219,8 +237,8 @@ TEST_F(OperationReplyTest, PayloadsOfAnotherShapeGiveNilOrAnEmptyList) {
 
     reply("/common/message_valid", "0", {{"ticket", "TK"}});
     value.reset();
-    VLAPI::commonMessageValidWithMobile(std::string("138"), 0, std::string("86"), [&](const nlohmann::json& v) { value = v; },
-                                        nullptr);
+    VLAPI::commonMessageValidWithMobile(
+        std::string("138"), 0, std::string("86"), [&](const nlohmann::json& v) { value = v; }, nullptr);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return value.has_value(); }));
     EXPECT_EQ(*value, "TK");
 }
@@ -229,17 +247,21 @@ TEST_F(OperationReplyTest, ProviderCheckSignsInOnlyOn30118) {
     holdToken();
     reply("/thirdparty/check", "0", {{"access_token", kIssued}});
     std::optional<bool> known;
-    VLAPI::thirdpartyCheckWithThirdpartyType(1, std::string("O"), [&](bool k) { known = k; }, nullptr);
+    VLAPI::thirdpartyCheckWithThirdpartyType(
+        1, std::string("O"), [&](bool k) { known = k; }, nullptr);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return known.has_value(); }));
     EXPECT_FALSE(*known);
     EXPECT_EQ(VLToken::loadToken()->access_token, kOld);
 
     reply("/thirdparty/check", "30118", {{"access_token", kIssued}, {"expires_in", "60"}});
     known.reset();
-    VLAPI::thirdpartyCheckWithThirdpartyType(1, std::string("O"), [&](bool k) {
-        EXPECT_EQ(VLToken::loadToken()->access_token, kIssued) << "stored before the block runs";
-        known = k;
-    }, nullptr);
+    VLAPI::thirdpartyCheckWithThirdpartyType(
+        1, std::string("O"),
+        [&](bool k) {
+            EXPECT_EQ(VLToken::loadToken()->access_token, kIssued) << "stored before the block runs";
+            known = k;
+        },
+        nullptr);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return known.has_value(); }));
     EXPECT_TRUE(*known);
     EXPECT_FALSE(VLToken::loadToken()->password);
@@ -263,7 +285,8 @@ TEST_F(OperationReplyTest, SetUpKeepsHeldTextsAndRefreshesAStoredToken) {
     holdToken();
     reply("/user/refresh_token", "0", {{"access_token", kIssued}, {"expires_in", "7200"}});
     VLAPI::initWithIsFormalServer(false, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false);
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return !VLTokenRefresher::isRefreshing() && manager->token() == kIssued; }));
+    ASSERT_TRUE(
+        testsupport::pumpUntil([&] { return !VLTokenRefresher::isRefreshing() && manager->token() == kIssued; }));
     EXPECT_EQ(server->requests(api("/user/refresh_token")).size(), 1u);
     EXPECT_EQ(VLToken::loadToken()->password, "old-pw");
 }

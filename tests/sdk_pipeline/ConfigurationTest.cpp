@@ -1,22 +1,28 @@
 // The configuration object: language, location, day test, and the crash-report start-up.
-#include <csignal>
 #include <sys/stat.h>
+#include <csignal>
 
 #include "platform/Clock.h"
 #include "platform/CrashReporter.h"
 #include "platform/Files.h"
 #include "platform/LocationManager.h"
-#include "sdk/Config/VLAPIManager.h"
 #include "sdk/API/VelmoraSDK.h"
+#include "sdk/Config/VLAPIManager.h"
 #include "tests/support/SdkServerTest.h"
 
 namespace {
 
 TEST(LanguageTest, ChineseScriptsGiveZhCnEverythingElseEnUs) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{"zh-Hans-CN", "en-US"}, "zh-CN"}, {{"zh-Hant-TW"}, "zh-CN"}, {{"zh-Hant-HK"}, "zh-CN"},
-        {{"zh-Hans"}, "zh-CN"},             {{"zh-CN"}, "en-US"},      {{"zh"}, "en-US"},
-        {{"ja-JP"}, "en-US"},               {{"en-GB", "zh-Hans"}, "en-US"}, {{}, "en-US"},
+        {{"zh-Hans-CN", "en-US"}, "zh-CN"},
+        {{"zh-Hant-TW"}, "zh-CN"},
+        {{"zh-Hant-HK"}, "zh-CN"},
+        {{"zh-Hans"}, "zh-CN"},
+        {{"zh-CN"}, "en-US"},
+        {{"zh"}, "en-US"},
+        {{"ja-JP"}, "en-US"},
+        {{"en-GB", "zh-Hans"}, "en-US"},
+        {{}, "en-US"},
     };
     for (const auto& [languages, expected] : cases) {
         EXPECT_EQ(VLAPIManager::defaultLanguage(languages), expected) << (languages.empty() ? "" : languages[0]);
@@ -52,8 +58,8 @@ TEST_F(ConfigurationTest, OneLocationFixBecomesTheLocationText) {
 }
 
 TEST_F(ConfigurationTest, NoPlacemarkKeepsTheLocation) {
-    platform::LocationManager::setSource(std::make_shared<platform::FakeLocationSource>(
-        platform::Location{1, 2}, std::vector<platform::Placemark>{}));
+    platform::LocationManager::setSource(
+        std::make_shared<platform::FakeLocationSource>(platform::Location{1, 2}, std::vector<platform::Placemark>{}));
     manager->setLocation("9.000000,9.000000");
     manager->setIsUseLocation(true);
     platform::RunLoop::runFor(0.2);
@@ -87,9 +93,7 @@ TEST_F(ConfigurationTest, EmptyCrashKeyOnlyLogs) {
     EXPECT_FALSE(platform::CrashReporter::isInstalled());
 }
 
-TEST_F(ConfigurationTest, CompanyIdentifierComesFromTheConfiguration) {
-    EXPECT_EQ(VelmoraSDK::getCompanyID(), "105B");
-}
+TEST_F(ConfigurationTest, CompanyIdentifierComesFromTheConfiguration) { EXPECT_EQ(VelmoraSDK::getCompanyID(), "105B"); }
 
 TEST_F(ConfigurationTest, CrashIsRecordedAndSentAtTheNextStart) {
     GTEST_FLAG_SET(death_test_style, "fast");  // the child keeps this test's data root

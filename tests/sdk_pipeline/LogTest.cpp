@@ -21,7 +21,8 @@ TEST_F(LogTest, SilentUntilSwitchedOn) {
     VLLog::log("hello %d", 1);
     reply("/x", "0");
     bool done = false;
-    VLIOTTool::postWithURL("/x", VLParameters{}, [&](const std::shared_ptr<VLResult>&) { done = true; }, nullptr);
+    VLIOTTool::postWithURL(
+        "/x", VLParameters{}, [&](const std::shared_ptr<VLResult>&) { done = true; }, nullptr);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return done; }));
     EXPECT_TRUE(log.lines().empty()) << log.joined();
     VLLog::isShowLog(true);
@@ -32,9 +33,11 @@ TEST_F(LogTest, SilentUntilSwitchedOn) {
 TEST_F(LogTest, SecretsAreMaskedInWhatIsPrinted) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {R"({"access_token":"abc123","expires_in":"7200"})", R"({"access_token":"***","expires_in":"7200"})"},
-        {"https://h/v2.0/x?app_key=K&sign=ABCDEF&token=t0k&user=u", "https://h/v2.0/x?app_key=K&sign=***&token=***&user=u"},
+        {"https://h/v2.0/x?app_key=K&sign=ABCDEF&token=t0k&user=u",
+         "https://h/v2.0/x?app_key=K&sign=***&token=***&user=u"},
         {"https://h/x?password=secret&wifi_pwd=home1234", "https://h/x?password=***&wifi_pwd=***"},
-        {R"({"refresh_token" : "r", "Password": "p", "n": 1})", R"({"refresh_token" : "***", "Password": "***", "n": 1})"},
+        {R"({"refresh_token" : "r", "Password": "p", "n": 1})",
+         R"({"refresh_token" : "***", "Password": "***", "n": 1})"},
         {"nothing secret here", "nothing secret here"},
         {R"({"note":"token=abc","sign":12})", R"({"note":"token=***","sign":"***"})"},
         {R"({"token":"unterminated)", R"({"token":"***")"},
@@ -51,8 +54,9 @@ TEST_F(LogTest, ResponsesArePrintedWithoutTheTokenAndTheWireKeepsIt) {
     reply("/user/refresh_token", "0", {{"access_token", "fedcba9876543210fedcba9876543210"}, {"expires_in", "7200"}});
     testsupport::LogCapture log;
     bool done = false;
-    VLIOTTool::postWithURL("/user/refresh_token", VLParameters{{"token", ""}},
-                           [&](const std::shared_ptr<VLResult>&) { done = true; }, nullptr);
+    VLIOTTool::postWithURL(
+        "/user/refresh_token", VLParameters{{"token", ""}}, [&](const std::shared_ptr<VLResult>&) { done = true; },
+        nullptr);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return done; }));
     EXPECT_TRUE(log.contains("收到："));
     EXPECT_TRUE(log.contains("token=***"));

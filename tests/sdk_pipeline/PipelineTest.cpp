@@ -1,18 +1,18 @@
 // Signed requests against a loopback HTTPS server: what arrives, and which callbacks run in which
 // order for each kind of outcome.
 #include <arpa/inet.h>
-#include <cstdlib>
 #include <netinet/in.h>
-#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/Clock.h"
 #include "platform/Queue.h"
 #include "platform/RunLoop.h"
-#include "sdk/API/VLTokenRefresher.h"
 #include "sdk/API/VLIOTTool.h"
+#include "sdk/API/VLTokenRefresher.h"
 #include "sdk/Config/VLServerSettings.h"
 #include "tests/support/SdkServerTest.h"
 
@@ -22,7 +22,8 @@ class PipelineTest : public testsupport::SdkServerTest {
 protected:
     void SetUp() override {
         SdkServerTest::SetUp();
-        manager->setSuccessHanlder([this](const std::shared_ptr<VLResult>& r) { note("global success", r->result_code); });
+        manager->setSuccessHanlder(
+            [this](const std::shared_ptr<VLResult>& r) { note("global success", r->result_code); });
         manager->setFailureHanlder([this](const platform::Error& e) { note("global failure", e.code); });
         manager->setTokenErrorHanlder([this](const platform::Error& e) { note("token error", e.code); });
     }
@@ -89,7 +90,8 @@ TEST_F(PipelineTest, OtherSuccessCodesAreSuccesses) {
         calls.clear();
         post("/x");
         ASSERT_TRUE(testsupport::pumpUntil([&] { return done; }));
-        EXPECT_EQ(calls, (std::vector<std::string>{"global success " + std::string(code), "success " + std::string(code)}));
+        EXPECT_EQ(calls,
+                  (std::vector<std::string>{"global success " + std::string(code), "success " + std::string(code)}));
     }
 }
 
@@ -124,11 +126,13 @@ TEST_F(PipelineTest, MissingTokenFailsBeforeTheCallReturnsAndSendsNothing) {
 
 TEST_F(PipelineTest, RepliesThatAreNoEnvelopeAreFailures) {
     const std::vector<std::string> bodies = {
-        "<html>oops</html>", "[1,2]", "{\"result_message\":\"no code\"}", "{\"result_code\":\"abc\"}",
+        "<html>oops</html>",     "[1,2]", "{\"result_message\":\"no code\"}", "{\"result_code\":\"abc\"}",
         "{\"result_code\":1.5}", "",
     };
     for (const auto& body : bodies) {
-        server->on(api("/x"), [body](const testsupport::ReceivedRequest&) { return testsupport::HttpsReply{200, body}; });
+        server->on(api("/x"), [body](const testsupport::ReceivedRequest&) {
+            return testsupport::HttpsReply{200, body};
+        });
         calls.clear();
         post("/x");
         ASSERT_TRUE(testsupport::pumpUntil([&] { return done; })) << body;
@@ -137,7 +141,9 @@ TEST_F(PipelineTest, RepliesThatAreNoEnvelopeAreFailures) {
 }
 
 TEST_F(PipelineTest, ControlCharacterInsideATextIsRemovedBeforeDecoding) {
-    std::string body = "{\"result_code\":\"0\",\"result_data\":\"a\x01" "b\"}";
+    std::string body =
+        "{\"result_code\":\"0\",\"result_data\":\"a\x01"
+        "b\"}";
     server->on(api("/x"), [body](const testsupport::ReceivedRequest&) { return testsupport::HttpsReply{200, body}; });
     post("/x");
     ASSERT_TRUE(testsupport::pumpUntil([&] { return done; }));
@@ -190,7 +196,8 @@ TEST_F(PipelineTest, SilentServerEndsInATimeOut) {
 }
 
 TEST(RequestTimeoutSetting, WholeSecondsAboveZeroElseSixty) {
-    const std::pair<const char*, long> cases[] = {{"5", 5}, {"0", 60}, {"-3", 60}, {"abc", 60}, {"", 60}, {"9999999", 60}};
+    const std::pair<const char*, long> cases[] = {{"5", 5},    {"0", 60}, {"-3", 60},
+                                                  {"abc", 60}, {"", 60},  {"9999999", 60}};
     for (auto [text, seconds] : cases) {
         ::setenv("VELMORA_REQUEST_TIMEOUT", text, 1);
         EXPECT_EQ(VLServerSettings::requestTimeout(), seconds) << "'" << text << "'";
@@ -278,11 +285,13 @@ TEST_F(PipelineTest, FreshnessCheckStartsARefreshBelow600Seconds) {
 
 TEST_F(PipelineTest, MultipartSendsFieldsThenFilesInOrder) {
     reply("/upload", "0");
-    auto a = std::make_shared<VLFormData>(VLFormData{std::string("\xFF\xD8\x00\x01", 4), "avatar", "a.jpg", "image/jpeg"});
+    auto a =
+        std::make_shared<VLFormData>(VLFormData{std::string("\xFF\xD8\x00\x01", 4), "avatar", "a.jpg", "image/jpeg"});
     auto b = std::make_shared<VLFormData>(VLFormData{"second", "image", "b.jpg", "image/jpeg"});
     done = false;
-    VLIOTTool::postWithURL("/upload", VLParameters{{"name", "x"}}, {a, b},
-                           [this](const std::shared_ptr<VLResult>&) { done = true; }, nullptr);
+    VLIOTTool::postWithURL(
+        "/upload", VLParameters{{"name", "x"}}, {a, b}, [this](const std::shared_ptr<VLResult>&) { done = true; },
+        nullptr);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return done; }));
     auto sent = server->requests(api("/upload")).at(0);
     EXPECT_EQ(sent.signatureValid, true);

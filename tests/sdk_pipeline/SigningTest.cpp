@@ -4,9 +4,9 @@
 #include "platform/Clock.h"
 #include "platform/DeviceIdentity.h"
 #include "platform/Reachability.h"
+#include "sdk/API/VLIOTTool.h"
 #include "sdk/Config/VLAPIManager.h"
 #include "sdk/Tool/NSString+VLCategory.h"
-#include "sdk/API/VLIOTTool.h"
 #include "sdk/Tool/VLTool.h"
 #include "tests/support/TestHttpsServer.h"
 #include "tests/support/TestSupport.h"
@@ -114,8 +114,8 @@ TEST_F(SigningTest, ElevenCommonParametersOverCallerValues) {
     std::snprintf(hundredths, sizeof hundredths, "%02d", static_cast<int>(ms / 10));
     std::string requestTime = timeText(now, "%Y%m%d%H%M%S", false) + hundredths;
 
-    VLParameters caller{{"company_id", "999"}, {"format", "xml"}, {"imei", "mine"}, {"device_id", "42"},
-                        {"sign", "forged"}};
+    VLParameters caller{
+        {"company_id", "999"}, {"format", "xml"}, {"imei", "mine"}, {"device_id", "42"}, {"sign", "forged"}};
     auto set = VLIOTTool::processParamers(caller, true);
     ASSERT_TRUE(set);
     const std::vector<std::pair<std::string, std::string>> expected = {
@@ -168,8 +168,9 @@ TEST_F(SigningTest, NetworkKindAndModelNames) {
         EXPECT_EQ(VLTool::getNetWorkStates(), text);
     }
     const std::vector<std::pair<std::string, std::string>> models = {
-        {"iPhone5,2", "iPhone_5"}, {"iPhone7,1", "iPhone_6_P"}, {"iPod3,1", "iPod_3G"}, {"iPad4,8", "iPad_mini_3"},
-        {"x86_64", "Simulator"},   {"aarch64", "aarch64"},      {"iPhone10,1", "iPhone10,1"},
+        {"iPhone5,2", "iPhone_5"},    {"iPhone7,1", "iPhone_6_P"}, {"iPod3,1", "iPod_3G"},
+        {"iPad4,8", "iPad_mini_3"},   {"x86_64", "Simulator"},     {"aarch64", "aarch64"},
+        {"iPhone10,1", "iPhone10,1"},
     };
     for (const auto& [machine, name] : models) {
         platform::DeviceIdentity::setCurrent(std::make_shared<FakeIdentity>(machine));

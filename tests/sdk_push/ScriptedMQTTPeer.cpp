@@ -1,14 +1,14 @@
 #include "tests/sdk_push/ScriptedMQTTPeer.h"
 
 #include <arpa/inet.h>
-#include <chrono>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <stdexcept>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <chrono>
+#include <stdexcept>
 
 namespace testsupport {
 
@@ -182,41 +182,40 @@ void ScriptedMQTTPeer::run() {
 
 void ScriptedMQTTPeer::handle(uint8_t header, const std::vector<uint8_t>& body) {
     switch (header >> 4) {
-        case 1: {  // CONNECT
-            Connect connect;
-            size_t at = 0;
-            connect.protocolName = readField(body, at).value_or("");
-            if (at + 4 > body.size()) return;
-            connect.protocolLevel = body[at];
-            uint8_t flags = body[at + 1];
-            connect.keepAlive = (body[at + 2] << 8) | body[at + 3];
-            at += 4;
-            connect.cleanSession = flags & 0x02;
-            connect.clientId = readField(body, at).value_or("");
-            if (flags & 0x04) {  // will topic and message
-                readField(body, at);
-                readField(body, at);
-            }
-            if (flags & 0x80) connect.username = readField(body, at);
-            if (flags & 0x40) connect.password = readField(body, at);
-            std::lock_guard lock(mutex_);
-            connects_.push_back(connect);
-            writeAll({0x20, 0x02, 0x00, connackCode_});
-            changed_.notify_all();
-            return;
+    case 1: {  // CONNECT
+        Connect connect;
+        size_t at = 0;
+        connect.protocolName = readField(body, at).value_or("");
+        if (at + 4 > body.size()) return;
+        connect.protocolLevel = body[at];
+        uint8_t flags = body[at + 1];
+        connect.keepAlive = (body[at + 2] << 8) | body[at + 3];
+        at += 4;
+        connect.cleanSession = flags & 0x02;
+        connect.clientId = readField(body, at).value_or("");
+        if (flags & 0x04) {  // will topic and message
+            readField(body, at);
+            readField(body, at);
         }
-        case 12: {  // PINGREQ
-            std::lock_guard lock(mutex_);
-            writeAll({0xD0, 0x00});
-            return;
-        }
-        case 14: {  // DISCONNECT
-            std::lock_guard lock(mutex_);
-            closeClient();
-            return;
-        }
-        default:
-            return;
+        if (flags & 0x80) connect.username = readField(body, at);
+        if (flags & 0x40) connect.password = readField(body, at);
+        std::lock_guard lock(mutex_);
+        connects_.push_back(connect);
+        writeAll({0x20, 0x02, 0x00, connackCode_});
+        changed_.notify_all();
+        return;
+    }
+    case 12: {  // PINGREQ
+        std::lock_guard lock(mutex_);
+        writeAll({0xD0, 0x00});
+        return;
+    }
+    case 14: {  // DISCONNECT
+        std::lock_guard lock(mutex_);
+        closeClient();
+        return;
+    }
+    default: return;
     }
 }
 

@@ -10,8 +10,8 @@
 #include "platform/Queue.h"
 #include "platform/Reachability.h"
 #include "platform/RunLoop.h"
-#include "sdk/Config/VLAPIManager.h"
 #include "sdk/Account/VLToken.h"
+#include "sdk/Config/VLAPIManager.h"
 #include "sdk/MQTTKit/MQTTClient.h"
 #include "sdk/Tool/VLMqtt.h"
 #include "tests/sdk_push/ScriptedMQTTPeer.h"
@@ -224,10 +224,11 @@ TEST_F(VLMqttTest, PayloadBlockReceivesThePayloadBytes) {
     ASSERT_TRUE(pumpUntil([] { return VLMqtt::isConnected(); }, 5.0));
     std::vector<uint8_t> payload;
     std::string sensor;
-    VLMqtt::receive([&](const std::string&, const std::vector<uint8_t>& bytes, const std::shared_ptr<VLHardwareCMD>& command) {
-        payload = bytes;
-        sensor = command->sensorID.value_or("");
-    });
+    VLMqtt::receive(
+        [&](const std::string&, const std::vector<uint8_t>& bytes, const std::shared_ptr<VLHardwareCMD>& command) {
+            payload = bytes;
+            sensor = command->sensorID.value_or("");
+        });
     ASSERT_TRUE(peer.publish("/D/S02/1/3", std::vector<uint8_t>{0xFF, 0x00, 0x41}));
     ASSERT_TRUE(pumpUntil([&] { return !payload.empty(); }, 5.0));
     EXPECT_EQ(payload, (std::vector<uint8_t>{0xFF, 0x00, 0x41}));

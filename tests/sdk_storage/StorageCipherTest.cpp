@@ -22,7 +22,8 @@ std::string hex(const std::string& bytes) {
 
 std::string unhex(const std::string& text) {
     std::string out;
-    for (size_t i = 0; i + 1 < text.size(); i += 2) out.push_back(static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < text.size(); i += 2)
+        out.push_back(static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16)));
     return out;
 }
 
@@ -63,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A shorter key text is zero-padded.
         KnownAnswer{"ShortKeyZeroPadded", "hello world", "key", "ee21283ca34fc340c65234e030efccd8"},
         // The key text is read as a C string: it ends at its first NUL.
-        KnownAnswer{"KeyEndsAtNul", "hello world", std::string("key\0zzzzzzzz", 12), "ee21283ca34fc340c65234e030efccd8"}),
+        KnownAnswer{"KeyEndsAtNul", "hello world", std::string("key\0zzzzzzzz", 12),
+                    "ee21283ca34fc340c65234e030efccd8"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StorageCipher, RoundTripsEveryLengthAroundTheBlockSize) {
@@ -84,7 +86,8 @@ TEST(StorageCipher, DecryptionFailuresGiveNoResult) {
     EXPECT_FALSE(VLCategory::AES256DecryptWithKey("", kDefaultKeyText).has_value());
     // Sixteen zero bytes encrypted without padding (`openssl enc -nopad`): decrypts to a last byte
     // of 0, which is no valid padding.
-    EXPECT_FALSE(VLCategory::AES256DecryptWithKey(unhex("d3ba5259c06f78990d914d1019b8b715"), kDefaultKeyText).has_value());
+    EXPECT_FALSE(
+        VLCategory::AES256DecryptWithKey(unhex("d3ba5259c06f78990d914d1019b8b715"), kDefaultKeyText).has_value());
 }
 
 class StorageKeySetting : public testsupport::PlatformTest {};

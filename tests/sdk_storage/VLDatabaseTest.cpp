@@ -102,7 +102,8 @@ TEST_F(VLDatabaseTest, EachRecordClassGoesToItsTableUnderItsKey) {
     auto sensor = std::make_shared<VLSensor>();
     sensor->ID = "S1";
     sensor->unit_name = "ug/m3";
-    for (const std::shared_ptr<VLModel>& record : std::vector<std::shared_ptr<VLModel>>{device("D1", "t"), food, user, sensor}) {
+    for (const std::shared_ptr<VLModel>& record :
+         std::vector<std::shared_ptr<VLModel>>{device("D1", "t"), food, user, sensor}) {
         VLDatabase::saveVLObject(record);
     }
 
@@ -198,8 +199,9 @@ TEST_F(VLDatabaseTest, TableNamesOutsideTheCachesOwnAreRefused) {
     VLDatabase::saveSSID("home", "pw");
     const std::string refused[] = {
         "t_ssid_password",  // not a record table: its columns differ
-        "sqlite_master", "T_DEVICE", "t_device ", "", "t_message",
-        "t_device (id integer); drop table t_ssid_password; --",
+        "sqlite_master",   "T_DEVICE",
+        "t_device ",       "",
+        "t_message",       "t_device (id integer); drop table t_ssid_password; --",
     };
     for (const auto& name : refused) {
         SCOPED_TRACE(name);
@@ -208,7 +210,9 @@ TEST_F(VLDatabaseTest, TableNamesOutsideTheCachesOwnAreRefused) {
         EXPECT_EQ(VLDatabase::loadDataWithTableName(name, "home"), std::nullopt);
     }
     auto db = raw();
-    EXPECT_EQ(db.execAndGet("select count(*) from sqlite_master where type = 'table' and name like 't\\_%' escape '\\'").getInt(), 2);
+    EXPECT_EQ(db.execAndGet("select count(*) from sqlite_master where type = 'table' and name like 't\\_%' escape '\\'")
+                  .getInt(),
+              2);
     EXPECT_EQ(VLDatabase::loadDeviceID("D1")->title, "kept");
     EXPECT_EQ(VLDatabase::loadPasswordWithSSID("home"), "pw");
 }
@@ -238,7 +242,8 @@ TEST_F(VLDatabaseTest, DuplicateRowsReadAsTheLastAndAnUnreadableLastRowGivesNil)
         // Rows written by something that bypassed the upsert.
         auto db = raw();
         SQLite::Statement insert(db, "insert into t_device (object_id, object_data) values ('D1', ?)");
-        std::string second = *VLCategory::AES256EncryptWithKey(device("D1", "second")->JSONString(), VLCategory::storageKey());
+        std::string second =
+            *VLCategory::AES256EncryptWithKey(device("D1", "second")->JSONString(), VLCategory::storageKey());
         insert.bind(1, second.data(), static_cast<int>(second.size()));
         insert.exec();
     }
@@ -339,11 +344,13 @@ TEST(DISABLED_VLDatabaseRestart, WriteStore) {
 
 TEST_F(VLDatabaseTest, EverythingStoredSurvivesARestartOfTheProcess) {
     std::string self = std::filesystem::read_symlink("/proc/self/exe");
-    testsupport::ChildProcess child({self, "--gtest_also_run_disabled_tests", "--gtest_filter=DISABLED_VLDatabaseRestart.WriteStore"},
-                                    dataRoot() + "/child.log", {{"VELMORA_TEST_DATA_ROOT", dataRoot()}});
+    testsupport::ChildProcess child(
+        {self, "--gtest_also_run_disabled_tests", "--gtest_filter=DISABLED_VLDatabaseRestart.WriteStore"},
+        dataRoot() + "/child.log", {{"VELMORA_TEST_DATA_ROOT", dataRoot()}});
     ASSERT_TRUE(testsupport::pumpUntil([&] { return !child.running(); }, 30));
     int status = child.stop();
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << platform::Files::read(dataRoot() + "/child.log").value_or("");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << platform::Files::read(dataRoot() + "/child.log").value_or("");
 
     EXPECT_EQ(VLDatabase::getDefaultSSID(), "Restart Net");
     EXPECT_EQ(VLDatabase::loadPasswordWithSSID("Restart Net"), "restart-pw");

@@ -1,10 +1,10 @@
 // Who starts a token refresh, and what a refresh reply does to the stored token.
 #include "platform/Clock.h"
 #include "sdk/API/VLAPI.h"
+#include "sdk/API/VLIOTTool.h"
+#include "sdk/API/VLTokenRefresher.h"
 #include "sdk/Account/VLAccount.h"
 #include "sdk/Account/VLToken.h"
-#include "sdk/API/VLTokenRefresher.h"
-#include "sdk/API/VLIOTTool.h"
 #include "tests/support/SdkServerTest.h"
 
 namespace {
@@ -74,7 +74,8 @@ TEST_F(TokenRefreshTest, EachTriggerRefreshesOnceAndStoresTheNewToken) {
         EXPECT_EQ(stored->access_token, kNew) << trigger.name;
         EXPECT_EQ(stored->password, "mqtt-pw") << trigger.name << ": the password is carried over";
         EXPECT_EQ(manager->token(), kNew) << trigger.name;
-        EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(*manager->expiresTime() - platform::Clock::wallNow()).count(),
+        EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(*manager->expiresTime() - platform::Clock::wallNow())
+                      .count(),
                   3600)
             << trigger.name;
     }
@@ -89,12 +90,23 @@ TEST_F(TokenRefreshTest, RepliesThatMustNotReplaceTheStoredToken) {
         const char* storedAfter;
     };
     const std::vector<Case> cases = {
-        {"success without access_token", {{"result_code", "0"}, {"result_data", {{"expires_in", "60"}}}}, false, false, kOld},
-        {"success with a non-text access_token", {{"result_code", "0"}, {"result_data", {{"access_token", {1}}}}}, false, false, kOld},
+        {"success without access_token",
+         {{"result_code", "0"}, {"result_data", {{"expires_in", "60"}}}},
+         false,
+         false,
+         kOld},
+        {"success with a non-text access_token",
+         {{"result_code", "0"}, {"result_data", {{"access_token", {1}}}}},
+         false,
+         false,
+         kOld},
         {"server failure", {{"result_code", "10012"}, {"result_message", "bad"}}, false, false, kOld},
         {"own 10003 reply", {{"result_code", "10003"}}, false, false, kOld},
-        {"reply after a new sign-in", {{"result_code", "0"}, {"result_data", {{"access_token", kNew}, {"expires_in", "60"}}}},
-         true, true, kSignIn},
+        {"reply after a new sign-in",
+         {{"result_code", "0"}, {"result_data", {{"access_token", kNew}, {"expires_in", "60"}}}},
+         true,
+         true,
+         kSignIn},
     };
     for (const auto& c : cases) {
         storeToken(kOld, 7200);
@@ -128,8 +140,10 @@ TEST_F(TokenRefreshTest, OneRefreshAtATimeAndEveryCallerHearsItsOutcome) {
 
 TEST_F(TokenRefreshTest, GlobalHandlersSeeTheRefreshLikeAnyRequest) {
     std::vector<std::string> calls;
-    manager->setFailureHanlder([&](const platform::Error& e) { calls.push_back("global failure " + std::to_string(e.code)); });
-    manager->setTokenErrorHanlder([&](const platform::Error& e) { calls.push_back("token error " + std::to_string(e.code)); });
+    manager->setFailureHanlder(
+        [&](const platform::Error& e) { calls.push_back("global failure " + std::to_string(e.code)); });
+    manager->setTokenErrorHanlder(
+        [&](const platform::Error& e) { calls.push_back("token error " + std::to_string(e.code)); });
     reply("/user/refresh_token", "10013", nullptr, "expired");
     bool failed = false;
     VLAPI::userRefreshTokenSuccess(nullptr, [&](const platform::Error& e) {

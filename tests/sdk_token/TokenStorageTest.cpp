@@ -5,9 +5,9 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
-#include "sdk/Config/VLAPIManager.h"
 #include "sdk/Account/VLAccount.h"
 #include "sdk/Account/VLToken.h"
+#include "sdk/Config/VLAPIManager.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -36,7 +36,9 @@ TEST_F(TokenStorageTest, LifetimeTextSetsTheExpiry) {
     platform::Clock::useVirtual();
     auto token = VLToken::fromJSON({{"access_token", kAccess}, {"expires_in", "7200"}});
     ASSERT_TRUE(token->expiresTime);
-    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(*token->expiresTime - platform::Clock::wallNow()).count(), 7200);
+    EXPECT_EQ(
+        std::chrono::duration_cast<std::chrono::seconds>(*token->expiresTime - platform::Clock::wallNow()).count(),
+        7200);
     EXPECT_EQ(token->expires_in(), "7200");
     EXPECT_FALSE(VLToken::fromJSON({{"access_token", kAccess}})->expiresTime) << "no lifetime, no expiry";
     auto wrong = VLToken::fromJSON({{"access_token", {{"x", 1}}}, {"expires_in", {1}}});
@@ -87,7 +89,8 @@ TEST_F(TokenStorageTest, NoFilesMeansNothingStored) {
 }
 
 TEST_F(TokenStorageTest, SavedSignInIsEncryptedAndKeepsOnlyGivenFields) {
-    VLAccount::saveAccount(std::string("13800138000"), std::string("hunter2pw"), std::string("86"), std::string("中国"));
+    VLAccount::saveAccount(std::string("13800138000"), std::string("hunter2pw"), std::string("86"),
+                           std::string("中国"));
     std::string path = VLAccount::getAccountFilePath();
     EXPECT_EQ(modeOf(path), 0600u);
     EXPECT_EQ(bytesOf(path).find("hunter2pw"), std::string::npos);

@@ -241,7 +241,8 @@ void LHLoginViewController::login() {
 void LHLoginViewController::openRegisterScene(bool isRegister) {
     auto storyboard = platform::Storyboard::storyboardWithName("Login");
     if (!storyboard) return;
-    auto scene = std::dynamic_pointer_cast<LHRegisterVC>(storyboard->instantiateViewControllerWithIdentifier("registerVC"));
+    auto scene =
+        std::dynamic_pointer_cast<LHRegisterVC>(storyboard->instantiateViewControllerWithIdentifier("registerVC"));
     if (!scene) return;
     scene->isRegister = isRegister;
     std::weak_ptr<LHLoginViewController> weak = self();
