@@ -11,8 +11,9 @@
 #include <string>
 
 #include "app/Classes/Other/AppDelegate.h"
-#include "app/Classes/Other/LHAutoSignIn.h"
-#include "app/Classes/Other/LHScreenRecorder.h"
+#include "app/Linux/AutoSignIn.h"
+#include "app/Linux/Identity.h"
+#include "app/Linux/ScreenRecorder.h"
 #include "platform/Application.h"
 #include "platform/Bundle.h"
 
@@ -26,6 +27,8 @@ int usage(const char* program, int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything reads a path, a setting or a file.
+    platform::ProgramIdentity::set(programIdentity());
     std::optional<std::string> snapshotDir, account;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -44,8 +47,8 @@ int main(int argc, char** argv) {
     platform::Bundle::setMainBundlePath(TOLVANE_RESOURCES_DIR);
     // Both start with the loop: the recorder logs each screen change (and pictures it when asked),
     // the sign-in waits for the sign-in screen.
-    auto recorder = LHScreenRecorder::start(snapshotDir);
-    auto signIn = account ? LHAutoSignIn::start(*account, password) : nullptr;
+    auto recorder = ScreenRecorder::start(snapshotDir);
+    auto signIn = account ? AutoSignIn::start(*account, password) : nullptr;
     int result = platform::ApplicationMain(argc, argv, std::make_shared<AppDelegate>());
     signIn.reset();
     recorder.reset();

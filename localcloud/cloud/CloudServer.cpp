@@ -29,11 +29,11 @@ void setEnvelope(httplib::Response& res, const ApiReply& reply) {
 // An HTTP-level refusal as an envelope: its code is the status times 100 (404: 40400).
 ApiReply httpErrorReply(int status, const std::string& path) {
     switch (status) {
-        case 404: return ApiReply::fail(result::kUnknownPath, "unknown path " + path);
-        case 413: return ApiReply::fail(result::kTooLarge, "request too large");
-        case 414: return ApiReply::fail(result::kLineTooLong, "request line too long");
-        case 400: return ApiReply::fail(result::kBadRequest, "bad request");
-        default: return ApiReply::fail(status * 100, "HTTP " + std::to_string(status));
+    case 404: return ApiReply::fail(result::kUnknownPath, "unknown path " + path);
+    case 413: return ApiReply::fail(result::kTooLarge, "request too large");
+    case 414: return ApiReply::fail(result::kLineTooLong, "request line too long");
+    case 400: return ApiReply::fail(result::kBadRequest, "bad request");
+    default: return ApiReply::fail(status * 100, "HTTP " + std::to_string(status));
     }
 }
 }  // namespace
@@ -154,8 +154,8 @@ bool CloudServer::listen() {
     {
         std::lock_guard lock(mutex_);
         if (stopping_) return true;
-        server_ = std::make_unique<HttpsListener>(certificates.serverCertificate, certificates.serverKey,
-                                                  config_.transport);
+        server_ =
+            std::make_unique<HttpsListener>(certificates.serverCertificate, certificates.serverKey, config_.transport);
         if (!server_->is_valid()) return false;
         server_->Post(".*", [this](const httplib::Request& req, httplib::Response& res,
                                    const httplib::ContentReader& reader) { serve(req, res, reader); });

@@ -322,8 +322,8 @@ void Store::bindDevice(const Device& d, std::int64_t owner) {
     });
 }
 
-void Store::modifyDevice(const std::string& deviceId, const std::string& title,
-                         const std::optional<std::string>& about, const std::optional<std::string>& tags) {
+void Store::modifyDevice(const std::string& deviceId, const std::string& title, const std::optional<std::string>& about,
+                         const std::optional<std::string>& tags) {
     write([&](StoreConnection& c) {
         auto q = c.statement(
             "UPDATE devices SET title = ?, about = COALESCE(?, about), tags = COALESCE(?, tags) WHERE device_id = ?");

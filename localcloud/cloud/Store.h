@@ -88,8 +88,8 @@ public:
     std::optional<Device> device(const std::string& deviceId);
     std::vector<Device> devicesOf(std::int64_t accountId);
     void bindDevice(const Device& device, std::int64_t owner);
-    void modifyDevice(const std::string& deviceId, const std::string& title,
-                      const std::optional<std::string>& about, const std::optional<std::string>& tags);
+    void modifyDevice(const std::string& deviceId, const std::string& title, const std::optional<std::string>& about,
+                      const std::optional<std::string>& tags);
     void unbindDevice(const std::string& deviceId);
     void setDeviceStatus(const std::string& deviceId, const std::string& s00);
     void setDeviceOnline(const std::string& deviceId, bool online);
@@ -100,8 +100,10 @@ public:
 private:
     // Runs `use` on a connection of its own. Reads run side by side on as many connections as
     // there are readers at once (the store is in WAL mode); writes take the one writer in turn.
-    template <class Use> auto read(Use&& use);
-    template <class Use> auto write(Use&& use);
+    template <class Use>
+    auto read(Use&& use);
+    template <class Use>
+    auto write(Use&& use);
     std::int64_t realNow() const;
 
     const std::string path_;

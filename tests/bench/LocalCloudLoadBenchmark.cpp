@@ -108,7 +108,8 @@ Result load(int port, int pid, const std::string& caFile, const httplib::Params&
     std::vector<double> latencies;
     std::atomic<std::size_t> failures{0};
     const auto warmUpEnd = SteadyClock::now() + std::chrono::seconds(1);
-    const auto end = warmUpEnd + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
+    const auto end =
+        warmUpEnd + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
     std::atomic<double> cpuAtStart{0};
     std::thread cpuMark([&] {
         std::this_thread::sleep_until(warmUpEnd);
@@ -158,12 +159,14 @@ Result load(int port, int pid, const std::string& caFile, const httplib::Params&
 }  // namespace
 
 int main(int argc, char** argv) {
-    localcloud::Options options("localcloud_load_benchmark", {
-        {"duration", "", "5", "seconds measured per server and client count (after 1 s of warm-up)"},
-        {"clients", "", "8,32,128", "concurrent client counts"},
-        {"idle", "", "64", "silent connections held open against the server under load"},
-        {"cloud", "", LOCALCLOUD_BINARY, "the cloud binary"},
-    });
+    localcloud::Options options(
+        "localcloud_load_benchmark",
+        {
+            {"duration", "", "5", "seconds measured per server and client count (after 1 s of warm-up)"},
+            {"clients", "", "8,32,128", "concurrent client counts"},
+            {"idle", "", "64", "silent connections held open against the server under load"},
+            {"cloud", "", LOCALCLOUD_BINARY, "the cloud binary"},
+        });
     try {
         if (!options.parse(argc, argv)) return 0;
     } catch (const std::exception& e) {
@@ -179,10 +182,10 @@ int main(int argc, char** argv) {
     testsupport::TempDir dir("localcloud-load");
     const std::string state = dir.path() + "/state";
     const int cloudPort = testsupport::freeLoopbackPort();
-    testsupport::ChildProcess cloud({options.get("cloud"), "--state", state, "--port", std::to_string(cloudPort),
-                                     "--broker-port", std::to_string(testsupport::freeLoopbackPort()),
-                                     "--test-endpoints", "1"},
-                                    dir.path() + "/cloud.log");
+    testsupport::ChildProcess cloud(
+        {options.get("cloud"), "--state", state, "--port", std::to_string(cloudPort), "--broker-port",
+         std::to_string(testsupport::freeLoopbackPort()), "--test-endpoints", "1"},
+        dir.path() + "/cloud.log");
     if (!testsupport::waitForPort(cloudPort)) {
         std::fprintf(stderr, "the cloud did not start; see %s/cloud.log\n", dir.path().c_str());
         return 1;
@@ -193,9 +196,8 @@ int main(int argc, char** argv) {
 
     // Signed once: the cloud keeps no record of seen signatures, and client-side signing would
     // weigh the same on both servers.
-    localcloudtest::Params params{{"token", token},           {"app_key", localcloudtest::kAppKey},
-                                  {"company_id", "105B"},     {"format", "json"},
-                                  {"timestamp", "2026-12-12 20:00:00"}, {"language", "en-US"}};
+    localcloudtest::Params params{{"token", token},   {"app_key", localcloudtest::kAppKey}, {"company_id", "105B"},
+                                  {"format", "json"}, {"timestamp", "2026-12-12 20:00:00"}, {"language", "en-US"}};
     params["sign"] = localcloudtest::sign(params, localcloudtest::kAppSecret);
     httplib::Params form(params.begin(), params.end());
 
@@ -212,10 +214,10 @@ int main(int argc, char** argv) {
         std::ofstream(dir.path() + "/reply.json") << reply->body;
     }
     const int trivialPort = testsupport::freeLoopbackPort();
-    testsupport::ChildProcess trivial({TRIVIAL_HTTPS_SERVER_BINARY, "--certificate", state + "/server.pem", "--key",
-                                       state + "/server.key", "--port", std::to_string(trivialPort), "--reply",
-                                       dir.path() + "/reply.json"},
-                                      dir.path() + "/trivial.log");
+    testsupport::ChildProcess trivial(
+        {TRIVIAL_HTTPS_SERVER_BINARY, "--certificate", state + "/server.pem", "--key", state + "/server.key", "--port",
+         std::to_string(trivialPort), "--reply", dir.path() + "/reply.json"},
+        dir.path() + "/trivial.log");
     if (!testsupport::waitForPort(trivialPort)) {
         std::fprintf(stderr, "the trivial server did not start\n");
         return 1;
@@ -223,8 +225,8 @@ int main(int argc, char** argv) {
 
     std::printf("%d silent connections held open; %.0f s per row after 1 s of warm-up; %u cores\n", idle, seconds,
                 std::thread::hardware_concurrency());
-    std::printf("%7s  %-7s  %9s  %8s  %8s  %7s  %10s  %8s  %8s  %s\n", "clients", "server", "req/s", "p50 ms",
-                "p99 ms", "failed", "CPU us/req", "RSS MiB", "peak MiB", "cloud/trivial req/s");
+    std::printf("%7s  %-7s  %9s  %8s  %8s  %7s  %10s  %8s  %8s  %s\n", "clients", "server", "req/s", "p50 ms", "p99 ms",
+                "failed", "CPU us/req", "RSS MiB", "peak MiB", "cloud/trivial req/s");
     for (int clients : clientCounts) {
         Result yardstick = load(trivialPort, trivial.pid(), caFile, form, clients, idle, seconds);
         Result measured = load(cloudPort, cloud.pid(), caFile, form, clients, idle, seconds);

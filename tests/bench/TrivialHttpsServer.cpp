@@ -14,11 +14,11 @@
 
 int main(int argc, char** argv) {
     localcloud::Options options("trivial-https-server", {
-        {"certificate", "", "", "server certificate (PEM)"},
-        {"key", "", "", "its private key (PEM)"},
-        {"port", "", "0", "port on 127.0.0.1"},
-        {"reply", "", "", "file holding the body of every reply"},
-    });
+                                                            {"certificate", "", "", "server certificate (PEM)"},
+                                                            {"key", "", "", "its private key (PEM)"},
+                                                            {"port", "", "0", "port on 127.0.0.1"},
+                                                            {"reply", "", "", "file holding the body of every reply"},
+                                                        });
     try {
         if (!options.parse(argc, argv)) return 0;
     } catch (const std::exception& e) {

@@ -23,8 +23,10 @@ protected:
     bool controlGoesThrough(double seconds) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         do {
-            auto reply = peers.client().post("/sensor/control", {{"token", owner}, {"device_id", kDevice},
-                                                                 {"sensor_id", "06"}, {"sensor_type", "1"},
+            auto reply = peers.client().post("/sensor/control", {{"token", owner},
+                                                                 {"device_id", kDevice},
+                                                                 {"sensor_id", "06"},
+                                                                 {"sensor_type", "1"},
                                                                  {"control_data", R"({"value":"1"})"}});
             if (code(reply) == "0") return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -42,8 +44,10 @@ TEST_F(BrokerStartOrderTest, CloudAndDeviceStartedBeforeTheBrokerConnectOnceItCo
     peers.startDevice(kDevice, kDeviceKey);
     // Both find nobody listening, more than once.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_EQ(code(peers.client().post("/sensor/control", {{"token", owner}, {"device_id", kDevice},
-                                                           {"sensor_id", "06"}, {"sensor_type", "1"},
+    EXPECT_EQ(code(peers.client().post("/sensor/control", {{"token", owner},
+                                                           {"device_id", kDevice},
+                                                           {"sensor_id", "06"},
+                                                           {"sensor_type", "1"},
                                                            {"control_data", R"({"value":"1"})"}})),
               "20004");
 

@@ -43,15 +43,14 @@ localcloud::DemoAccount demoAccount(const std::string& mobile) {
 
 class CloudServerTest : public ::testing::Test {
 protected:
-
     std::string code(const std::string& path, Params params) {
         params["app_key"] = localcloudtest::kAppKey;
         params["sign"] = localcloudtest::sign(params, localcloudtest::kAppSecret);
         return sent(path, params);
     }
     std::string sent(const std::string& path, const Params& params) {
-        auto reply = nlohmann::json::parse(server.handle(path, localcloud::Parameters(params.begin(), params.end()),
-                                                         "127.0.0.1"));
+        auto reply = nlohmann::json::parse(
+            server.handle(path, localcloud::Parameters(params.begin(), params.end()), "127.0.0.1"));
         return reply.value("result_code", "<none>");
     }
     std::string login() {

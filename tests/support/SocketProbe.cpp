@@ -39,7 +39,8 @@ std::optional<int> acceptedSocketOption(int localPort, int peerPort, int level, 
         sockaddr_in local{}, peer{};
         socklen_t localLength = sizeof local, peerLength = sizeof peer;
         if (::getsockname(int(fd), reinterpret_cast<sockaddr*>(&local), &localLength) != 0 ||
-            local.sin_family != AF_INET || ::getpeername(int(fd), reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0) {
+            local.sin_family != AF_INET ||
+            ::getpeername(int(fd), reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0) {
             continue;
         }
         if (portOf(local) != localPort || portOf(peer) != peerPort) continue;
