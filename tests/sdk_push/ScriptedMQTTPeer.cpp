@@ -62,7 +62,7 @@ ScriptedMQTTPeer::~ScriptedMQTTPeer() {
     ::close(stopFd_);
 }
 
-void ScriptedMQTTPeer::setConnackCode(uint8_t code) {
+void ScriptedMQTTPeer::setConnackCode(std::optional<uint8_t> code) {
     std::lock_guard lock(mutex_);
     connackCode_ = code;
 }
@@ -203,7 +203,7 @@ void ScriptedMQTTPeer::handle(uint8_t header, const std::vector<uint8_t>& body) 
         if (flags & 0x40) connect.password = readField(body, at);
         std::lock_guard lock(mutex_);
         connects_.push_back(connect);
-        writeAll({0x20, 0x02, 0x00, connackCode_});
+        if (connackCode_) writeAll({0x20, 0x02, 0x00, *connackCode_});
         changed_.notify_all();
         return;
     }
