@@ -3,9 +3,11 @@
 #include <httplib.h>
 #include <mosquitto.h>
 #include <openssl/evp.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -97,7 +99,8 @@ void Peers::startBroker() {
         << "plugin_opt_store " << stateDir() << "/state/cloud.sqlite\n";
     if (::geteuid() == 0) out << "user root\n";
     out.close();
-    logFiles_.push_back(stateDir() + "/mosquitto-" + std::to_string(processes_.size()) + ".log");
+    brokerLogFile_ = stateDir() + "/mosquitto-" + std::to_string(processes_.size()) + ".log";
+    logFiles_.push_back(brokerLogFile_);
     processes_.push_back(std::make_unique<testsupport::ChildProcess>(
         std::vector<std::string>{VELMORA_MOSQUITTO, "-c", config}, logFiles_.back()));
     broker_ = processes_.size() - 1;
@@ -106,6 +109,31 @@ void Peers::startBroker() {
 
 void Peers::stopBroker() {
     if (broker_) processes_.at(*broker_)->stop();
+}
+
+void Peers::killBroker() {
+    if (!broker_) return;
+    ::kill(processes_.at(*broker_)->pid(), SIGKILL);
+    processes_.at(*broker_)->stop();  // reaps it
+}
+
+void Peers::exportSdkEnvironment() const {
+    std::string cloud = "127.0.0.1:" + std::to_string(cloudPort_);
+    for (const char* name :
+         {"VELMORA_API_HOST_PRODUCTION", "VELMORA_API_HOST_TEST", "VELMORA_CRASH_HOST", "VELMORA_APPSTORE_HOST"}) {
+        ::setenv(name, cloud.c_str(), 1);
+    }
+    ::setenv("VELMORA_PUSH_HOST_PRODUCTION", "127.0.0.1", 1);
+    ::setenv("VELMORA_PUSH_HOST_TEST", "127.0.0.1", 1);
+    ::setenv("VELMORA_PUSH_PORT", std::to_string(brokerPort_).c_str(), 1);
+    ::setenv("VELMORA_CA_FILE", caFile().c_str(), 1);
+}
+
+std::string Peers::brokerLog() const {
+    std::ifstream in(brokerLogFile_);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
 }
 
 void Peers::startCloud(std::vector<std::string> extraArgs) {
@@ -120,13 +148,21 @@ void Peers::startCloud(std::vector<std::string> extraArgs) {
 }
 
 std::size_t Peers::startDevice(const std::string& deviceId, const std::string& deviceKey, bool provisioning,
-                               int softApPort) {
+                               int softApPort, std::vector<std::string> extraArgs) {
     logFiles_.push_back(stateDir() + "/device-" + deviceId + ".log");
-    processes_.push_back(std::make_unique<testsupport::ChildProcess>(
-        std::vector<std::string>{AIRCLEANER_SIM_BINARY, "--device-id", deviceId, "--device-key", deviceKey,
-                                 "--broker-port", std::to_string(brokerPort_), "--softap-port",
-                                 std::to_string(softApPort), "--provisioning", provisioning ? "1" : "0"},
-        logFiles_.back()));
+    std::vector<std::string> argv{AIRCLEANER_SIM_BINARY,
+                                  "--device-id",
+                                  deviceId,
+                                  "--device-key",
+                                  deviceKey,
+                                  "--broker-port",
+                                  std::to_string(brokerPort_),
+                                  "--softap-port",
+                                  std::to_string(softApPort),
+                                  "--provisioning",
+                                  provisioning ? "1" : "0"};
+    argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+    processes_.push_back(std::make_unique<testsupport::ChildProcess>(argv, logFiles_.back()));
     if (softApPort > 0) {
         EXPECT_TRUE(testsupport::waitForPort(softApPort)) << logs();
     }

@@ -56,11 +56,15 @@ public:
     // that the cloud and devices may start first). Started again after a stop on the same port.
     void startBroker();
     void stopBroker();
+    // SIGKILL to the broker's process id, as a crash.
+    void killBroker();
+    // The log of the broker's current run.
+    std::string brokerLog() const;
     void startCloud(std::vector<std::string> extraArgs = {"--test-endpoints", "1"});
     // A simulated air cleaner; `softApPort` 0 means no soft-AP listener.
     // Returns a handle for stopProcess().
     std::size_t startDevice(const std::string& deviceId, const std::string& deviceKey, bool provisioning = false,
-                            int softApPort = 0);
+                            int softApPort = 0, std::vector<std::string> extraArgs = {});
     void stopProcess(std::size_t handle) { processes_.at(handle)->stop(); }
 
     CloudClient& client() { return *client_; }
@@ -70,10 +74,16 @@ public:
     const std::string& stateDir() const { return state_.path(); }
     std::string logs() const;
 
+    // Points the SDK of this process at these peers through its settings' environment variables:
+    // both API hosts and the crash host at the cloud, both push hosts and the push port at the
+    // broker, the cloud's CA file as the trusted one.
+    void exportSdkEnvironment() const;
+
 private:
     testsupport::TempDir state_{"localcloud-test"};
     int brokerPort_ = testsupport::freeLoopbackPort();
     std::optional<std::size_t> broker_;
+    std::string brokerLogFile_;
     int cloudPort_ = 0;
     std::vector<std::string> logFiles_;
     std::vector<std::unique_ptr<testsupport::ChildProcess>> processes_;
