@@ -112,11 +112,15 @@ int main(int argc, char** argv) {
                     config.host.c_str(), config.port, config.pathPrefix.c_str(), config.stateDir.c_str(),
                     config.stateDir.c_str(), config.brokerHost.c_str(), config.brokerPort);
         std::fflush(stdout);
-        bool ok = server.listen();
-        if (!ok) {
-            std::fprintf(stderr, "localcloud: cannot listen on %s:%d\n", config.host.c_str(), config.port);
-            pthread_kill(waiter.native_handle(), SIGTERM);
+        bool ok = false;
+        try {
+            ok = server.listen();
+            if (!ok) std::fprintf(stderr, "localcloud: cannot listen on %s:%d\n", config.host.c_str(), config.port);
+        } catch (const std::exception& e) {
+            // The waiter must still be ended and joined: a thread left joinable aborts the process.
+            std::fprintf(stderr, "localcloud: %s\n", e.what());
         }
+        if (!ok) pthread_kill(waiter.native_handle(), SIGTERM);
         waiter.join();
         return ok ? 0 : 1;
     } catch (const std::exception& e) {

@@ -4,9 +4,13 @@
 
 #include <httplib.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -82,6 +86,23 @@ TEST(CloudStartUp, SigtermAtAnyMomentOfStartUpEndsTheCloudWithinASecond) {
         EXPECT_TRUE(endsWithin(*cloud, milliseconds(1000)))
             << "SIGTERM " << delay.count() << " ms after the start (start-up takes " << startUp.count() << " ms)";
     }
+}
+
+// A damaged state folder is a reason to stop, said as such, never an abort.
+TEST(CloudStartUp, DamagedCertificateAuthorityEndsTheCloudWithItsReason) {
+    testsupport::TempDir state("cloud-damaged");
+    std::filesystem::create_directories(state.path() + "/state");
+    for (const char* file : {"/state/ca.pem", "/state/ca.key"}) std::ofstream(state.path() + file) << "not a PEM\n";
+    testsupport::ChildProcess cloud({LOCALCLOUD_BINARY, "--state", state.path() + "/state", "--port",
+                                     std::to_string(testsupport::freeLoopbackPort()), "--broker-port",
+                                     std::to_string(testsupport::freeLoopbackPort())},
+                                    state.path() + "/cloud.log");
+    ASSERT_TRUE(endsWithin(cloud, milliseconds(10000)));
+    int status = cloud.stop();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status;
+    std::ifstream log(state.path() + "/cloud.log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("ca.key"), std::string::npos) << text;
 }
 
 class CloudConnectionsTest : public ::testing::Test {
