@@ -23,10 +23,13 @@ HttpsListener::HttpsListener(const std::string& certificateFile, const std::stri
     // A body above the limit is drained and dropped by the library, never kept.
     set_payload_max_length(transport_.maxBody);
     // A client that asks before sending its body is refused before anything is sent.
-    set_expect_100_continue_handler([maxBody = transport_.maxBody](const httplib::Request& req, httplib::Response&) {
-        auto length = req.get_header_value<std::uint64_t>("Content-Length");
-        return length > maxBody ? 413 : 100;
-    });
+    set_expect_100_continue_handler(
+        [maxBody = transport_.maxBody](const httplib::Request& req, httplib::Response& res) {
+            if (req.get_header_value<std::uint64_t>("Content-Length") <= maxBody) return 100;
+            // The library sends the response as it stands, status included, so it is set here.
+            res.status = 413;
+            return 413;
+        });
 }
 
 bool HttpsListener::bind(const std::string& host, int port) {

@@ -154,6 +154,15 @@ TEST_F(CloudConnectionsTest, BodiesAboveTheLimitAreRefusedAsTooLarge) {
     peers.startCloud({"--max-body", "65536"});
     EXPECT_EQ(code(peers.client().post("/appnode/save", {{"log", std::string(60 * 1024, 'y')}})), "0");
     EXPECT_EQ(code(peers.client().post("/appnode/save", {{"log", std::string(70 * 1024, 'y')}})), "41300");
+    // A client that asks first is refused before it sends the body.
+    localcloudtest::RawTlsConnection asking(peers.cloudPort(), peers.caFile());
+    ASSERT_TRUE(
+        asking.send("POST /v2.0/appnode/save HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                    "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 70000\r\n"
+                    "Expect: 100-continue\r\n\r\n"));
+    std::string answer = asking.receive(5.0);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answer;
+    EXPECT_NE(answer.find("\"result_code\":\"41300\""), std::string::npos) << answer;
     // Also when the body comes in chunks, without a declared length.
     EXPECT_EQ(postChunked(peers, "/v2.0/appnode/save", "log=" + std::string(70 * 1024, 'y')), "41300");
     EXPECT_EQ(code(peers.client().post("/appnode/save", {{"log", "after"}})), "0");
