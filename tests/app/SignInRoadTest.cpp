@@ -32,11 +32,7 @@ protected:
     void SetUp() override {
         ScreenHarness::SetUp();
         platform::ProgramIdentity::set(programIdentity());
-        peers.startBroker();
-        peers.startCloud();
-        peers.client().makeAccountWithDevice(kMobile, kPassword, kDevice, kDeviceKey);
-        peers.startDevice(kDevice, kDeviceKey);
-        peers.exportSdkEnvironment();
+        peers.startRoad(kMobile, kPassword, kDevice, kDeviceKey);
         platform::Locale::setPreferredLanguages({"en-GB"});
         platform::Reachability::setProvider(std::make_shared<platform::FakeReachability>());
         platform::CaptiveNetwork::setProvider(std::make_shared<platform::FakeCaptiveNetwork>(std::string("HomeNet")));

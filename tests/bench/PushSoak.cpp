@@ -86,11 +86,7 @@ int main(int argc, char** argv) {
     platform::Reachability::setProvider(std::make_shared<platform::FakeReachability>());
 
     localcloudtest::Peers peers;
-    peers.startBroker();
-    peers.startCloud();
-    peers.client().makeAccountWithDevice(kMobile, kPassword, kDevice, kDeviceKey);
-    peers.startDevice(kDevice, kDeviceKey, false, 0, {"--report-interval", "1"});
-    peers.exportSdkEnvironment();
+    peers.startRoad(kMobile, kPassword, kDevice, kDeviceKey, {"--report-interval", "1"});
     auto manager = VLAPIManager::shareAPIManager();
     manager->setDebugKey(localcloudtest::kAppKey);
     manager->setDebugSecret(localcloudtest::kAppSecret);

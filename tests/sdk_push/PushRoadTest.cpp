@@ -28,11 +28,7 @@ class PushRoadTest : public testsupport::PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        peers.startBroker();
-        peers.startCloud();
-        peers.client().makeAccountWithDevice(kMobile, kPassword, kDevice, kDeviceKey);
-        peers.startDevice(kDevice, kDeviceKey);
-        peers.exportSdkEnvironment();
+        peers.startRoad(kMobile, kPassword, kDevice, kDeviceKey);
         platform::Reachability::setProvider(std::make_shared<platform::FakeReachability>());
         auto manager = VLAPIManager::shareAPIManager();
         manager->setDebugKey(localcloudtest::kAppKey);

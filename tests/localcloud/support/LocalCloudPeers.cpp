@@ -117,6 +117,15 @@ void Peers::killBroker() {
     processes_.at(*broker_)->stop();  // reaps it
 }
 
+void Peers::startRoad(const std::string& mobile, const std::string& password, const std::string& deviceId,
+                      const std::string& deviceKey, std::vector<std::string> deviceArgs) {
+    startBroker();
+    startCloud();
+    client().makeAccountWithDevice(mobile, password, deviceId, deviceKey);
+    startDevice(deviceId, deviceKey, false, 0, std::move(deviceArgs));
+    exportSdkEnvironment();
+}
+
 void Peers::exportSdkEnvironment() const {
     std::string cloud = "127.0.0.1:" + std::to_string(cloudPort_);
     for (const char* name :

@@ -74,6 +74,11 @@ public:
     const std::string& stateDir() const { return state_.path(); }
     std::string logs() const;
 
+    // The whole road for an SDK in this process: the broker, the cloud, an account owning a
+    // simulated air cleaner (started with `deviceArgs`), and the SDK's environment set for them.
+    void startRoad(const std::string& mobile, const std::string& password, const std::string& deviceId,
+                   const std::string& deviceKey, std::vector<std::string> deviceArgs = {});
+
     // Points the SDK of this process at these peers through its settings' environment variables:
     // both API hosts and the crash host at the cloud, both push hosts and the push port at the
     // broker, the cloud's CA file as the trusted one.
