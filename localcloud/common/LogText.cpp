@@ -4,9 +4,9 @@
 
 namespace localcloud {
 
-std::string logText(std::string_view bytes) {
+std::string logText(std::string_view bytes, std::size_t limit) {
     std::string out;
-    for (char c : bytes) {
+    for (char c : bytes.substr(0, limit)) {
         auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F || c == '"' || c == '\\') {
             char escaped[5];
@@ -16,6 +16,7 @@ std::string logText(std::string_view bytes) {
             out.push_back(c);
         }
     }
+    if (bytes.size() > limit) out += "...";
     return out;
 }
 

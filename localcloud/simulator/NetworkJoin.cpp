@@ -13,7 +13,7 @@ NetworkJoin::NetworkJoin(std::string deviceId, bool joined, std::function<void()
 std::string NetworkJoin::describe(const std::string& deviceId, const std::string& method, const std::string& ssid,
                                   const std::string& password) {
     return "aircleaner-sim: " + deviceId + " decoded " + method + " ssid-hex=" + hexBytes(ssid) + " ssid=\"" +
-           logText(ssid) + "\" password-sha256=" + sha256Hex(password) +
+           logText(ssid, ssid.size()) + "\" password-sha256=" + sha256Hex(password) +
            " password-bytes=" + std::to_string(password.size());
 }
 

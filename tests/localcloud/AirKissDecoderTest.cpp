@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "localcloud/simulator/provisioning/AirKissDecoder.h"
 #include "tests/localcloud/ProvisioningFrames.h"
 
@@ -127,6 +129,13 @@ TEST(AirKissDecoder, FindsItsCodesAmongSmartLinkPairs) {
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].ssid, "HomeNet");
     EXPECT_EQ(results[0].randomChar, 7);
+}
+
+TEST(AirKissDecoder, RandomLengthsDecodeToNothing) {
+    std::mt19937 random(1);
+    std::uniform_int_distribution<std::size_t> length(0, 1500);
+    AirKissDecoder decoder;
+    for (int i = 0; i < 200000; ++i) ASSERT_FALSE(decoder.feed(length(random))) << i;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "localcloud/simulator/MulticastSniffer.h"
 #include "localcloud/simulator/provisioning/ElianFrameDecoder.h"
 #include "tests/localcloud/ProvisioningFrames.h"
@@ -200,6 +202,17 @@ TEST(MulticastSniffer, ReadsTheUdpDatagramOfAnIpv4Packet) {
                                        std::pair{"truncated", truncated}, std::pair{"TCP", tcp},
                                        std::pair{"not IPv4", ipv6}, std::pair{"empty", std::vector<std::uint8_t>{}}}) {
         EXPECT_FALSE(localcloud::MulticastSniffer::readIpv4Udp(bytes)) << label;
+    }
+}
+
+TEST(ElianFrameDecoder, RandomAddressesDecodeToNothing) {
+    std::mt19937 random(1);
+    std::uniform_int_distribution<int> index(18, 100), octet(0, 255), length(17, 20);
+    ElianFrameDecoder decoder(kKey);
+    for (int i = 0; i < 200000; ++i) {
+        ASSERT_FALSE(decoder.feed(ipv4(234, index(random), octet(random), octet(random)),
+                                  static_cast<std::size_t>(length(random))))
+            << i;
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "localcloud/simulator/LanMessageSplitter.h"
 
 using localcloud::LanMessageSplitter;
@@ -42,6 +44,21 @@ TEST(LanMessageSplitter, DropsAnEndlessPiece) {
     LanMessageSplitter splitter(kId);
     EXPECT_TRUE(splitter.feed(std::string(LanMessageSplitter::kMaxPending + 1, 'x')).empty());
     // What was dropped does not stick to the next message.
+    EXPECT_EQ(splitter.feed("/105B000000000001/S01/1/1\n"), std::vector<std::string>{"/105B000000000001/S01/1/1"});
+}
+
+TEST(LanMessageSplitter, RandomBytesNeverHoldMoreThanTheLimit) {
+    std::mt19937 random(1);
+    std::uniform_int_distribution<int> byte(0, 255), size(1, 3000);
+    LanMessageSplitter splitter(kId);
+    for (int i = 0; i < 2000; ++i) {
+        std::string read(static_cast<std::size_t>(size(random)), '\0');
+        for (auto& c : read) c = static_cast<char>(byte(random));
+        for (const auto& message : splitter.feed(read))
+            EXPECT_LE(message.size(), LanMessageSplitter::kMaxPending + 3000);
+    }
+    // Whatever came before, a whole line after a line end is read.
+    splitter.feed("\n");
     EXPECT_EQ(splitter.feed("/105B000000000001/S01/1/1\n"), std::vector<std::string>{"/105B000000000001/S01/1/1"});
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "localcloud/common/LogText.h"
 #include "localcloud/simulator/NetworkJoin.h"
 #include "localcloud/simulator/SmntResponder.h"
 #include "tests/localcloud/support/LocalCloudPeers.h"
@@ -40,6 +41,12 @@ TEST(SmntResponder, AnswersDiscoveryTextsOnly) {
     for (const char* text : {"", "SMNT", "smnt_0", "XSMNT_0"}) {
         EXPECT_EQ(localcloud::SmntResponder::answer(text, kId, "5"), "") << text;
     }
+}
+
+TEST(LogText, EscapesAndCutsWhatPeersSend) {
+    EXPECT_EQ(localcloud::logText("ok \"q\" \\ \n\x7f 家"), "ok \\x22q\\x22 \\x5c \\x0a\\x7f 家");
+    EXPECT_EQ(localcloud::logText(std::string(300, 'a')), std::string(localcloud::kLogTextLimit, 'a') + "...");
+    EXPECT_EQ(localcloud::logText(std::string(300, 'a'), 300), std::string(300, 'a'));
 }
 
 }  // namespace

@@ -42,10 +42,12 @@ protected:
         made_.push_back(phoneNs_);
         ASSERT_EQ(run("ip netns add " + deviceNs_), 0);
         made_.push_back(deviceNs_);
+        // Made inside the phone's namespace with its peer in the device's: never on the host.
+        if (run("ip -n " + phoneNs_ + " link add " + phoneLink_ + " type veth peer name " + deviceLink_ + " netns " +
+                deviceNs_) != 0) {
+            GTEST_SKIP() << "veth pairs cannot be made here";
+        }
         for (const auto& command : {
-                 // Made inside the phone's namespace with its peer in the device's: never on the host.
-                 "ip -n " + phoneNs_ + " link add " + phoneLink_ + " type veth peer name " + deviceLink_ + " netns " +
-                     deviceNs_,
                  "ip -n " + phoneNs_ + " link set lo up",
                  "ip -n " + phoneNs_ + " addr add " + kPhoneAddress + "/24 dev " + phoneLink_,
                  "ip -n " + phoneNs_ + " link set " + phoneLink_ + " up",
@@ -65,6 +67,7 @@ protected:
         options.lengthChannel = true;
         options.multicastInterface = deviceLink_;
         options.multicastKey = kMulticastKey;
+        options.brokerHost = kPhoneAddress;
         device_ = peers_.startDevice(kDevice, kDeviceKey, options);
 
         enterPhoneNamespace();
@@ -102,7 +105,17 @@ protected:
     int home_ = -1;
 };
 
-TEST_F(ProvisioningNamespaceTest, MulticastFramesAreReadFromTheLinkAndTheDeviceAnswersDiscovery) {
+TEST_F(ProvisioningNamespaceTest, MulticastFramesAreReadFromTheLinkThenTheDeviceJoinsAndAnswersDiscovery) {
+    // The broker and the cloud run in the phone's namespace, as the phone's peers; the device
+    // reaches the broker on the phone's end of the link.
+    peers_.addBrokerAddress(kPhoneAddress);
+    peers_.startBroker();
+    peers_.startCloud();
+    ASSERT_EQ(peers_.client()
+                  .local("/device/register", {{"device_id", kDevice}, {"device_key", kDeviceKey}, {"type", "1"}})
+                  .value("result_code", ""),
+              "0");
+
     asio::io_context io;
     asio::ip::udp::socket phone(io, asio::ip::udp::v4());
     phone.set_option(asio::ip::multicast::enable_loopback(false));
@@ -132,6 +145,8 @@ TEST_F(ProvisioningNamespaceTest, MulticastFramesAreReadFromTheLinkAndTheDeviceA
     EXPECT_EQ(decoded[0].passwordSha256, localcloudtest::passwordDigest("pässwörd密码"));
     EXPECT_EQ(decoded[1].ssid, std::string(32, 'S'));
     EXPECT_EQ(decoded[1].passwordSha256, localcloudtest::passwordDigest(std::string(64, 'p')));
+    EXPECT_TRUE(peers_.waitForDeviceLog(*device_, std::string("aircleaner-sim: ") + kDevice + " online"))
+        << peers_.logs();
 
     // Discovery by broadcast, answered from the device's address.
     phone.send_to(asio::buffer(std::string("SMNT_1,1")),

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "localcloud/simulator/provisioning/Crc8.h"
 #include "localcloud/simulator/provisioning/SmartLinkDecoder.h"
 #include "tests/localcloud/ProvisioningFrames.h"
@@ -150,6 +152,13 @@ TEST(SmartLinkDecoder, FindsItsPacketsAmongAirKissLengths) {
     auto results = decodeAll(decoder, stream);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].password, "secret12");
+}
+
+TEST(SmartLinkDecoder, RandomLengthsDecodeToNothing) {
+    std::mt19937 random(1);
+    std::uniform_int_distribution<std::size_t> length(0, 1500);
+    SmartLinkDecoder decoder("Qvj");
+    for (int i = 0; i < 200000; ++i) ASSERT_FALSE(decoder.feed(length(random))) << i;
 }
 
 }  // namespace

@@ -96,8 +96,8 @@ Peers::~Peers() {
 void Peers::startBroker() {
     std::string config = stateDir() + "/mosquitto.conf";
     std::ofstream out(config);
-    out << "listener " << brokerPort_ << " 127.0.0.1\n"
-        << "allow_anonymous false\n"
+    for (const auto& address : brokerAddresses_) out << "listener " << brokerPort_ << " " << address << "\n";
+    out << "allow_anonymous false\n"
         << "use_username_as_clientid true\n"
         << "persistence false\n"
         << "log_type all\n"

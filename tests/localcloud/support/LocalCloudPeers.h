@@ -87,6 +87,9 @@ public:
     // mosquitto with the plug-in, reading the cloud's store, on brokerPort() (chosen up front, so
     // that the cloud and devices may start first). Started again after a stop on the same port.
     void startBroker();
+    // The broker also listens on `address` (same port) from its next start: a device in another
+    // network namespace reaches it on the test's own end of their link.
+    void addBrokerAddress(const std::string& address) { brokerAddresses_.push_back(address); }
     void stopBroker();
     // SIGKILL to the broker's process id, as a crash.
     void killBroker();
@@ -128,6 +131,7 @@ public:
 private:
     testsupport::TempDir state_{"localcloud-test"};
     int brokerPort_ = testsupport::freeLoopbackPort();
+    std::vector<std::string> brokerAddresses_{"127.0.0.1"};
     std::optional<std::size_t> broker_;
     std::string brokerLogFile_;
     int cloudPort_ = 0;
