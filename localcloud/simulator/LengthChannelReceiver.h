@@ -4,7 +4,6 @@
 // since mixed mode sends both in one stream. A decoded AirKiss answers with its one echo byte to
 // the sender's address at the echo port (10000 on a phone), a few times in case one is lost.
 // Everything runs on the event loop given.
-#include <array>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -12,6 +11,7 @@
 #include <asio.hpp>
 
 #include "localcloud/simulator/Decoded.h"
+#include "localcloud/simulator/UdpListener.h"
 #include "localcloud/simulator/provisioning/AirKissDecoder.h"
 #include "localcloud/simulator/provisioning/SmartLinkDecoder.h"
 
@@ -27,18 +27,15 @@ public:
     int port() const;
 
 private:
-    void receive();
-    void received(std::size_t length);
+    void received(std::size_t length, const asio::ip::udp::endpoint& sender);
     void sendEcho(std::uint8_t byte, asio::ip::address phone, int copiesLeft);
 
-    asio::ip::udp::socket socket_;
     asio::steady_timer echoTimer_;
     int echoPort_;
     Decoded decoded_;
     AirKissDecoder airKiss_;
     SmartLinkDecoder smartLink_;
-    std::array<char, 65536> buffer_{};
-    asio::ip::udp::endpoint sender_;
+    UdpListener listener_;  // last: what it receives goes to the members above
 };
 
 }  // namespace localcloud

@@ -4,12 +4,13 @@
 // "/<id>/SMNT/1/<type>\n", but only once the device has joined a network. Each new text from a
 // sender is logged once, so that a test sees which parameters the phone used.
 // Everything runs on the event loop given.
-#include <array>
 #include <functional>
 #include <set>
 #include <string>
 
 #include <asio.hpp>
+
+#include "localcloud/simulator/UdpListener.h"
 
 namespace localcloud {
 
@@ -23,16 +24,13 @@ public:
     static std::string answer(std::string_view text, const std::string& deviceId, const std::string& type);
 
 private:
-    void receive();
-    void received(std::size_t length);
+    void received(std::string_view text, const asio::ip::udp::endpoint& sender);
 
-    asio::ip::udp::socket socket_;
     std::string deviceId_;
     std::string type_;
     std::function<bool()> joined_;
-    std::array<char, 2048> buffer_{};
-    asio::ip::udp::endpoint sender_;
     std::set<std::string> logged_;
+    UdpListener listener_;  // last: what it receives goes to the members above
 };
 
 }  // namespace localcloud

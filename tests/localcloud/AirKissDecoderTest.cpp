@@ -7,23 +7,11 @@
 
 using localcloud::AirKissDecoder;
 using localcloud::AirKissResult;
+using provisioningtest::decodeAll;
+using provisioningtest::joined;
 using provisioningtest::Lengths;
 
 namespace {
-
-std::vector<AirKissResult> decodeAll(AirKissDecoder& decoder, const Lengths& lengths) {
-    std::vector<AirKissResult> results;
-    for (auto length : lengths) {
-        if (auto result = decoder.feed(length)) results.push_back(*result);
-    }
-    return results;
-}
-
-Lengths joined(std::initializer_list<Lengths> parts) {
-    Lengths out;
-    for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
 
 // The hand-built stream first matches the protocol's own figures, so that the decoder is not
 // checked against a stream with the same mistake.

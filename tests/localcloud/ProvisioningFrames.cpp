@@ -49,6 +49,12 @@ const std::vector<Network>& networks() {
     return table;
 }
 
+Lengths joined(std::initializer_list<Lengths> parts) {
+    Lengths out;
+    for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
 Lengths airKissLeading() {
     Lengths out;
     for (int i = 0; i < 100; ++i) out.insert(out.end(), {1, 2, 3, 4});

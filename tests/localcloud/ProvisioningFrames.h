@@ -4,6 +4,7 @@
 // against this and against fixed known answers). RC4, AES and PBKDF2 come from OpenSSL.
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,19 @@ struct Network {
     std::string password;
 };
 const std::vector<Network>& networks();
+
+// The streams one after the other.
+Lengths joined(std::initializer_list<Lengths> parts);
+
+// Feeds every length to `decoder` and keeps what it decodes.
+template <class Decoder>
+auto decodeAll(Decoder& decoder, const Lengths& lengths) {
+    std::vector<typename decltype(decoder.feed(0))::value_type> results;
+    for (auto length : lengths) {
+        if (auto result = decoder.feed(length)) results.push_back(*result);
+    }
+    return results;
+}
 
 // AirKiss, L = SSID bytes + password bytes + 1.
 Lengths airKissLeading();                                                    // 100 x 1, 2, 3, 4

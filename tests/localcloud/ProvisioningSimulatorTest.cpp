@@ -120,12 +120,9 @@ TEST_F(ProvisioningSimulatorTest, SmartLinkIsDecodedWithoutEcho) {
 
 TEST_F(ProvisioningSimulatorTest, MixedStreamGivesBothMethodsAndTheEcho) {
     auto device = peers.startDevice(kDevice, kDeviceKey, options);
-    Lengths stream = provisioningtest::airKissLeading();
-    for (const auto& part : {provisioningtest::airKissPass("HomeNet", "secret12", 3),
-                             provisioningtest::smartLinkCycle("HomeNet", "secret12", std::nullopt)}) {
-        stream.insert(stream.end(), part.begin(), part.end());
-    }
-    sendLengths(stream);
+    // Mode 2's pass: AirKiss leading part, codes and sequence, then a SmartLink 600 cycle.
+    sendLengths(provisioningtest::joined({provisioningtest::airKissPass("HomeNet", "secret12", 3),
+                                          provisioningtest::smartLinkCycle("HomeNet", "secret12", std::nullopt)}));
     ASSERT_TRUE(peers.waitForDeviceLog(device, "decoded smartlink600")) << peers.deviceLog(device);
     auto decoded = peers.decodedNetworks(device);
     ASSERT_EQ(decoded.size(), 2u);

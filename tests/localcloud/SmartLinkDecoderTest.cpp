@@ -8,17 +8,11 @@
 
 using localcloud::SmartLinkDecoder;
 using localcloud::SmartLinkResult;
+using provisioningtest::decodeAll;
+using provisioningtest::joined;
 using provisioningtest::Lengths;
 
 namespace {
-
-std::vector<SmartLinkResult> decodeAll(SmartLinkDecoder& decoder, const Lengths& lengths) {
-    std::vector<SmartLinkResult> results;
-    for (auto length : lengths) {
-        if (auto result = decoder.feed(length)) results.push_back(*result);
-    }
-    return results;
-}
 
 TEST(SmartLinkDecoder, HandBuiltCycleHasTheProtocolsFigures) {
     using namespace provisioningtest;
@@ -119,20 +113,8 @@ TEST(SmartLinkDecoder, IgnoresPacketsThatDoNotCheckOut) {
         const char* label;
         Lengths stream;
     } cases[] = {
-        {"credentials with a wrong CRC",
-         [&] {
-             Lengths s = pairs(1, lengths);
-             auto c = pairs(2, badCrc);
-             s.insert(s.end(), c.begin(), c.end());
-             return s;
-         }()},
-        {"lengths with a wrong CRC",
-         [&] {
-             Lengths s = pairs(1, badLengths);
-             auto c = pairs(2, credentials);
-             s.insert(s.end(), c.begin(), c.end());
-             return s;
-         }()},
+        {"credentials with a wrong CRC", joined({pairs(1, lengths), pairs(2, badCrc)})},
+        {"lengths with a wrong CRC", joined({pairs(1, badLengths), pairs(2, credentials)})},
         {"no lengths", pairs(2, credentials)},
     };
     for (const auto& c : cases) {
@@ -143,11 +125,8 @@ TEST(SmartLinkDecoder, IgnoresPacketsThatDoNotCheckOut) {
 
 TEST(SmartLinkDecoder, FindsItsPacketsAmongAirKissLengths) {
     using namespace provisioningtest;
-    Lengths stream = airKissPass("HomeNet", "secret12", 9);
-    auto cycle = smartLinkCycle("HomeNet", "secret12", std::nullopt);
-    stream.insert(stream.end(), cycle.begin(), cycle.end());
-    auto again = airKissPass("HomeNet", "secret12", 9);
-    stream.insert(stream.end(), again.begin(), again.end());
+    auto airKiss = airKissPass("HomeNet", "secret12", 9);
+    Lengths stream = joined({airKiss, smartLinkCycle("HomeNet", "secret12", std::nullopt), airKiss});
     SmartLinkDecoder decoder("Qvj");
     auto results = decodeAll(decoder, stream);
     ASSERT_EQ(results.size(), 1u);
