@@ -17,6 +17,7 @@ namespace localcloud {
 
 namespace {
 constexpr std::uint8_t kUdp = 17;
+constexpr int kMostPerWake = 256;
 
 std::system_error systemError(const std::string& what) {
     return std::system_error(errno, std::generic_category(), what);
@@ -93,7 +94,8 @@ void MulticastSniffer::wait() {
 }
 
 void MulticastSniffer::drain() {
-    for (;;) {
+    // A busy link must not hold the event loop: the rest waits for the next wake.
+    for (int packet = 0; packet < kMostPerWake; ++packet) {
         sockaddr_ll from{};
         socklen_t fromLength = sizeof from;
         ssize_t size = ::recvfrom(descriptor_.native_handle(), buffer_.data(), buffer_.size(), 0,
@@ -103,8 +105,9 @@ void MulticastSniffer::drain() {
         auto datagram = readIpv4Udp({buffer_.data(), static_cast<std::size_t>(size)});
         if (!datagram || (port_ != 0 && datagram->port != port_)) continue;
         auto result = decoder_.feed(datagram->destination, datagram->payloadLength);
-        if (result && decoded_)
+        if (result && decoded_) {
             decoded_("multicast-v" + std::to_string(result->version), result->ssid, result->password);
+        }
     }
 }
 

@@ -4,8 +4,8 @@
 //
 //   aircleaner-sim: <id> decoded <method> ssid-hex=<hex> ssid="<text>" password-sha256=<hex> password-bytes=<n>
 //
-// (the password only as its SHA-256, so that a test can compare it with what it sent and a log
-// reader learns nothing), and the first one joins the broker.
+// (the password only as its SHA-256: a test can compare it with what it sent, the log does not
+// show it), and the first one joins the broker.
 #include <functional>
 #include <string>
 
