@@ -12,7 +12,28 @@ void MainQueue::async(Task task) {
         std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));
     }
+    notifyReady();
+}
+
+void MainQueue::notifyReady() {
     ready_.notify_all();
+    std::shared_ptr<const std::function<void()>> handler;
+    {
+        std::lock_guard lock(mutex_);
+        handler = wakeHandler_;
+    }
+    // Outside the lock: the handler may look at the queue.
+    if (handler) (*handler)();
+}
+
+bool MainQueue::hasPendingTasks() {
+    std::lock_guard lock(mutex_);
+    return !tasks_.empty();
+}
+
+void MainQueue::setWakeHandler(std::function<void()> handler) {
+    std::lock_guard lock(mutex_);
+    wakeHandler_ = handler ? std::make_shared<const std::function<void()>>(std::move(handler)) : nullptr;
 }
 
 std::optional<Task> MainQueue::take(double waitSeconds) {
@@ -27,7 +48,7 @@ std::optional<Task> MainQueue::take(double waitSeconds) {
     return t;
 }
 
-void MainQueue::wakeUp() { ready_.notify_all(); }
+void MainQueue::wakeUp() { notifyReady(); }
 
 bool MainQueue::stopRequested() {
     std::lock_guard lock(mutex_);
@@ -39,7 +60,7 @@ void MainQueue::requestStop() {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
-    ready_.notify_all();
+    notifyReady();
 }
 
 void MainQueue::clearStop() {

@@ -87,6 +87,13 @@ void TextField::returnKey() {
     sendActionsForControlEvents(ControlEventEditingDidEndOnExit);
 }
 
+void TextField::setMarkedText(std::optional<std::string> text) {
+    if (text && (text->empty() || secure_ || !isEditing())) text.reset();
+    if (text == markedText_) return;
+    markedText_ = std::move(text);
+    setNeedsDisplay();
+}
+
 void TextField::clear() {
     auto d = delegate();
     if (d && !d->textFieldShouldClear(std::static_pointer_cast<TextField>(shared_from_this()))) return;
@@ -122,6 +129,7 @@ void TextField::didBecomeFirstResponder() {
 }
 
 void TextField::didResignFirstResponder() {
+    markedText_.reset();
     auto self = std::static_pointer_cast<TextField>(shared_from_this());
     if (auto d = delegate()) d->textFieldDidEndEditing(self);
     sendActionsForControlEvents(ControlEventEditingDidEnd);
@@ -162,7 +170,9 @@ std::string TextField::displayedText() const {
 
 void TextField::drawContent(cairo_t* cr) const {
     Rect r = textRect();
-    if (text_ && !text_->empty()) {
+    if (markedText_) {
+        drawWithMarkedText(cr, r);
+    } else if (text_ && !text_->empty()) {
         TextLayout::draw(cr, displayedText(), font_, textColor_, r, alignment_, 1);
     } else if (placeholder_) {
         TextLayout::draw(cr, *placeholder_, font_, Color::colorWithWhite(0.7), r, alignment_, 1);
@@ -179,6 +189,24 @@ void TextField::drawContent(cairo_t* cr) const {
         cairo_move_to(cr, cx + 3, cy - 3), cairo_line_to(cr, cx - 3, cy + 3);
         cairo_stroke(cr);
     }
+}
+
+void TextField::drawWithMarkedText(cairo_t* cr, const Rect& r) const {
+    std::string shown = displayedText();
+    std::string all = shown + *markedText_;
+    TextLayout::draw(cr, all, font_, textColor_, r, alignment_, 1);
+    // The composed part is underlined, as input methods show it.
+    double before = TextLayout::measure(shown, font_, 0, 1).width;
+    double width = std::min(TextLayout::measure(all, font_, 0, 1).width, r.width());
+    double left = alignment_ == TextAlignment::Left     ? r.minX()
+                  : alignment_ == TextAlignment::Center ? r.midX() - width / 2
+                                                        : r.maxX() - width;
+    double y = r.midY() + font_.pointSize() * 0.6;
+    cairo_set_source_rgba(cr, textColor_.red(), textColor_.green(), textColor_.blue(), textColor_.alpha());
+    cairo_set_line_width(cr, 1);
+    cairo_move_to(cr, std::min(left + before, left + width), y);
+    cairo_line_to(cr, left + width, y);
+    cairo_stroke(cr);
 }
 
 }  // namespace platform

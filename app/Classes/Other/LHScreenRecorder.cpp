@@ -17,6 +17,7 @@ std::shared_ptr<LHScreenRecorder> LHScreenRecorder::start(std::optional<std::str
     auto recorder = std::make_shared<LHScreenRecorder>();
     if (snapshotDir) std::filesystem::create_directories(*snapshotDir);
     recorder->dir_ = std::move(snapshotDir);
+    if (interval <= 0) return recorder;
     std::weak_ptr<LHScreenRecorder> weak = recorder;
     recorder->timer_ = platform::Timer::scheduled(interval, true, [weak](const std::shared_ptr<platform::Timer>&) {
         if (auto self = weak.lock()) self->check();

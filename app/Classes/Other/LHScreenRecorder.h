@@ -11,7 +11,8 @@
 
 class LHScreenRecorder {
 public:
-    // Looks at the key window every `interval` seconds.
+    // Looks at the key window every `interval` seconds (0: only when check() is called, as the
+    // window on the desktop does after each frame it draws).
     static std::shared_ptr<LHScreenRecorder> start(std::optional<std::string> snapshotDir, double interval = 0.25);
     ~LHScreenRecorder();
 

@@ -1,0 +1,175 @@
+// The program with its window under a virtual X server: the window shows what the program's own
+// pictures show, and a person's sign-in, typed and clicked with real X input, reaches the device
+// list against the local cloud, its broker and a simulated air cleaner. The password typed is never
+// in what the program writes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/Classes/Login/LHLoginViewController.h"
+#include "app/Classes/Other/AppDelegate.h"
+#include "platform/ui/Snapshot.h"
+#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/ScreenHarness.h"
+#include "tests/window/support/XClient.h"
+#include "tests/window/support/XInput.h"
+#include "tests/window/support/XvfbServer.h"
+
+namespace {
+
+using windowtest::Picture;
+
+constexpr const char* kMobile = "13800000000";
+constexpr const char* kPassword = "pw-typed-by-hand-7";
+constexpr const char* kDevice = "105B0000000000A1";
+constexpr const char* kDeviceKey = "demo-device-key";
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool waitFor(const std::function<bool()>& condition, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return true;
+}
+
+std::string snapshotPath(const std::string& name) {
+    std::string dir = testsupport::binaryDir() + "/snapshots";
+    std::filesystem::create_directories(dir);
+    return dir + "/" + name + ".png";
+}
+
+class ProgramWindowTest : public testsupport::ScreenHarness {
+protected:
+    void SetUp() override {
+        ScreenHarness::SetUp();
+        if (!server.started()) GTEST_SKIP() << "no virtual X server: " << server.failure();
+    }
+
+    // Starts the program on the virtual display with `extra` settings; `cloud` is where its cloud
+    // hosts point (a closed port when there is no cloud).
+    void startProgram(const std::string& cloud, std::vector<std::pair<std::string, std::string>> extra) {
+        std::vector<std::pair<std::string, std::string>> env = {
+            {"DISPLAY", server.display()},
+            {"WAYLAND_DISPLAY", ""},
+            {"GTK_A11Y", "none"},
+            {"TOLVANE_DATA_ROOT", dir.path() + "/data"},
+            {"TOLVANE_LANGUAGES", "en-US"},
+            {"TOLVANE_REGION", "US"},
+            {"TOLVANE_WIFI_SSID", "HomeNet"},
+            {"VELMORA_API_HOST_PRODUCTION", cloud},
+            {"VELMORA_API_HOST_TEST", cloud},
+            {"VELMORA_CRASH_HOST", cloud},
+            {"VELMORA_APPSTORE_HOST", cloud},
+            {"VELMORA_PUSH_HOST_PRODUCTION", "127.0.0.1"},
+            {"VELMORA_PUSH_HOST_TEST", "127.0.0.1"},
+        };
+        env.insert(env.end(), extra.begin(), extra.end());
+        // The program laid out in this process for the geometry is pointed at the same place.
+        for (const auto& [name, value] : env) {
+            if (name.rfind("VELMORA_", 0) == 0) ::setenv(name.c_str(), value.c_str(), 1);
+        }
+        program = std::make_unique<testsupport::ChildProcess>(
+            std::vector<std::string>{TOLVANE_PROGRAM, "--snapshot-dir", screens()}, log(), env);
+        x = std::make_unique<windowtest::XClient>(server.display());
+        ASSERT_TRUE(x->connected());
+        xwindow = x->waitForWindow(program->pid(), 60);
+        ASSERT_NE(xwindow, 0u) << readAll(log());
+    }
+
+    void TearDown() override {
+        if (program) program->stop();
+        ScreenHarness::TearDown();
+    }
+
+    std::string log() const { return dir.path() + "/program.log"; }
+    std::string screens() const { return dir.path() + "/screens"; }
+    bool logShows(const std::string& fragment) const { return readAll(log()).find(fragment) != std::string::npos; }
+
+    windowtest::XvfbServer server;
+    testsupport::TempDir dir{"program-window"};
+    std::unique_ptr<testsupport::ChildProcess> program;
+    std::unique_ptr<windowtest::XClient> x;
+    unsigned long xwindow = 0;
+};
+
+TEST_F(ProgramWindowTest, TheWindowShowsTheSignInScreenAsTheProgramsPictureDoes) {
+    startProgram("127.0.0.1:" + std::to_string(testsupport::freeLoopbackPort()), {{"TOLVANE_WINDOW_SCALE", "2"}});
+    std::string picture = screens() + "/001-LHLoginViewController.png";
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(picture); }, 60)) << readAll(log());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    auto expected = Picture::fromPNG(picture);
+    ASSERT_TRUE(expected);
+    auto shot = x->capture(xwindow);
+    ASSERT_TRUE(shot);
+    shot->writePNG(snapshotPath("program-window-sign-in"));
+    ASSERT_GE(shot->width(), expected->width());
+    auto at = windowtest::locate(*shot, *expected, 40, 120);
+    ASSERT_TRUE(at);
+    EXPECT_LT(windowtest::differingShare(*shot, *expected, *at, 24), 0.005);
+    EXPECT_TRUE(program->running());
+}
+
+TEST_F(ProgramWindowTest, ASignInTypedAndClickedReachesTheDeviceList) {
+    localcloudtest::Peers peers;
+    peers.startBroker();
+    peers.startCloud();
+    peers.client().makeAccountWithDevice(kMobile, kPassword, kDevice, kDeviceKey);
+    peers.startDevice(kDevice, kDeviceKey);
+
+    std::string cloud = "127.0.0.1:" + std::to_string(peers.cloudPort());
+    for (const char* name : {"VELMORA_API_HOST_PRODUCTION", "VELMORA_API_HOST_TEST", "VELMORA_CRASH_HOST",
+                             "VELMORA_APPSTORE_HOST"}) {
+        ::setenv(name, cloud.c_str(), 1);
+    }
+
+    // Where the fields and the button are: the same screen, laid out by the same view model here.
+    ASSERT_TRUE(launch(std::make_shared<AppDelegate>()));
+    auto login = std::dynamic_pointer_cast<LHLoginViewController>(navigationStack().at(0));
+    ASSERT_TRUE(login);
+    window()->layoutIfNeeded();
+    auto centre = [](const std::shared_ptr<platform::View>& v) {
+        auto b = v->bounds();
+        return v->convertPointToView({b.midX(), b.midY()}, nullptr);
+    };
+    auto account = centre(login->userNameField.lock()), password = centre(login->passwordField.lock());
+    auto signIn = findText("Sign in");
+    ASSERT_TRUE(signIn);
+    auto button = centre(signIn);
+    std::string expectedPath = snapshotPath("program-window-sign-in-expected");
+    platform::Snapshot::ofView(window(), 1.0)->writePNG(expectedPath);
+    auto expected = Picture::fromPNG(expectedPath);
+
+    startProgram(cloud, {{"VELMORA_PUSH_PORT", std::to_string(peers.brokerPort())}, {"VELMORA_CA_FILE", peers.caFile()}});
+    ASSERT_TRUE(waitFor([&] { return logShows("screen: LHLoginViewController"); }, 60)) << readAll(log());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto shot = x->capture(xwindow);
+    auto at = windowtest::locate(*shot, *expected, 40, 120);
+    ASSERT_TRUE(at);
+    EXPECT_LT(windowtest::differingShare(*shot, *expected, *at, 24), 0.005) << "the screen is where it was looked for";
+
+    windowtest::XInput input(server.display(), xwindow, *at, 1.0, nullptr);
+    input.click(account);
+    input.type(kMobile);
+    input.click(password);
+    input.type(kPassword);
+    input.click(button);
+    ASSERT_TRUE(waitFor([&] { return logShows("screen: LHDeviceListVC"); }, 30)) << readAll(log()) << peers.logs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    x->capture(xwindow)->writePNG(snapshotPath("program-window-device-list"));
+
+    program->stop();
+    EXPECT_EQ(readAll(log()).find(kPassword), std::string::npos) << "the password was written out";
+}
+
+}  // namespace
