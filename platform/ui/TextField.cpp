@@ -170,13 +170,13 @@ std::string TextField::displayedText() const {
 
 void TextField::drawContent(cairo_t* cr) const {
     Rect r = textRect();
-    if (markedText_) {
-        drawWithMarkedText(cr, r);
-    } else if (text_ && !text_->empty()) {
-        TextLayout::draw(cr, displayedText(), font_, textColor_, r, alignment_, 1);
+    std::string shown = displayedText() + markedText_.value_or("");
+    if (!shown.empty()) {
+        TextLayout::draw(cr, shown, font_, textColor_, r, alignment_, 1);
     } else if (placeholder_) {
         TextLayout::draw(cr, *placeholder_, font_, Color::colorWithWhite(0.7), r, alignment_, 1);
     }
+    if (isEditing()) drawInsertionPoint(cr, r);
     if (isClearButtonVisible()) {
         // The clear button: a grey disc with a white cross.
         double cx = r.maxX() + 2 + kClearButtonWidth / 2, cy = bounds().midY(), rad = kClearButtonWidth / 2 - 2;
@@ -191,22 +191,31 @@ void TextField::drawContent(cairo_t* cr) const {
     }
 }
 
-void TextField::drawWithMarkedText(cairo_t* cr, const Rect& r) const {
+void TextField::drawInsertionPoint(cairo_t* cr, const Rect& r) const {
+    // Text is added at the end, so the caret and the composition sit there. It does not blink: a
+    // blinking caret would wake an idle window twice a second.
     std::string shown = displayedText();
-    std::string all = shown + *markedText_;
-    TextLayout::draw(cr, all, font_, textColor_, r, alignment_, 1);
-    // The composed part is underlined, as input methods show it.
-    double before = TextLayout::measure(shown, font_, 0, 1).width;
-    double width = std::min(TextLayout::measure(all, font_, 0, 1).width, r.width());
+    double before = shown.empty() ? 0 : TextLayout::measure(shown, font_, 0, 1).width;
+    double width = markedText_ ? TextLayout::measure(shown + *markedText_, font_, 0, 1).width : before;
+    width = std::min(width, r.width());
+    before = std::min(before, width);
     double left = alignment_ == TextAlignment::Left     ? r.minX()
                   : alignment_ == TextAlignment::Center ? r.midX() - width / 2
                                                         : r.maxX() - width;
-    double y = r.midY() + font_.pointSize() * 0.6;
-    cairo_set_source_rgba(cr, textColor_.red(), textColor_.green(), textColor_.blue(), textColor_.alpha());
-    cairo_set_line_width(cr, 1);
-    cairo_move_to(cr, std::min(left + before, left + width), y);
-    cairo_line_to(cr, left + width, y);
-    cairo_stroke(cr);
+    double size = font_.pointSize();
+    if (markedText_) {
+        // The composed part is underlined, as input methods show it.
+        double y = r.midY() + size * 0.6;
+        cairo_set_source_rgba(cr, textColor_.red(), textColor_.green(), textColor_.blue(), textColor_.alpha());
+        cairo_set_line_width(cr, 1);
+        cairo_move_to(cr, left + before, y);
+        cairo_line_to(cr, left + width, y);
+        cairo_stroke(cr);
+    }
+    double x = std::min(left + width + 1, r.maxX() - 1);
+    cairo_set_source_rgb(cr, 0, 122 / 255.0, 1);
+    cairo_rectangle(cr, x, r.midY() - size * 0.6, 2, size * 1.2);
+    cairo_fill(cr);
 }
 
 }  // namespace platform

@@ -102,7 +102,7 @@ private:
     bool showsSideView(TextFieldViewMode mode) const;
     bool offerChange(TextRange range, const std::string& replacement);
     Rect textRect() const;
-    void drawWithMarkedText(cairo_t* cr, const Rect& r) const;
+    void drawInsertionPoint(cairo_t* cr, const Rect& r) const;
 
     std::optional<std::string> text_;
     std::optional<std::string> placeholder_;

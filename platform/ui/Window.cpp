@@ -112,6 +112,8 @@ bool Window::scrollWheel(Point p, Point delta) {
 
 void Window::touchUp(Point p) {
     if (!active_) return;
+    // The finger may lift where no move was reported (moves are folded together under load).
+    if (active_->pan && active_->touch.location != p) touchMoved(p);
     auto touch = std::move(active_);
     touch->touch.location = p;
     setNeedsDisplay();

@@ -71,6 +71,18 @@ TEST_F(InputMappingTest, ADragStopsAtTheEdgesOfTheContent) {
     EXPECT_TRUE(screen->selectedRows.empty());
 }
 
+TEST_F(InputMappingTest, AFingerThatLiftsFarFromWhereItWentDownScrollsEvenWithoutMoves) {
+    Point from = screen->rowCentre(5);
+    window()->touchDown(from);
+    window()->touchMoved({from.x, from.y - 50});
+    window()->touchUp({from.x, from.y - 130});
+    EXPECT_DOUBLE_EQ(tableOffset(), 130) << "the content ends under the finger";
+    window()->touchDown(from);
+    window()->touchUp({from.x, from.y - 40});
+    EXPECT_DOUBLE_EQ(tableOffset(), 170);
+    EXPECT_TRUE(screen->selectedRows.empty());
+}
+
 TEST_F(InputMappingTest, AMoveWithinTheSlopIsStillATap) {
     Point from = screen->rowCentre(3);
     drag(from, {from.x + 4, from.y - 6}, 2);

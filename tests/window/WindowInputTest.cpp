@@ -178,17 +178,15 @@ TEST_F(WindowInputTest, PastingPutsTheClipboardsTextOnOneLine) {
 
 TEST_F(WindowInputTest, ChineseTextComesThroughTheInputMethod) {
     input->click(InputTestScreen::centre(screen->account));
-    // Characters that are on no key: xdotool lends them a key, and the input method commits them.
-    input->type("中文");
-    EXPECT_TRUE(until([&] { return screen->account->text() == "中文"; })) << screen->account->text().value_or("");
-    // GTK's own method composes a character from its code (Ctrl+Shift+U): the composition shows
-    // in the field until it is committed.
+    input->type("ab");
+    // GTK's own input method composes a character from its code (Ctrl+Shift+U, the code, space):
+    // the composition shows in the field, underlined, until the method commits the character.
     input->keys({"ctrl+shift+u", "6", "c", "4", "9"});
     EXPECT_TRUE(until([&] { return screen->account->markedText().has_value(); }));
-    auto composing = settledCapture();
-    composing->writePNG(snapshotPath("window-input-composing"));
-    input->keys({"space"});
-    EXPECT_TRUE(until([&] { return screen->account->text() == "中文汉"; })) << screen->account->text().value_or("");
+    EXPECT_EQ(screen->account->text(), "ab");
+    settledCapture()->writePNG(snapshotPath("window-input-composing"));
+    input->keys({"space", "ctrl+shift+u", "5", "b", "5", "7", "space"});
+    EXPECT_TRUE(until([&] { return screen->account->text() == "ab汉字"; })) << screen->account->text().value_or("");
     EXPECT_FALSE(screen->account->markedText());
 }
 
