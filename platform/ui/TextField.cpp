@@ -171,12 +171,13 @@ std::string TextField::displayedText() const {
 void TextField::drawContent(cairo_t* cr) const {
     Rect r = textRect();
     std::string shown = displayedText() + markedText_.value_or("");
-    if (!shown.empty()) {
+    if (isEditing()) {
+        drawEditedText(cr, r, shown);
+    } else if (!shown.empty()) {
         TextLayout::draw(cr, shown, font_, textColor_, r, alignment_, 1);
     } else if (placeholder_) {
         TextLayout::draw(cr, *placeholder_, font_, Color::colorWithWhite(0.7), r, alignment_, 1);
     }
-    if (isEditing()) drawInsertionPoint(cr, r);
     if (isClearButtonVisible()) {
         // The clear button: a grey disc with a white cross.
         double cx = r.maxX() + 2 + kClearButtonWidth / 2, cy = bounds().midY(), rad = kClearButtonWidth / 2 - 2;
@@ -191,20 +192,29 @@ void TextField::drawContent(cairo_t* cr) const {
     }
 }
 
-void TextField::drawInsertionPoint(cairo_t* cr, const Rect& r) const {
-    // Text is added at the end, so the caret and the composition sit there. It does not blink: a
-    // blinking caret would wake an idle window twice a second.
-    std::string shown = displayedText();
-    double before = shown.empty() ? 0 : TextLayout::measure(shown, font_, 0, 1).width;
-    double width = markedText_ ? TextLayout::measure(shown + *markedText_, font_, 0, 1).width : before;
-    width = std::min(width, r.width());
-    before = std::min(before, width);
-    double left = alignment_ == TextAlignment::Left     ? r.minX()
-                  : alignment_ == TextAlignment::Center ? r.midX() - width / 2
-                                                        : r.maxX() - width;
+void TextField::drawEditedText(cairo_t* cr, const Rect& r, const std::string& shown) const {
+    constexpr double kCaretWidth = 2;
     double size = font_.pointSize();
+    double width = shown.empty() ? 0 : TextLayout::measure(shown, font_, 0, 1).width;
+    // Text is added at the end, so that is what shows: text wider than the field slides left
+    // under its left edge instead of being cut short with an ellipsis.
+    double room = r.width() - kCaretWidth - 1;
+    double left = width > room                          ? r.maxX() - kCaretWidth - 1 - width
+                  : alignment_ == TextAlignment::Left   ? r.minX()
+                  : alignment_ == TextAlignment::Center ? r.midX() - width / 2
+                                                        : r.maxX() - kCaretWidth - 1 - width;
+    cairo_save(cr);
+    cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+    cairo_clip(cr);
+    if (!shown.empty()) {
+        TextLayout::draw(cr, shown, font_, textColor_, {left, r.minY(), width + 1, r.height()}, TextAlignment::Left,
+                         1);
+    } else if (placeholder_) {
+        TextLayout::draw(cr, *placeholder_, font_, Color::colorWithWhite(0.7), r, alignment_, 1);
+    }
     if (markedText_) {
         // The composed part is underlined, as input methods show it.
+        double before = TextLayout::measure(displayedText(), font_, 0, 1).width;
         double y = r.midY() + size * 0.6;
         cairo_set_source_rgba(cr, textColor_.red(), textColor_.green(), textColor_.blue(), textColor_.alpha());
         cairo_set_line_width(cr, 1);
@@ -212,10 +222,11 @@ void TextField::drawInsertionPoint(cairo_t* cr, const Rect& r) const {
         cairo_line_to(cr, left + width, y);
         cairo_stroke(cr);
     }
-    double x = std::min(left + width + 1, r.maxX() - 1);
+    // The caret does not blink: a blinking caret would wake an idle window twice a second.
     cairo_set_source_rgb(cr, 0, 122 / 255.0, 1);
-    cairo_rectangle(cr, x, r.midY() - size * 0.6, 2, size * 1.2);
+    cairo_rectangle(cr, left + width + 1, r.midY() - size * 0.6, kCaretWidth, size * 1.2);
     cairo_fill(cr);
+    cairo_restore(cr);
 }
 
 }  // namespace platform

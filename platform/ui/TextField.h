@@ -102,7 +102,8 @@ private:
     bool showsSideView(TextFieldViewMode mode) const;
     bool offerChange(TextRange range, const std::string& replacement);
     Rect textRect() const;
-    void drawInsertionPoint(cairo_t* cr, const Rect& r) const;
+    // The text of a field being edited, its end in sight, with the composition and the caret.
+    void drawEditedText(cairo_t* cr, const Rect& r, const std::string& shown) const;
 
     std::optional<std::string> text_;
     std::optional<std::string> placeholder_;

@@ -227,6 +227,27 @@ TEST_F(InputMappingTest, ComposedTextShowsUntilCommittedAndNeverInASecureField) 
     EXPECT_FALSE(screen->password->markedText());
 }
 
+TEST_F(InputMappingTest, TheFieldBeingEditedShowsTheEndOfItsTextAndTheCaret) {
+    auto caretNear = [&](const std::shared_ptr<platform::Snapshot>& shot, double fromX, double toX) {
+        platform::Point mid = InputTestScreen::centre(screen->account);
+        for (double x = fromX; x <= toX; x += 0.5) {
+            auto c = shot->colorAt({x, mid.y});
+            if (c && c->blue() > 0.9 && c->red() < 0.1 && c->green() > 0.35 && c->green() < 0.6) return true;
+        }
+        return false;
+    };
+    auto field = screen->account->convertRectToView(screen->account->bounds(), nullptr);
+    tap(screen->account);
+    EXPECT_TRUE(caretNear(snapshot(), field.minX(), field.minX() + 4)) << "an empty field: the caret at the start";
+    Keyboard::insertText("abc");
+    EXPECT_FALSE(caretNear(snapshot(), field.minX(), field.minX() + 4));
+    Keyboard::insertText(std::string(60, 'W'));
+    auto typed = snapshot("input-long-text");
+    EXPECT_TRUE(caretNear(typed, field.maxX() - 5, field.maxX())) << "the end, where typing goes, is in sight";
+    screen->account->resignFirstResponder();
+    EXPECT_FALSE(caretNear(snapshot(), field.minX(), field.maxX())) << "no caret once editing ends";
+}
+
 TEST_F(InputMappingTest, ChangesToViewsSetTheDisplayMarkAndTellTheObserverOncePerFrame) {
     int asked = 0;
     platform::DisplayMark::setObserver([&] { ++asked; });
