@@ -3,20 +3,50 @@
 set(VELMORA_SANITIZER_FLAGS "")
 if(VELMORA_SANITIZE)
   set(VELMORA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # What the leak checker may ignore is decided by the sanitized programs, not shipped in a library.
+  add_library(velmora_sanitizer_options OBJECT ${CMAKE_CURRENT_LIST_DIR}/sanitizer/LeakSuppressions.cpp)
 endif()
 
-# Our own code builds warning-free with -Wall -Wextra.
+# Our own code builds warning-free with -Wall -Wextra. Sanitized executables carry the leak
+# checker's suppressions.
 function(velmora_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra ${VELMORA_SANITIZER_FLAGS})
   target_link_options(${target} PRIVATE ${VELMORA_SANITIZER_FLAGS})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  get_target_property(type ${target} TYPE)
+  if(VELMORA_SANITIZE AND type STREQUAL "EXECUTABLE")
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:velmora_sanitizer_options>)
+  endif()
 endfunction()
 
 # A target that is loaded into a program we do not build (the broker plug-in) must not carry the
 # sanitizer runtime: only the warnings apply.
 function(velmora_foreign_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# Each library exports only its own include root: a folder of the build tree holding a link named
+# like the library's source folder, so that its users resolve "platform/Queue.h" and nothing of any
+# other folder. An include of a folder the target does not link fails to compile.
+set(VELMORA_INCLUDE_ROOTS ${PROJECT_BINARY_DIR}/include-roots)
+
+function(velmora_include_root target scope name folder)
+  set(root ${VELMORA_INCLUDE_ROOTS}/${name})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
+# An include root of single files: the public headers of a library whose other headers stay its own.
+function(velmora_header_root target scope name folder)
+  set(root ${VELMORA_INCLUDE_ROOTS}/${name})
+  file(REMOVE_RECURSE ${root})
+  foreach(header ${ARGN})
+    get_filename_component(parent ${root}/${folder}/${header} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder}/${header} ${root}/${folder}/${header} SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} ${scope} ${root})
 endfunction()
 
 # Sources of a folder tree; new files are picked up without editing the list.

@@ -75,7 +75,7 @@ extern "C" void onSignal(int sig) { pendingSignal = sig; }
 int ApplicationMain(int, char**, std::shared_ptr<ApplicationDelegate> delegate) {
     auto app = Application::shared();
     app->setDelegate(std::move(delegate));
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGCONT}) ::sigaction(sig, &sa, nullptr);

@@ -15,7 +15,9 @@ class Window;
 class ApplicationDelegate {
 public:
     virtual ~ApplicationDelegate() = default;
-    virtual bool didFinishLaunching(const std::shared_ptr<Application>&, const nlohmann::json& /*options*/) { return true; }
+    virtual bool didFinishLaunching(const std::shared_ptr<Application>&, const nlohmann::json& /*options*/) {
+        return true;
+    }
     virtual void willResignActive(const std::shared_ptr<Application>&) {}
     virtual void didEnterBackground(const std::shared_ptr<Application>&) {}
     virtual void willEnterForeground(const std::shared_ptr<Application>&) {}
@@ -44,8 +46,8 @@ public:
 
     // Main thread only. Each calls the delegate, then posts the matching notification.
     bool finishLaunching(const nlohmann::json& options = nullptr);
-    void enterBackground();       // will resign active, did enter background
-    void enterForeground();       // will enter foreground, did become active
+    void enterBackground();  // will resign active, did enter background
+    void enterForeground();  // will enter foreground, did become active
     void terminate();
 
     // The windows shown so far, in the order they were first shown, and the key window.

@@ -6,6 +6,7 @@
 
 #include "platform/Files.h"
 #include "platform/Locale.h"
+#include "platform/ProgramIdentity.h"
 
 namespace platform {
 
@@ -40,7 +41,7 @@ std::shared_ptr<Bundle> Bundle::main() {
     std::lock_guard lock(s.mutex);
     if (!s.bundle) {
         std::string path = s.path;
-        if (const char* env = std::getenv("TOLVANE_BUNDLE"); env && *env) path = env;
+        if (auto env = ProgramIdentity::environment("BUNDLE"); env && !env->empty()) path = *env;
         if (path.empty()) return nullptr;
         s.bundle = std::make_shared<Bundle>(path);
     }
@@ -86,7 +87,8 @@ std::vector<std::string> Bundle::localizations() const {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(path_, ec)) {
         auto name = entry.path().filename().string();
-        if (entry.is_directory() && name.size() > 6 && name.ends_with(".lproj")) out.push_back(name.substr(0, name.size() - 6));
+        if (entry.is_directory() && name.size() > 6 && name.ends_with(".lproj"))
+            out.push_back(name.substr(0, name.size() - 6));
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -112,7 +114,8 @@ std::vector<std::string> Bundle::preferredLocalizations() const {
         }
     }
     std::string dev = "en";
-    if (auto d = objectForInfoDictionaryKey("CFBundleDevelopmentRegion"); d && d->is_string()) dev = d->get<std::string>();
+    if (auto d = objectForInfoDictionaryKey("CFBundleDevelopmentRegion"); d && d->is_string())
+        dev = d->get<std::string>();
     for (const auto& a : available) {
         if (lower(a) == lower(dev)) add(a);
     }

@@ -15,7 +15,7 @@ namespace platform {
 
 class Bundle {
 public:
-    // The program's bundle: $TOLVANE_BUNDLE, else the folder set with setMainBundlePath().
+    // The program's bundle: $<prefix>_BUNDLE, else the folder set with setMainBundlePath().
     static std::shared_ptr<Bundle> main();
     static void setMainBundlePath(const std::string& path);
     // A bundle at a path (sub-bundles such as the SDK's strings bundle); none when it is no folder.

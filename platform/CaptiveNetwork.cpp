@@ -1,15 +1,16 @@
 #include "platform/CaptiveNetwork.h"
 
+#include "platform/ProgramIdentity.h"
 #include "platform/ProviderSlot.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <linux/wireless.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 namespace platform {
 
@@ -20,20 +21,21 @@ namespace {
 class SystemCaptiveNetwork : public CaptiveNetworkProvider {
 public:
     std::vector<std::string> supportedInterfaces() override {
-        if (std::getenv("TOLVANE_WIFI_SSID")) return {"wlan0"};
+        if (ProgramIdentity::environment("WIFI_SSID")) return {"wlan0"};
         std::vector<std::string> names;
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator("/sys/class/net", ec)) {
-            if (std::filesystem::exists(entry.path() / "wireless", ec)) names.push_back(entry.path().filename().string());
+            if (std::filesystem::exists(entry.path() / "wireless", ec))
+                names.push_back(entry.path().filename().string());
         }
         std::sort(names.begin(), names.end());
         return names;
     }
 
     std::optional<nlohmann::json> currentNetworkInfo(const std::string& interfaceName) override {
-        if (const char* ssid = std::getenv("TOLVANE_WIFI_SSID")) {
-            if (!*ssid) return std::nullopt;
-            return nlohmann::json{{"SSID", ssid}, {"BSSID", "00:00:00:00:00:00"}};
+        if (auto ssid = ProgramIdentity::environment("WIFI_SSID")) {
+            if (ssid->empty()) return std::nullopt;
+            return nlohmann::json{{"SSID", *ssid}, {"BSSID", "00:00:00:00:00:00"}};
         }
         int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
         if (fd < 0) return std::nullopt;

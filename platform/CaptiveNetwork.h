@@ -1,7 +1,7 @@
 #pragma once
 // The joined Wi-Fi network (captive-network calls): the supported interfaces and each one's current
 // network information {"SSID": ..., "BSSID": ...}. The system provider reads the wireless
-// interfaces; $TOLVANE_WIFI_SSID replaces the answer (set and empty means no Wi-Fi joined).
+// interfaces; $<prefix>_WIFI_SSID replaces the answer (set and empty means no Wi-Fi joined).
 #include <memory>
 #include <mutex>
 #include <optional>

@@ -1,18 +1,18 @@
 #include "platform/CrashReporter.h"
 
+#include <execinfo.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <execinfo.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
-#include <unistd.h>
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -43,7 +43,8 @@ size_t appendNumber(char* out, size_t at, size_t capacity, long long value) {
     char digits[24];
     int n = 0;
     bool negative = value < 0;
-    unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    unsigned long long v =
+        negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     do {
         digits[n++] = static_cast<char>('0' + v % 10);
         v /= 10;

@@ -12,7 +12,8 @@ namespace platform {
 class CrashReporter {
 public:
     // Delivers one report to `url`; calls `done` with whether the collector accepted it.
-    using Sender = std::function<void(const std::string& url, const nlohmann::json& report, std::function<void(bool)> done)>;
+    using Sender =
+        std::function<void(const std::string& url, const nlohmann::json& report, std::function<void(bool)> done)>;
 
     // Records fatal signals of this process from now on; `reportURL` is where stored reports go.
     static void install(const std::string& reportURL);

@@ -1,10 +1,10 @@
 #include "platform/DeviceIdentity.h"
 
+#include <sys/utsname.h>
+#include <unistd.h>
 #include <cctype>
 #include <mutex>
 #include <random>
-#include <sys/utsname.h>
-#include <unistd.h>
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -30,7 +30,10 @@ bool looksLikeUUID(const std::string& s) {
     if (s.size() != 36) return false;
     for (size_t i = 0; i < s.size(); ++i) {
         bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? s[i] != '-' : !(std::isxdigit(static_cast<unsigned char>(s[i])) && !std::islower(static_cast<unsigned char>(s[i])))) return false;
+        if (dash
+                ? s[i] != '-'
+                : !(std::isxdigit(static_cast<unsigned char>(s[i])) && !std::islower(static_cast<unsigned char>(s[i]))))
+            return false;
     }
     return true;
 }

@@ -9,10 +9,10 @@ namespace platform {
 class DeviceIdentity {
 public:
     virtual ~DeviceIdentity() = default;
-    virtual std::string machine() = 0;         // uname machine, e.g. "x86_64"
-    virtual std::string systemName() = 0;      // e.g. "Linux"
-    virtual std::string systemVersion() = 0;   // uname release
-    virtual std::string deviceName() = 0;      // host name
+    virtual std::string machine() = 0;        // uname machine, e.g. "x86_64"
+    virtual std::string systemName() = 0;     // e.g. "Linux"
+    virtual std::string systemVersion() = 0;  // uname release
+    virtual std::string deviceName() = 0;     // host name
     // An upper-case UUID made on first use and kept under the data root.
     virtual std::string identifierForVendor() = 0;
 

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/ProgramIdentity.h"
+
 namespace platform {
 
 namespace {
@@ -56,7 +58,7 @@ std::vector<std::string> Locale::preferredLanguages() {
         std::lock_guard lock(state().mutex);
         if (!state().languages.empty()) return state().languages;
     }
-    if (const char* v = std::getenv("TOLVANE_LANGUAGES"); v && *v) return split(v, ',');
+    if (auto v = ProgramIdentity::environment("LANGUAGES"); v && !v->empty()) return split(*v, ',');
     std::vector<std::string> out;
     // LANGUAGE is a priority list of POSIX names ("zh_CN:en").
     if (const char* v = std::getenv("LANGUAGE"); v && *v) {
@@ -76,7 +78,7 @@ std::string Locale::currentRegion() {
         std::lock_guard lock(state().mutex);
         if (state().region) return *state().region;
     }
-    if (const char* v = std::getenv("TOLVANE_REGION"); v && *v) return v;
+    if (auto v = ProgramIdentity::environment("REGION"); v && !v->empty()) return *v;
     std::string loc = envLocale();
     std::string name = loc.substr(0, loc.find_first_of(".@"));
     auto us = name.find('_');

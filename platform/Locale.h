@@ -1,7 +1,7 @@
 #pragma once
-// The user's preferred languages and region, from the environment: $TOLVANE_LANGUAGES (comma-
+// The user's preferred languages and region, from the environment: $<prefix>_LANGUAGES (comma-
 // separated tags such as "zh-Hans-CN,en-GB"), else LANGUAGE / LC_ALL / LC_MESSAGES / LANG
-// (zh_CN -> zh-Hans-CN, zh_TW -> zh-Hant-TW); region from $TOLVANE_REGION or the locale's territory.
+// (zh_CN -> zh-Hans-CN, zh_TW -> zh-Hant-TW); region from $<prefix>_REGION or the locale's territory.
 #include <optional>
 #include <string>
 #include <vector>

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/ProgramIdentity.h"
 #include "platform/ProviderSlot.h"
 #include "platform/Queue.h"
 #include "platform/Settings.h"
@@ -15,7 +16,7 @@ namespace {
 class SettingsLocationSource : public LocationSource {
 public:
     std::optional<Location> currentLocation() override {
-        auto text = Settings::value("", "TOLVANE_LOCATION");
+        auto text = Settings::value("", ProgramIdentity::environmentName("LOCATION"));
         if (!text || text->empty()) return std::nullopt;
         auto comma = text->find(',');
         if (comma == std::string::npos) return std::nullopt;
@@ -24,13 +25,14 @@ public:
         std::string lat = text->substr(0, comma), lon = text->substr(comma + 1);
         double la = std::strtod(lat.c_str(), &end1);
         double lo = std::strtod(lon.c_str(), &end2);
-        if (end1 == lat.c_str() || end2 == lon.c_str() || la < -90 || la > 90 || lo < -180 || lo > 180) return std::nullopt;
+        if (end1 == lat.c_str() || end2 == lon.c_str() || la < -90 || la > 90 || lo < -180 || lo > 180)
+            return std::nullopt;
         return Location{la, lo};
     }
     std::vector<Placemark> reverseGeocode(const Location& location) override {
         Placemark p;
         p.location = location;
-        p.locality = Settings::value("", "TOLVANE_LOCALITY", "");
+        p.locality = Settings::value("", ProgramIdentity::environmentName("LOCALITY"), "");
         p.name = p.locality;
         return {p};
     }

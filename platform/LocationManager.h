@@ -1,7 +1,7 @@
 #pragma once
 // Location (CoreLocation): a manager that reports fixes to its delegate on the main queue, and a
-// reverse geocoder. The system source is a setting: $TOLVANE_LOCATION "latitude,longitude" (none
-// when unset, so no fix is ever reported) and $TOLVANE_LOCALITY, the place name the geocoder gives.
+// reverse geocoder. The system source is a setting: $<prefix>_LOCATION "latitude,longitude" (none
+// when unset, so no fix is ever reported) and $<prefix>_LOCALITY, the place name the geocoder gives.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,7 +19,7 @@ struct Location {
 
 struct Placemark {
     Location location;
-    std::string locality;        // city
+    std::string locality;  // city
     std::string subLocality;
     std::string administrativeArea;
     std::string country;

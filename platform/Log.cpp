@@ -1,12 +1,14 @@
 #include "platform/Log.h"
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
-#include <unistd.h>
 #include <vector>
+
+#include "platform/ProgramIdentity.h"
 
 namespace platform {
 
@@ -45,7 +47,8 @@ void Log::write(const std::string& message) {
             return;
         }
     }
-    std::string line = stamp() + " TolvaneAirCleaner[" + std::to_string(::getpid()) + "] " + message + "\n";
+    std::string line =
+        stamp() + " " + ProgramIdentity::current().name + "[" + std::to_string(::getpid()) + "] " + message + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 

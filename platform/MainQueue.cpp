@@ -39,8 +39,7 @@ void MainQueue::setWakeHandler(std::function<void()> handler) {
 std::optional<Task> MainQueue::take(double waitSeconds) {
     std::unique_lock lock(mutex_);
     if (tasks_.empty() && waitSeconds > 0 && !stop_) {
-        ready_.wait_for(lock, std::chrono::duration<double>(waitSeconds),
-                        [&] { return !tasks_.empty() || stop_; });
+        ready_.wait_for(lock, std::chrono::duration<double>(waitSeconds), [&] { return !tasks_.empty() || stop_; });
     }
     if (tasks_.empty()) return std::nullopt;
     Task t = std::move(tasks_.front());

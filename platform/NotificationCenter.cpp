@@ -49,7 +49,8 @@ void NotificationCenter::post(const Notification& notification) {
         bool stillObserving;
         {
             std::lock_guard lock(mutex_);
-            stillObserving = std::any_of(entries_.begin(), entries_.end(), [id = id](const Entry& e) { return e.id == id; });
+            stillObserving =
+                std::any_of(entries_.begin(), entries_.end(), [id = id](const Entry& e) { return e.id == id; });
         }
         if (stillObserving && *handler) (*handler)(notification);
     }

@@ -44,8 +44,7 @@ public:
     // `name` empty observes every notification. `object`, when given, restricts to that sender.
     [[nodiscard]] std::unique_ptr<ObserverToken> addObserver(const std::string& name, Handler handler,
                                                              std::shared_ptr<void> object = nullptr);
-    void post(const std::string& name, std::shared_ptr<void> object = nullptr,
-              nlohmann::json userInfo = nullptr);
+    void post(const std::string& name, std::shared_ptr<void> object = nullptr, nlohmann::json userInfo = nullptr);
     void post(const Notification& notification);
 
     size_t observerCount(const std::string& name) const;

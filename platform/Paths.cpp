@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/ProgramIdentity.h"
+
 namespace platform {
 
 namespace {
@@ -21,10 +23,11 @@ std::string Paths::dataRoot() {
         std::lock_guard lock(rootMutex());
         if (!rootOverride().empty()) return rootOverride();
     }
-    if (const char* r = std::getenv("TOLVANE_DATA_ROOT"); r && *r) return r;
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/TolvaneAirCleaner";
+    if (auto root = ProgramIdentity::environment("DATA_ROOT"); root && !root->empty()) return *root;
+    std::string folder = ProgramIdentity::current().dataFolder;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/" + folder;
     const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.local/share/TolvaneAirCleaner";
+    return std::string(home && *home ? home : "/tmp") + "/.local/share/" + folder;
 }
 
 void Paths::setDataRoot(const std::string& root) {

@@ -1,6 +1,6 @@
 #pragma once
-// File locations under the data root: $TOLVANE_DATA_ROOT, else $XDG_DATA_HOME/TolvaneAirCleaner,
-// else ~/.local/share/TolvaneAirCleaner.
+// File locations under the data root: $<prefix>_DATA_ROOT, else $XDG_DATA_HOME/<data folder>, else
+// ~/.local/share/<data folder> (prefix and folder of the ProgramIdentity).
 #include <string>
 
 namespace platform {

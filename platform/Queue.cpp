@@ -80,8 +80,7 @@ private:
 
 class SerialQueue : public Queue {
 public:
-    explicit SerialQueue(const std::string& label)
-        : Queue(Kind::Serial, label), work_(std::make_shared<WorkList>()) {}
+    explicit SerialQueue(const std::string& label) : Queue(Kind::Serial, label), work_(std::make_shared<WorkList>()) {}
 
     ~SerialQueue() override {
         {

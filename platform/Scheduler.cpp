@@ -23,9 +23,7 @@ struct Scheduler::Impl {
         std::shared_ptr<std::atomic<bool>> active;
     };
     struct Later {
-        bool operator()(const Item& a, const Item& b) const {
-            return a.due != b.due ? a.due > b.due : a.seq > b.seq;
-        }
+        bool operator()(const Item& a, const Item& b) const { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
     };
 
     // Guards items: any thread schedules.

@@ -15,7 +15,10 @@ double clampInterval(double interval) { return std::max(interval, 0.0001); }
 }  // namespace
 
 Timer::Timer(double interval, bool repeats, Callback callback, nlohmann::json userInfo)
-    : interval_(clampInterval(interval)), repeats_(repeats), callback_(std::move(callback)), userInfo_(std::move(userInfo)) {}
+    : interval_(clampInterval(interval)),
+      repeats_(repeats),
+      callback_(std::move(callback)),
+      userInfo_(std::move(userInfo)) {}
 
 Timer::~Timer() = default;
 

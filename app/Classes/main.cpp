@@ -13,11 +13,11 @@
 #include <string>
 
 #include "app/Classes/Other/AppDelegate.h"
-#include "app/Classes/Other/LHAutoSignIn.h"
-#include "app/Classes/Other/LHScreenRecorder.h"
+#include "app/Linux/AutoSignIn.h"
+#include "app/Linux/Identity.h"
+#include "app/Linux/ScreenRecorder.h"
 #include "platform/Application.h"
 #include "platform/Bundle.h"
-#include "platform/Settings.h"
 #include "platform/window/WindowApplication.h"
 
 namespace {
@@ -28,17 +28,11 @@ int usage(const char* program, int code) {
     return code;
 }
 
-// Pixels per point of the window: 1 or 2.
-double windowScale(const char* program) {
-    std::string value = platform::Settings::value("TolvaneWindowScale", "TOLVANE_WINDOW_SCALE", "1");
-    if (value == "1" || value == "2") return std::stod(value);
-    std::fprintf(stderr, "%s: TOLVANE_WINDOW_SCALE is 1 or 2, not \"%s\"; using 1\n", program, value.c_str());
-    return 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything reads a path, a setting or a file.
+    platform::ProgramIdentity::set(programIdentity());
     std::optional<std::string> snapshotDir, account;
     bool headless = false;
     for (int i = 1; i < argc; ++i) {
@@ -63,12 +57,11 @@ int main(int argc, char** argv) {
     // Both start with the loop: the recorder logs each screen change (and pictures it when asked),
     // the sign-in waits for the sign-in screen. With a window the recorder looks after each frame
     // instead of on a timer, so that an idle window stays asleep.
-    auto recorder = LHScreenRecorder::start(snapshotDir, windowed ? 0 : 0.25);
-    auto signIn = account ? LHAutoSignIn::start(*account, password) : nullptr;
+    auto recorder = ScreenRecorder::start(snapshotDir, windowed ? 0 : 0.25);
+    auto signIn = account ? AutoSignIn::start(*account, password) : nullptr;
     int result = 0;
     if (windowed) {
         platform::ScreenWindowOptions options;
-        options.scale = windowScale(argv[0]);
         options.didDisplay = [recorder] { recorder->check(); };
         result = platform::WindowApplication::run(argc, argv, std::make_shared<AppDelegate>(), std::move(options));
     } else {

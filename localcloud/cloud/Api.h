@@ -22,7 +22,9 @@ struct ApiReply {
     std::string message = "success";
     std::optional<nlohmann::json> data;
 
-    static ApiReply ok(std::optional<nlohmann::json> data = std::nullopt) { return {result::kSuccess, "success", std::move(data)}; }
+    static ApiReply ok(std::optional<nlohmann::json> data = std::nullopt) {
+        return {result::kSuccess, "success", std::move(data)};
+    }
     static ApiReply fail(int code, std::string message) { return {code, std::move(message), std::nullopt}; }
 };
 
@@ -40,10 +42,10 @@ struct ApiRequest {
 };
 
 enum class TokenMode {
-    None,        // no token read
-    Optional,    // a token, when sent, must be live
-    Required,    // a live token
-    Refresh,     // a known token within its refresh window, live or not
+    None,      // no token read
+    Optional,  // a token, when sent, must be live
+    Required,  // a live token
+    Refresh,   // a known token within its refresh window, live or not
 };
 
 struct ApiContext {

@@ -55,10 +55,10 @@ Cert newCertificate(EVP_PKEY* key, const std::string& commonName, long days) {
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), days * 24 * 3600);
     X509_set_pubkey(cert.get(), key);
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>("Velmora local cloud"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Velmora local cloud"),
+                               -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName.c_str()), -1,
+                               -1, 0);
     return cert;
 }
 
@@ -107,9 +107,8 @@ CertificatePaths ensureCertificates(const std::string& stateDir, const std::vect
         addExtension(ca.get(), ca.get(), NID_key_usage, "critical,keyCertSign,cRLSign");
         addExtension(ca.get(), ca.get(), NID_subject_key_identifier, "hash");
         check(X509_sign(ca.get(), caKey.get(), EVP_sha256()) > 0, "CA signing failed");
-        writePem(caKeyPath, 0600, [&](FILE* f) {
-            return PEM_write_PrivateKey(f, caKey.get(), nullptr, nullptr, 0, nullptr, nullptr);
-        });
+        writePem(caKeyPath, 0600,
+                 [&](FILE* f) { return PEM_write_PrivateKey(f, caKey.get(), nullptr, nullptr, 0, nullptr, nullptr); });
         writePem(paths.caCertificate, 0644, [&](FILE* f) { return PEM_write_X509(f, ca.get()); });
         fs::remove(paths.serverCertificate);  // a new CA needs a new server certificate
     }
@@ -131,9 +130,8 @@ CertificatePaths ensureCertificates(const std::string& stateDir, const std::vect
         addExtension(cert.get(), ca.get(), NID_subject_alt_name, san);
         addExtension(cert.get(), ca.get(), NID_authority_key_identifier, "keyid:always");
         check(X509_sign(cert.get(), caKey.get(), EVP_sha256()) > 0, "server signing failed");
-        writePem(paths.serverKey, 0600, [&](FILE* f) {
-            return PEM_write_PrivateKey(f, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-        });
+        writePem(paths.serverKey, 0600,
+                 [&](FILE* f) { return PEM_write_PrivateKey(f, key.get(), nullptr, nullptr, 0, nullptr, nullptr); });
         writePem(paths.serverCertificate, 0644, [&](FILE* f) { return PEM_write_X509(f, cert.get()); });
     }
     return paths;

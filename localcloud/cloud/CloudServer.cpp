@@ -109,8 +109,8 @@ std::string CloudServer::handle(const std::string& path, const Parameters& param
 
 bool CloudServer::listen() {
     auto certificates = ensureCertificates(config_.stateDir, {config_.host, "localhost", "127.0.0.1"});
-    server_ = std::make_unique<httplib::SSLServer>(certificates.serverCertificate.c_str(),
-                                                   certificates.serverKey.c_str());
+    server_ =
+        std::make_unique<httplib::SSLServer>(certificates.serverCertificate.c_str(), certificates.serverKey.c_str());
     if (!server_->is_valid()) return false;
 
     const std::string prefix = config_.pathPrefix;

@@ -53,9 +53,7 @@ void DeviceBridge::onConnect(mosquitto* client, void* self, int rc) {
     mosquitto_subscribe(client, nullptr, "#", 0);
 }
 
-void DeviceBridge::onDisconnect(mosquitto*, void* self, int) {
-    static_cast<DeviceBridge*>(self)->connected_ = false;
-}
+void DeviceBridge::onDisconnect(mosquitto*, void* self, int) { static_cast<DeviceBridge*>(self)->connected_ = false; }
 
 void DeviceBridge::onMessage(mosquitto*, void* self, const mosquitto_message* message) {
     auto* bridge = static_cast<DeviceBridge*>(self);
@@ -76,8 +74,8 @@ bool DeviceBridge::sendControl(const std::string& deviceId, const std::string& s
     if (!connected_) return false;
     std::string topic = std::string(schema::kCommandTopicPrefix) + deviceId;
     std::string line = DevicePath{deviceId, sensorId, "1", value}.toString();
-    return mosquitto_publish(client_, nullptr, topic.c_str(), static_cast<int>(line.size()), line.data(), 1,
-                             false) == MOSQ_ERR_SUCCESS;
+    return mosquitto_publish(client_, nullptr, topic.c_str(), static_cast<int>(line.size()), line.data(), 1, false) ==
+           MOSQ_ERR_SUCCESS;
 }
 
 }  // namespace localcloud

@@ -5,11 +5,11 @@ namespace localcloud::result {
 inline constexpr int kSuccess = 0;
 inline constexpr int kBadSignature = 10001;
 inline constexpr int kNeedToken = 10002;
-inline constexpr int kTokenExpired = 10003;   // the SDK answers it with a refresh
+inline constexpr int kTokenExpired = 10003;  // the SDK answers it with a refresh
 inline constexpr int kTokenUnknown = 10012;
 inline constexpr int kTokenRevoked = 10013;
 inline constexpr int kDeviceNotFound = 20001;
-inline constexpr int kDeviceExists = 20002;   // already bound: the add-device screen stops on it
+inline constexpr int kDeviceExists = 20002;  // already bound: the add-device screen stops on it
 inline constexpr int kDeviceOffline = 20004;
 inline constexpr int kWrongPassword = 20007;
 inline constexpr int kMobileExists = 20012;

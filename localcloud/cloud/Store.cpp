@@ -14,8 +14,7 @@ namespace localcloud {
 
 namespace {
 std::int64_t realNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -65,8 +64,8 @@ std::int64_t Store::now() {
 void Store::advanceClock(std::int64_t seconds) {
     std::lock_guard lock(mutex_);
     SQLite::Statement q(db_,
-        "INSERT INTO meta(key, value) VALUES('clock_offset', ?) "
-        "ON CONFLICT(key) DO UPDATE SET value = CAST(CAST(value AS INTEGER) + ? AS TEXT)");
+                        "INSERT INTO meta(key, value) VALUES('clock_offset', ?) "
+                        "ON CONFLICT(key) DO UPDATE SET value = CAST(CAST(value AS INTEGER) + ? AS TEXT)");
     q.bind(1, std::to_string(seconds));
     q.bind(2, static_cast<std::int64_t>(seconds));
     q.exec();
@@ -82,7 +81,8 @@ std::optional<Account> Store::accountByMobile(const std::string& mobile) {
 
 std::int64_t Store::createAccount(const Account& a) {
     std::lock_guard lock(mutex_);
-    SQLite::Statement q(db_,
+    SQLite::Statement q(
+        db_,
         "INSERT INTO accounts(mobile, area_code, email, pw_salt, pw_hash, pw_iterations, user_digit, created) "
         "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
     q.bind(1, a.mobile);
@@ -157,7 +157,8 @@ void Store::revokeTokensOf(std::int64_t accountId) {
 void Store::saveTicket(const SmsTicket& t) {
     std::lock_guard lock(mutex_);
     SQLite::Statement q(db_,
-        "INSERT INTO sms_tickets(ticket, mobile, area_code, type, code, created, expires_at) VALUES(?, ?, ?, ?, ?, ?, ?)");
+                        "INSERT INTO sms_tickets(ticket, mobile, area_code, type, code, created, expires_at) VALUES(?, "
+                        "?, ?, ?, ?, ?, ?)");
     q.bind(1, t.ticket);
     q.bind(2, t.mobile);
     q.bind(3, t.areaCode);
@@ -200,7 +201,8 @@ void Store::useTicket(const std::string& ticket) {
 
 void Store::registerDevice(const std::string& deviceId, const std::string& type, const PasswordHash& key) {
     std::lock_guard lock(mutex_);
-    SQLite::Statement q(db_,
+    SQLite::Statement q(
+        db_,
         "INSERT INTO devices(device_id, type, key_salt, key_hash, key_iterations) VALUES(?, ?, ?, ?, ?) "
         "ON CONFLICT(device_id) DO UPDATE SET type = excluded.type, key_salt = excluded.key_salt, "
         "key_hash = excluded.key_hash, key_iterations = excluded.key_iterations");
@@ -251,8 +253,8 @@ std::vector<Device> Store::devicesOf(std::int64_t accountId) {
 void Store::bindDevice(const Device& d, std::int64_t owner) {
     std::lock_guard lock(mutex_);
     SQLite::Statement q(db_,
-        "UPDATE devices SET owner = ?, title = ?, model = ?, product_id = ?, hardware_version = ?, "
-        "bound_at = ? WHERE device_id = ? AND owner IS NULL");
+                        "UPDATE devices SET owner = ?, title = ?, model = ?, product_id = ?, hardware_version = ?, "
+                        "bound_at = ? WHERE device_id = ? AND owner IS NULL");
     q.bind(1, static_cast<std::int64_t>(owner));
     q.bind(2, d.title);
     q.bind(3, d.model);
@@ -263,22 +265,28 @@ void Store::bindDevice(const Device& d, std::int64_t owner) {
     q.exec();
 }
 
-void Store::modifyDevice(const std::string& deviceId, const std::string& title,
-                         const std::optional<std::string>& about, const std::optional<std::string>& tags) {
+void Store::modifyDevice(const std::string& deviceId, const std::string& title, const std::optional<std::string>& about,
+                         const std::optional<std::string>& tags) {
     std::lock_guard lock(mutex_);
-    SQLite::Statement q(db_,
-        "UPDATE devices SET title = ?, about = COALESCE(?, about), tags = COALESCE(?, tags) WHERE device_id = ?");
+    SQLite::Statement q(
+        db_, "UPDATE devices SET title = ?, about = COALESCE(?, about), tags = COALESCE(?, tags) WHERE device_id = ?");
     q.bind(1, title);
-    if (about) q.bind(2, *about); else q.bind(2);
-    if (tags) q.bind(3, *tags); else q.bind(3);
+    if (about)
+        q.bind(2, *about);
+    else
+        q.bind(2);
+    if (tags)
+        q.bind(3, *tags);
+    else
+        q.bind(3);
     q.bind(4, deviceId);
     q.exec();
 }
 
 void Store::unbindDevice(const std::string& deviceId) {
     std::lock_guard lock(mutex_);
-    SQLite::Statement q(db_,
-        "UPDATE devices SET owner = NULL, title = '', about = '', tags = '', bound_at = 0 WHERE device_id = ?");
+    SQLite::Statement q(
+        db_, "UPDATE devices SET owner = NULL, title = '', about = '', tags = '', bound_at = 0 WHERE device_id = ?");
     q.bind(1, deviceId);
     q.exec();
 }
@@ -301,7 +309,8 @@ void Store::setDeviceOnline(const std::string& deviceId, bool online) {
 
 void Store::setServiceCredential(const std::string& name, const PasswordHash& h) {
     std::lock_guard lock(mutex_);
-    SQLite::Statement q(db_,
+    SQLite::Statement q(
+        db_,
         "INSERT INTO services(name, salt, hash, iterations) VALUES(?, ?, ?, ?) "
         "ON CONFLICT(name) DO UPDATE SET salt = excluded.salt, hash = excluded.hash, iterations = excluded.iterations");
     q.bind(1, name);
@@ -314,7 +323,10 @@ void Store::setServiceCredential(const std::string& name, const PasswordHash& h)
 void Store::appendAppLog(std::optional<std::int64_t> accountId, const std::string& line) {
     std::lock_guard lock(mutex_);
     SQLite::Statement q(db_, "INSERT INTO app_log(account_id, line, at) VALUES(?, ?, ?)");
-    if (accountId) q.bind(1, static_cast<std::int64_t>(*accountId)); else q.bind(1);
+    if (accountId)
+        q.bind(1, static_cast<std::int64_t>(*accountId));
+    else
+        q.bind(1);
     q.bind(2, line);
     q.bind(3, static_cast<std::int64_t>(realNow()));
     q.exec();

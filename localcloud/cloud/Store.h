@@ -81,8 +81,8 @@ public:
     std::optional<Device> device(const std::string& deviceId);
     std::vector<Device> devicesOf(std::int64_t accountId);
     void bindDevice(const Device& device, std::int64_t owner);
-    void modifyDevice(const std::string& deviceId, const std::string& title,
-                      const std::optional<std::string>& about, const std::optional<std::string>& tags);
+    void modifyDevice(const std::string& deviceId, const std::string& title, const std::optional<std::string>& about,
+                      const std::optional<std::string>& tags);
     void unbindDevice(const std::string& deviceId);
     void setDeviceStatus(const std::string& deviceId, const std::string& s00);
     void setDeviceOnline(const std::string& deviceId, bool online);

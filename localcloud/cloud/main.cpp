@@ -14,29 +14,33 @@
 using localcloud::Options;
 
 int main(int argc, char** argv) {
-    Options options("localcloud", {
-        {"state", "LOCALCLOUD_STATE", "localcloud-state", "state folder: store, CA and certificates"},
-        {"host", "LOCALCLOUD_HOST", "127.0.0.1", "HTTPS listen address"},
-        {"port", "LOCALCLOUD_PORT", "8443", "HTTPS listen port"},
-        {"prefix", "LOCALCLOUD_PATH_PREFIX", "/v2.0", "path in front of every API path"},
-        {"broker-host", "LOCALCLOUD_BROKER_HOST", "127.0.0.1", "push broker address"},
-        {"broker-port", "LOCALCLOUD_BROKER_PORT", "1886", "push broker port"},
-        {"app-keys", "LOCALCLOUD_APP_KEYS", localcloud::kDefaultAppKeys, "accepted key:secret pairs, comma separated"},
-        {"token-lifetime", "LOCALCLOUD_TOKEN_LIFETIME", "7200", "access token lifetime in seconds"},
-        {"refresh-window", "LOCALCLOUD_REFRESH_WINDOW", "2592000", "seconds after expiry a token may still be refreshed"},
-        {"sms-interval", "LOCALCLOUD_SMS_INTERVAL", "60", "seconds between two SMS codes for one number"},
-        {"test-endpoints", "LOCALCLOUD_TEST_ENDPOINTS", "0", "1 enables the local-only /local/... helpers"},
-        {"weather-city", "LOCALCLOUD_WEATHER_CITY", "深圳", "city name of the weather reply"},
-        {"weather-city-code", "LOCALCLOUD_WEATHER_CITY_CODE", "Shenzhen", "city code of the weather reply"},
-        {"weather", "LOCALCLOUD_WEATHER", "晴", "weather text of the weather reply"},
-        {"temperature", "LOCALCLOUD_TEMPERATURE", "26", "outdoor temperature of the weather reply"},
-        {"demo-mobile", "LOCALCLOUD_DEMO_MOBILE", "", "make this demo account at start (with the next three)"},
-        {"demo-password", "LOCALCLOUD_DEMO_PASSWORD", "", "the demo account's password (prefer the variable)"},
-        {"demo-device-id", "LOCALCLOUD_DEMO_DEVICE_ID", "", "the demo account's air cleaner"},
-        {"demo-device-key", "LOCALCLOUD_DEMO_DEVICE_KEY", "", "its broker password (prefer the variable)"},
-        {"spare-device-id", "LOCALCLOUD_SPARE_DEVICE_ID", "", "an unbound air cleaner to add through soft-AP"},
-        {"spare-device-key", "LOCALCLOUD_SPARE_DEVICE_KEY", "", "its broker password (prefer the variable)"},
-    });
+    Options options(
+        "localcloud",
+        {
+            {"state", "LOCALCLOUD_STATE", "localcloud-state", "state folder: store, CA and certificates"},
+            {"host", "LOCALCLOUD_HOST", "127.0.0.1", "HTTPS listen address"},
+            {"port", "LOCALCLOUD_PORT", "8443", "HTTPS listen port"},
+            {"prefix", "LOCALCLOUD_PATH_PREFIX", "/v2.0", "path in front of every API path"},
+            {"broker-host", "LOCALCLOUD_BROKER_HOST", "127.0.0.1", "push broker address"},
+            {"broker-port", "LOCALCLOUD_BROKER_PORT", "1886", "push broker port"},
+            {"app-keys", "LOCALCLOUD_APP_KEYS", localcloud::kDefaultAppKeys,
+             "accepted key:secret pairs, comma separated"},
+            {"token-lifetime", "LOCALCLOUD_TOKEN_LIFETIME", "7200", "access token lifetime in seconds"},
+            {"refresh-window", "LOCALCLOUD_REFRESH_WINDOW", "2592000",
+             "seconds after expiry a token may still be refreshed"},
+            {"sms-interval", "LOCALCLOUD_SMS_INTERVAL", "60", "seconds between two SMS codes for one number"},
+            {"test-endpoints", "LOCALCLOUD_TEST_ENDPOINTS", "0", "1 enables the local-only /local/... helpers"},
+            {"weather-city", "LOCALCLOUD_WEATHER_CITY", "深圳", "city name of the weather reply"},
+            {"weather-city-code", "LOCALCLOUD_WEATHER_CITY_CODE", "Shenzhen", "city code of the weather reply"},
+            {"weather", "LOCALCLOUD_WEATHER", "晴", "weather text of the weather reply"},
+            {"temperature", "LOCALCLOUD_TEMPERATURE", "26", "outdoor temperature of the weather reply"},
+            {"demo-mobile", "LOCALCLOUD_DEMO_MOBILE", "", "make this demo account at start (with the next three)"},
+            {"demo-password", "LOCALCLOUD_DEMO_PASSWORD", "", "the demo account's password (prefer the variable)"},
+            {"demo-device-id", "LOCALCLOUD_DEMO_DEVICE_ID", "", "the demo account's air cleaner"},
+            {"demo-device-key", "LOCALCLOUD_DEMO_DEVICE_KEY", "", "its broker password (prefer the variable)"},
+            {"spare-device-id", "LOCALCLOUD_SPARE_DEVICE_ID", "", "an unbound air cleaner to add through soft-AP"},
+            {"spare-device-key", "LOCALCLOUD_SPARE_DEVICE_KEY", "", "its broker password (prefer the variable)"},
+        });
     localcloud::CloudConfig config;
     try {
         if (!options.parse(argc, argv)) return 0;

@@ -25,9 +25,7 @@ std::optional<DevicePath> DevicePath::parse(std::string_view text) {
     return path;
 }
 
-std::string DevicePath::toString() const {
-    return "/" + deviceId + "/S" + sensor + "/" + number + "/" + data;
-}
+std::string DevicePath::toString() const { return "/" + deviceId + "/S" + sensor + "/" + number + "/" + data; }
 
 bool isDeviceId(std::string_view id) {
     if (id.size() != kDeviceIdLength || id.substr(0, kCompanyId.size()) != kCompanyId) return false;

@@ -11,7 +11,7 @@ struct DevicePath {
     std::string deviceId;
     std::string sensor;  // without the leading "S": "00", "-1", "01"
     std::string number;
-    std::string data;    // everything after the fourth "/", line feeds removed
+    std::string data;  // everything after the fourth "/", line feeds removed
 
     // nullopt unless the text has the leading "/", a device id and a sensor part that starts with "S".
     static std::optional<DevicePath> parse(std::string_view text);

@@ -68,9 +68,8 @@ sqlite3* AccessStore::db() {
 }
 
 std::int64_t AccessStore::now() {
-    std::int64_t real = std::chrono::duration_cast<std::chrono::seconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    std::int64_t real =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     Query q(db(), "SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'clock_offset'");
     return real + (q.step() ? q.integer(0) : 0);
 }

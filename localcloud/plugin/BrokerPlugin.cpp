@@ -74,8 +74,7 @@ int onAclCheck(int, void* eventData, void*) {
     std::string user = usernameOf(event->client);
     std::string topic = event->topic ? event->topic : "";
     switch (g_plugin->store->kindOf(user)) {
-    case ClientKind::Service:
-        return MOSQ_ERR_SUCCESS;
+    case ClientKind::Service: return MOSQ_ERR_SUCCESS;
     case ClientKind::Device: {
         std::string commands = std::string(localcloud::schema::kCommandTopicPrefix) + user;
         if (event->access == MOSQ_ACL_WRITE) return isOwnPath(topic, user) ? MOSQ_ERR_SUCCESS : MOSQ_ERR_ACL_DENIED;

@@ -79,7 +79,8 @@ bool AirCleanerState::tick(int seconds) {
 
 std::string AirCleanerState::statusFields() const {
     char timer[8];
-    std::snprintf(timer, sizeof timer, "%02X%02X", static_cast<unsigned>(timerHours), static_cast<unsigned>(timerMinutes));
+    std::snprintf(timer, sizeof timer, "%02X%02X", static_cast<unsigned>(timerHours),
+                  static_cast<unsigned>(timerMinutes));
     std::string fields[16] = {power ? "1" : "0",
                               std::to_string(fanLevel),
                               timerRunning ? "1" : "0",

@@ -11,7 +11,10 @@
 namespace localcloud {
 
 DeviceClient::DeviceClient(std::string deviceId, std::string deviceKey, std::string host, int port, std::uint32_t seed)
-    : deviceId_(std::move(deviceId)), deviceKey_(std::move(deviceKey)), host_(std::move(host)), port_(port),
+    : deviceId_(std::move(deviceId)),
+      deviceKey_(std::move(deviceKey)),
+      host_(std::move(host)),
+      port_(port),
       state_(seed) {
     mosquitto_lib_init();
 }

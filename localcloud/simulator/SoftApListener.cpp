@@ -29,12 +29,12 @@ private:
     }
 
     void read() {
-        socket_.async_read_some(asio::buffer(buffer_), [self = shared_from_this()](std::error_code error,
-                                                                                    std::size_t size) {
-            if (error) return;
-            self->received(size);
-            self->read();
-        });
+        socket_.async_read_some(asio::buffer(buffer_),
+                                [self = shared_from_this()](std::error_code error, std::size_t size) {
+                                    if (error) return;
+                                    self->received(size);
+                                    self->read();
+                                });
     }
 
     void received(std::size_t size) {
@@ -60,7 +60,9 @@ private:
 SoftApListener::SoftApListener(asio::io_context& io, const std::string& host, int port, std::string deviceId,
                                std::string type, Configured configured)
     : acceptor_(io, asio::ip::tcp::endpoint(asio::ip::make_address(host), static_cast<unsigned short>(port))),
-      deviceId_(std::move(deviceId)), type_(std::move(type)), configured_(std::move(configured)) {
+      deviceId_(std::move(deviceId)),
+      type_(std::move(type)),
+      configured_(std::move(configured)) {
     accept();
 }
 

@@ -10,18 +10,20 @@
 #include "localcloud/simulator/SoftApListener.h"
 
 int main(int argc, char** argv) {
-    localcloud::Options options("aircleaner-sim", {
-        {"device-id", "AIRCLEANER_DEVICE_ID", "", "16-character device id beginning with 105B"},
-        {"device-key", "AIRCLEANER_DEVICE_KEY", "", "the device's broker password"},
-        {"type", "AIRCLEANER_TYPE", "1", "device type reported in the soft-AP identity"},
-        {"broker-host", "AIRCLEANER_BROKER_HOST", "127.0.0.1", "push broker address"},
-        {"broker-port", "AIRCLEANER_BROKER_PORT", "1886", "push broker port"},
-        {"softap-host", "AIRCLEANER_SOFTAP_HOST", "127.0.0.1", "soft-AP listen address"},
-        {"softap-port", "AIRCLEANER_SOFTAP_PORT", "2000", "soft-AP listen port (0: none)"},
-        {"provisioning", "AIRCLEANER_PROVISIONING", "0", "1: wait for the soft-AP configuration before joining"},
-        {"report-interval", "AIRCLEANER_REPORT_INTERVAL", "10", "seconds between drifting status reports"},
-        {"seed", "AIRCLEANER_SEED", "1", "seed of the drifting air values"},
-    });
+    localcloud::Options options(
+        "aircleaner-sim",
+        {
+            {"device-id", "AIRCLEANER_DEVICE_ID", "", "16-character device id beginning with 105B"},
+            {"device-key", "AIRCLEANER_DEVICE_KEY", "", "the device's broker password"},
+            {"type", "AIRCLEANER_TYPE", "1", "device type reported in the soft-AP identity"},
+            {"broker-host", "AIRCLEANER_BROKER_HOST", "127.0.0.1", "push broker address"},
+            {"broker-port", "AIRCLEANER_BROKER_PORT", "1886", "push broker port"},
+            {"softap-host", "AIRCLEANER_SOFTAP_HOST", "127.0.0.1", "soft-AP listen address"},
+            {"softap-port", "AIRCLEANER_SOFTAP_PORT", "2000", "soft-AP listen port (0: none)"},
+            {"provisioning", "AIRCLEANER_PROVISIONING", "0", "1: wait for the soft-AP configuration before joining"},
+            {"report-interval", "AIRCLEANER_REPORT_INTERVAL", "10", "seconds between drifting status reports"},
+            {"seed", "AIRCLEANER_SEED", "1", "seed of the drifting air values"},
+        });
     try {
         if (!options.parse(argc, argv)) return 0;
         std::string deviceId = options.get("device-id");

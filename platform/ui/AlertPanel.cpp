@@ -39,10 +39,13 @@ void AlertPanel::setContent(std::optional<std::string> title, std::optional<std:
         b->setBorderWidth(0.5);
         b->setBorderColor(Color::colorWithWhite(0.8));
         std::weak_ptr<View> weak = weak_from_this();
-        b->addTarget(alive_, [weak, i](const std::shared_ptr<Control>&) {
-            auto self = std::static_pointer_cast<AlertPanel>(weak.lock());
-            if (self && self->onButton_) self->onButton_(i);
-        }, ControlEventTouchUpInside);
+        b->addTarget(
+            alive_,
+            [weak, i](const std::shared_ptr<Control>&) {
+                auto self = std::static_pointer_cast<AlertPanel>(weak.lock());
+                if (self && self->onButton_) self->onButton_(i);
+            },
+            ControlEventTouchUpInside);
         buttons_.push_back(b);
         box_->addSubview(b);
     }

@@ -37,8 +37,8 @@ std::shared_ptr<View> BarButtonItem::barView(const Color& tint) {
         button_->setTitle(title_, ControlStateNormal);
         // The button lives as long as the item; `alive_` stands for the item as its target.
         const BarButtonItem* self = this;
-        button_->addTarget(alive_, [self](const std::shared_ptr<Control>&) { self->perform(); },
-                           ControlEventTouchUpInside);
+        button_->addTarget(
+            alive_, [self](const std::shared_ptr<Control>&) { self->perform(); }, ControlEventTouchUpInside);
         Size s = button_->sizeThatFits({});
         button_->setFrame({0, 0, std::max(s.width + 10, 44.0), 44});
     }

@@ -20,7 +20,8 @@ T Button::lookup(const std::map<unsigned, T>& values, unsigned state) {
     if (auto it = values.find(state); it != values.end() && it->second) return it->second;
     // A highlighted selected button without its own value looks selected.
     if (state & ControlStateHighlighted) {
-        if (auto it = values.find(state & ~ControlStateHighlighted); it != values.end() && it->second) return it->second;
+        if (auto it = values.find(state & ~ControlStateHighlighted); it != values.end() && it->second)
+            return it->second;
     }
     if (auto it = values.find(ControlStateNormal); it != values.end()) return it->second;
     return T{};

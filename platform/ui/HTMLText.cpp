@@ -10,16 +10,16 @@
 namespace platform::HTMLText {
 namespace {
 
-constexpr std::array kBlockTags = {"address", "article", "blockquote", "br", "dd", "div", "dl", "dt", "footer",
-                                   "h1", "h2", "h3", "h4", "h5", "h6", "header", "hr", "li", "ol", "p",
-                                   "pre", "section", "table", "tr", "ul"};
+constexpr std::array kBlockTags = {"address", "article", "blockquote", "br", "dd", "div",    "dl", "dt", "footer", "h1",
+                                   "h2",      "h3",      "h4",         "h5", "h6", "header", "hr", "li", "ol",     "p",
+                                   "pre",     "section", "table",      "tr", "ul"};
 constexpr std::array kHiddenTags = {"script", "style", "title"};
 
 struct Entity {
     std::string_view name, text;
 };
-constexpr std::array kEntities = {Entity{"amp", "&"}, Entity{"lt", "<"}, Entity{"gt", ">"}, Entity{"quot", "\""},
-                                  Entity{"apos", "'"}, Entity{"nbsp", "\u00a0"}};
+constexpr std::array kEntities = {Entity{"amp", "&"},   Entity{"lt", "<"},   Entity{"gt", ">"},
+                                  Entity{"quot", "\""}, Entity{"apos", "'"}, Entity{"nbsp", "\u00a0"}};
 
 std::string lower(std::string_view s) {
     std::string out(s);
@@ -84,7 +84,8 @@ size_t reference(std::string_view html, size_t i, Writer& w) {
         while (k < html.size() && (hex ? std::isxdigit(static_cast<unsigned char>(html[k]))
                                        : std::isdigit(static_cast<unsigned char>(html[k])))) {
             // Past the last code point the value only needs to stay out of range.
-            if (value <= 0x10FFFF) value = value * (hex ? 16 : 10) + static_cast<unsigned long>(g_ascii_xdigit_value(html[k]));
+            if (value <= 0x10FFFF)
+                value = value * (hex ? 16 : 10) + static_cast<unsigned long>(g_ascii_xdigit_value(html[k]));
             ++k;
         }
         if (k == start) return i;
@@ -94,7 +95,8 @@ size_t reference(std::string_view html, size_t i, Writer& w) {
         return k < html.size() && html[k] == ';' ? k + 1 : k;
     }
     for (const auto& e : kEntities) {
-        if (html.substr(j, e.name.size()) == e.name && j + e.name.size() < html.size() && html[j + e.name.size()] == ';') {
+        if (html.substr(j, e.name.size()) == e.name && j + e.name.size() < html.size() &&
+            html[j + e.name.size()] == ';') {
             w.literal(e.text);
             return j + e.name.size() + 1;
         }

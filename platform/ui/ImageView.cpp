@@ -6,8 +6,7 @@ namespace platform {
 
 ImageView::ImageView(const Rect& frame) : View(frame) { setUserInteractionEnabled(false); }
 
-ImageView::ImageView(std::shared_ptr<Image> image)
-    : ImageView(Rect{{0, 0}, image ? image->size() : Size{}}) {
+ImageView::ImageView(std::shared_ptr<Image> image) : ImageView(Rect{{0, 0}, image ? image->size() : Size{}}) {
     image_ = std::move(image);
 }
 

@@ -9,8 +9,7 @@ NavigationBarAppearance& NavigationBar::appearance() {
     return *proxy;
 }
 
-NavigationBar::NavigationBar()
-    : View({0, Screen::kStatusBarHeight, Screen::mainScreen().bounds().width(), kHeight}) {
+NavigationBar::NavigationBar() : View({0, Screen::kStatusBarHeight, Screen::mainScreen().bounds().width(), kHeight}) {
     auto& a = appearance();
     barTintColor_ = a.barTintColor.value_or(Color(0.97, 0.97, 0.97));
     tintColor_ = a.tintColor.value_or(Color(0, 122 / 255.0, 1));
@@ -76,7 +75,8 @@ void NavigationBar::layoutSubviews() {
     if (auto right = top_->rightBarButtonItem()) {
         auto v = right->barView(tintColor_);
         Rect f = v->frame();
-        if (!right->customView()) v->setFrame({b.width() - 8 - f.width(), b.midY() - f.height() / 2, f.width(), f.height()});
+        if (!right->customView())
+            v->setFrame({b.width() - 8 - f.width(), b.midY() - f.height() / 2, f.width(), f.height()});
         addSubview(v);
     }
 }

@@ -24,18 +24,26 @@ SearchBar::SearchBar(const Rect& frame) : View(frame) {
     addSubview(cancelButton_);
     // The field and the button live inside the bar, which drops these actions when it goes
     // (see the destructor), so they may point back at it.
-    field_->addTarget(field_, [this](const std::shared_ptr<Control>&) { tell(&SearchBarDelegate::searchBarTextDidBeginEditing); },
-                      ControlEventEditingDidBegin);
-    field_->addTarget(field_, [this](const std::shared_ptr<Control>&) { tell(&SearchBarDelegate::searchBarTextDidEndEditing); },
-                      ControlEventEditingDidEnd);
-    field_->addTarget(field_, [this](const std::shared_ptr<Control>&) { tell(&SearchBarDelegate::searchBarSearchButtonClicked); },
-                      ControlEventEditingDidEndOnExit);
-    field_->addTarget(field_, [this](const std::shared_ptr<Control>&) {
-        if (auto d = delegate()) d->searchBarTextDidChange(std::static_pointer_cast<SearchBar>(shared_from_this()), text());
-    }, ControlEventEditingChanged);
-    cancelButton_->addTarget(cancelButton_, [this](const std::shared_ptr<Control>&) {
-        tell(&SearchBarDelegate::searchBarCancelButtonClicked);
-    }, ControlEventTouchUpInside);
+    field_->addTarget(
+        field_, [this](const std::shared_ptr<Control>&) { tell(&SearchBarDelegate::searchBarTextDidBeginEditing); },
+        ControlEventEditingDidBegin);
+    field_->addTarget(
+        field_, [this](const std::shared_ptr<Control>&) { tell(&SearchBarDelegate::searchBarTextDidEndEditing); },
+        ControlEventEditingDidEnd);
+    field_->addTarget(
+        field_, [this](const std::shared_ptr<Control>&) { tell(&SearchBarDelegate::searchBarSearchButtonClicked); },
+        ControlEventEditingDidEndOnExit);
+    field_->addTarget(
+        field_,
+        [this](const std::shared_ptr<Control>&) {
+            if (auto d = delegate())
+                d->searchBarTextDidChange(std::static_pointer_cast<SearchBar>(shared_from_this()), text());
+        },
+        ControlEventEditingChanged);
+    cancelButton_->addTarget(
+        cancelButton_,
+        [this](const std::shared_ptr<Control>&) { tell(&SearchBarDelegate::searchBarCancelButtonClicked); },
+        ControlEventTouchUpInside);
 }
 
 SearchBar::~SearchBar() {

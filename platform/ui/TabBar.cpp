@@ -22,10 +22,13 @@ void TabBar::setItems(const std::vector<std::shared_ptr<TabBarItem>>& items, std
         button->setImage(items[i]->image(), ControlStateNormal);
         button->setImage(items[i]->selectedImage(), ControlStateSelected);
         std::weak_ptr<TabBar> weak = std::static_pointer_cast<TabBar>(shared_from_this());
-        button->addTarget(alive_, [weak, i](const std::shared_ptr<Control>&) {
-            auto self = weak.lock();
-            if (self && self->onSelect_) self->onSelect_(i);
-        }, ControlEventTouchUpInside);
+        button->addTarget(
+            alive_,
+            [weak, i](const std::shared_ptr<Control>&) {
+                auto self = weak.lock();
+                if (self && self->onSelect_) self->onSelect_(i);
+            },
+            ControlEventTouchUpInside);
         buttons_.push_back(button);
         addSubview(button);
     }

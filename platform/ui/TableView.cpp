@@ -225,17 +225,17 @@ void TableView::scrollToRowAtIndexPath(const IndexPath& ip, TableViewScrollPosit
     double header = sections_[static_cast<size_t>(ip.section)].headerHeight;
     double top = contentOffset().y + inset.top;
     switch (position) {
-        case TableViewScrollPosition::Top: scrollToContentY(row.minY() - header); break;
-        case TableViewScrollPosition::Middle: scrollToContentY(row.midY() - visibleHeight / 2); break;
-        case TableViewScrollPosition::Bottom: scrollToContentY(row.maxY() - visibleHeight); break;
-        case TableViewScrollPosition::None:
-            // Only as far as needed to bring the row into sight.
-            if (row.minY() - header < top) {
-                scrollToContentY(row.minY() - header);
-            } else if (row.maxY() > top + visibleHeight) {
-                scrollToContentY(row.maxY() - visibleHeight);
-            }
-            break;
+    case TableViewScrollPosition::Top: scrollToContentY(row.minY() - header); break;
+    case TableViewScrollPosition::Middle: scrollToContentY(row.midY() - visibleHeight / 2); break;
+    case TableViewScrollPosition::Bottom: scrollToContentY(row.maxY() - visibleHeight); break;
+    case TableViewScrollPosition::None:
+        // Only as far as needed to bring the row into sight.
+        if (row.minY() - header < top) {
+            scrollToContentY(row.minY() - header);
+        } else if (row.maxY() > top + visibleHeight) {
+            scrollToContentY(row.maxY() - visibleHeight);
+        }
+        break;
     }
 }
 
@@ -327,8 +327,8 @@ void TableView::placeHeaders(const Rect& visible) {
     for (long s = 0; s < numberOfSections(); ++s) {
         const auto& sec = sections_[static_cast<size_t>(s)];
         auto existing = headerViews_.find(s);
-        bool inSight = sec.title && sec.headerHeight > 0 && base + sec.top < visible.maxY() &&
-                       base + sec.bottom() > top;
+        bool inSight =
+            sec.title && sec.headerHeight > 0 && base + sec.top < visible.maxY() && base + sec.bottom() > top;
         if (!inSight) {
             if (existing != headerViews_.end()) {
                 existing->second->removeFromSuperview();

@@ -38,16 +38,14 @@ void TextField::setRightView(std::shared_ptr<View> v) {
 
 bool TextField::showsSideView(TextFieldViewMode mode) const {
     switch (mode) {
-        case TextFieldViewMode::Always: return true;
-        case TextFieldViewMode::WhileEditing: return isEditing();
-        case TextFieldViewMode::UnlessEditing: return !isEditing();
-        default: return false;
+    case TextFieldViewMode::Always: return true;
+    case TextFieldViewMode::WhileEditing: return isEditing();
+    case TextFieldViewMode::UnlessEditing: return !isEditing();
+    default: return false;
     }
 }
 
-bool TextField::isClearButtonVisible() const {
-    return text_ && !text_->empty() && showsSideView(clearButtonMode_);
-}
+bool TextField::isClearButtonVisible() const { return text_ && !text_->empty() && showsSideView(clearButtonMode_); }
 
 bool TextField::offerChange(TextRange range, const std::string& replacement) {
     auto d = delegate();

@@ -189,7 +189,8 @@ std::shared_ptr<View> View::hitTest(Point p) {
         auto& sub = *it;
         double x = sub->transform_.sx != 0 ? (p.x - sub->center_.x) / sub->transform_.sx : 0;
         double y = sub->transform_.sy != 0 ? (p.y - sub->center_.y) / sub->transform_.sy : 0;
-        Point local{x + sub->bounds_.width() / 2 + sub->bounds_.minX(), y + sub->bounds_.height() / 2 + sub->bounds_.minY()};
+        Point local{x + sub->bounds_.width() / 2 + sub->bounds_.minX(),
+                    y + sub->bounds_.height() / 2 + sub->bounds_.minY()};
         if (auto hit = sub->hitTest(local)) return hit;
     }
     return shared_from_this();

@@ -4,6 +4,9 @@
 
 #include "platform/Application.h"
 #include "platform/Bundle.h"
+#include "platform/Log.h"
+#include "platform/ProgramIdentity.h"
+#include "platform/Settings.h"
 #include "platform/ui/DisplayMark.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
@@ -164,6 +167,7 @@ struct ScreenWindow::Impl {
 
 ScreenWindow::ScreenWindow(ScreenWindowOptions options) : impl_(std::make_unique<Impl>()) {
     Impl* d = impl_.get();
+    if (options.scale == 0) options.scale = scaleSetting();
     if (options.scale != 2) options.scale = 1;
     if (options.title.empty()) options.title = bundleDisplayName();
     d->options = std::move(options);
@@ -287,6 +291,14 @@ void ScreenWindow::present() {
     gtk_window_present(GTK_WINDOW(impl_->window));
     gtk_widget_grab_focus(impl_->area);
     DisplayMark::set();
+}
+
+double ScreenWindow::scaleSetting() {
+    std::string name = ProgramIdentity::environmentName("WINDOW_SCALE");
+    std::string value = Settings::value("WindowScale", name, "1");
+    if (value == "1" || value == "2") return value == "2" ? 2 : 1;
+    Log::write(name + " is 1 or 2, not \"" + value + "\": the window is drawn at 1");
+    return 1;
 }
 
 double ScreenWindow::scale() const { return impl_->options.scale; }

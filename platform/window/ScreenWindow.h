@@ -20,8 +20,8 @@ namespace platform {
 struct ScreenWindowOptions {
     // The window's title; empty: the main bundle's display name.
     std::string title;
-    // Pixels per point: 1 or 2.
-    double scale = 1;
+    // Pixels per point: 1 or 2; 0: the setting (scaleSetting()).
+    double scale = 0;
     // A person asked to close the window (the owner decides; the window stays until destroyed).
     std::function<void()> closeRequested;
     // Called after each frame is drawn, while the frame's marks are still being served: what it
@@ -35,6 +35,11 @@ public:
     ~ScreenWindow();
     ScreenWindow(const ScreenWindow&) = delete;
     ScreenWindow& operator=(const ScreenWindow&) = delete;
+
+    // The scale a person chose: <prefix>_WINDOW_SCALE in the environment (ProgramIdentity), else
+    // the main bundle's Info key WindowScale, else 1. A value other than 1 or 2 is reported in the
+    // log and taken as 1.
+    static double scaleSetting();
 
     // Shows the window.
     void present();

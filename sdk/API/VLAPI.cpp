@@ -2,10 +2,10 @@
 
 #include "platform/Bundle.h"
 #include "platform/DeviceIdentity.h"
-#include "sdk/API/VLAPIManager.h"
+#include "sdk/API/VLIOTTool.h"
+#include "sdk/API/VLTokenRefresher.h"
 #include "sdk/Account/VLAccount.h"
-#include "sdk/Account/VLTokenRefresher.h"
-#include "sdk/Tool/VLIOTTool.h"
+#include "sdk/Config/VLAPIManager.h"
 
 namespace VLAPI {
 
@@ -38,7 +38,8 @@ void initWithIsFormalServer(bool isFormalServer, const VLText& companyID, const 
 
 void initWithIsFormalServer(bool isFormalServer, const VLText& companyID, const VLText& debugAPPKey,
                             const VLText& debugAPPSecret, const VLText& releaseAPPKey, const VLText& releaseAPPSecret) {
-    initWithIsFormalServer(isFormalServer, companyID, debugAPPKey, debugAPPSecret, releaseAPPKey, releaseAPPSecret, true);
+    initWithIsFormalServer(isFormalServer, companyID, debugAPPKey, debugAPPSecret, releaseAPPKey, releaseAPPSecret,
+                           true);
 }
 
 void initWithCompanyID(const VLText& companyID, const VLText& debugAPPKey, const VLText& debugAPPSecret,
@@ -53,7 +54,9 @@ void initWithCompanyID(const VLText& companyID, const VLText& debugAPPKey, const
 }
 
 void setLanguage(const std::string& language) { VLAPIManager::shareAPIManager()->setLanguage(language); }
-void setSuccessHanlder(VLResultBlock handler) { VLAPIManager::shareAPIManager()->setSuccessHanlder(std::move(handler)); }
+void setSuccessHanlder(VLResultBlock handler) {
+    VLAPIManager::shareAPIManager()->setSuccessHanlder(std::move(handler));
+}
 void setFailureHanlder(VLErrorBlock handler) { VLAPIManager::shareAPIManager()->setFailureHanlder(std::move(handler)); }
 void setTokenErrorHandler(VLErrorBlock handler) {
     VLAPIManager::shareAPIManager()->setTokenErrorHanlder(std::move(handler));

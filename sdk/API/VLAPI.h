@@ -13,8 +13,8 @@
 
 #include "platform/Error.h"
 #include "platform/ui/Image.h"
-#include "sdk/Tool/VLNetworking.h"
-#include "sdk/Tool/VLResult.h"
+#include "sdk/API/VLParameters.h"
+#include "sdk/Model/VLResult.h"
 
 class VLDevice;
 class VLSensor;
@@ -62,8 +62,8 @@ platform::Error missRequiredParameter();
 void userRefreshTokenSuccess(VLVoidBlock success, VLErrorBlock failure);
 void userLoginWithAccount(const VLText& account, const VLText& password, const VLText& areaCode, VLVoidBlock success,
                           VLErrorBlock failure);
-void userLoginFastWithMobile(const VLText& mobile, const VLText& validCode, const VLText& areaCode, const VLText& ticket,
-                             VLVoidBlock success, VLErrorBlock failure);
+void userLoginFastWithMobile(const VLText& mobile, const VLText& validCode, const VLText& areaCode,
+                             const VLText& ticket, VLVoidBlock success, VLErrorBlock failure);
 void userRegisterEmail(const VLText& email, const VLText& password, int type, const VLText& qqOpenid,
                        const VLText& userName, const VLText& userNickName, VLValueBlock success, VLErrorBlock failure);
 void userRegisterMobileWithEmail(const VLText& email, const VLText& password, int type, const VLText& ticket,
@@ -113,8 +113,8 @@ void sensorListWithDeviceID(const VLText& deviceID, const VLText& sensorType, VL
                             VLErrorBlock failure);
 void sensorControlWithDeviceID(const VLText& deviceID, const VLText& sensorID, const VLText& sensorType,
                                const VLText& contolData, VLVoidBlock success, VLErrorBlock failure);
-void sensorControlWithDeviceID(const VLText& deviceID, const VLText& sensorID, const VLText& value,
-                               VLVoidBlock success, VLErrorBlock failure);
+void sensorControlWithDeviceID(const VLText& deviceID, const VLText& sensorID, const VLText& value, VLVoidBlock success,
+                               VLErrorBlock failure);
 void sensorAddWithDeviceID(const VLText& deviceID, const VLText& sensorID, const VLText& type, const VLText& name,
                            const VLImage& icon, const VLText& position, const VLText& price, const VLText& measure,
                            VLVoidBlock success, VLErrorBlock failure);
@@ -131,8 +131,7 @@ void sensorDataWithDeviceID(const VLText& deviceID, const VLText& sensorID, cons
 std::string controlText(const std::string& value);
 
 // Sign-in through other account providers.
-void thirdpartyCheckWithThirdpartyType(long long type, const VLText& openID, VLBoolBlock success,
-                                       VLErrorBlock failure);
+void thirdpartyCheckWithThirdpartyType(long long type, const VLText& openID, VLBoolBlock success, VLErrorBlock failure);
 void thirdpartyRegisterWithThirdpartyType(long long type, const VLText& openID, const VLText& mobile,
                                           const VLText& validCode, const VLText& ticket, const VLText& userNickname,
                                           const VLText& avatarUrl, const VLText& password, VLVoidBlock success,

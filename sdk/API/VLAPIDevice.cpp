@@ -1,8 +1,8 @@
 // The device and sensor operations of the cloud API.
 #include "sdk/API/VLAPI.h"
-#include "sdk/API/VLDevice.h"
 #include "sdk/API/VLOperation.h"
-#include "sdk/API/VLSensor.h"
+#include "sdk/Model/VLDevice.h"
+#include "sdk/Model/VLSensor.h"
 
 namespace VLAPI {
 
@@ -13,11 +13,12 @@ bool hasText(const VLText& text) { return text && !text->empty(); }
 VLOperation sensorWrite(const char* path, const VLText& deviceID, const VLText& sensorID, const VLText& type,
                         const VLText& name, const VLImage& icon, const VLText& position, const VLText& price,
                         const VLText& measure) {
-    VLOperation operation{path, VLTokenMode::Placeholder,
-                          {VLRequired("device_id", deviceID), VLRequired("sensor_id", sensorID),
-                           VLRequired("sensor_type", type), VLRequired("sensor_name", name),
-                           VLOptional("s_position", position), VLOptional("su_price", price),
-                           VLOptional("su_measure", measure)}};
+    VLOperation operation{
+        path,
+        VLTokenMode::Placeholder,
+        {VLRequired("device_id", deviceID), VLRequired("sensor_id", sensorID), VLRequired("sensor_type", type),
+         VLRequired("sensor_name", name), VLOptional("s_position", position), VLOptional("su_price", price),
+         VLOptional("su_measure", measure)}};
     if (icon) operation.upload = VLImagePart{icon, "s_icon", 250, false};
     return operation;
 }
@@ -25,27 +26,29 @@ VLOperation sensorWrite(const char* path, const VLText& deviceID, const VLText& 
 }  // namespace
 
 void deviceLiseSuccess(VLDeviceListBlock success, VLErrorBlock failure) {
-    VLRun({"/device/list", VLTokenMode::Placeholder, {}},
-          [success](const std::shared_ptr<VLResult>& result) {
-              if (!success) return;
-              std::vector<std::shared_ptr<VLDevice>> devices;
-              if (result->result_data.is_array()) {
-                  for (const auto& group : result->result_data) {
-                      if (!group.is_object() || !group.contains("devices")) continue;
-                      for (auto& device : VLDevice::objectArrayWithKeyValuesArray(group.at("devices"))) {
-                          devices.push_back(std::move(device));
-                      }
-                  }
-              }
-              success(devices);
-          },
-          failure);
+    VLRun(
+        {"/device/list", VLTokenMode::Placeholder, {}},
+        [success](const std::shared_ptr<VLResult>& result) {
+            if (!success) return;
+            std::vector<std::shared_ptr<VLDevice>> devices;
+            if (result->result_data.is_array()) {
+                for (const auto& group : result->result_data) {
+                    if (!group.is_object() || !group.contains("devices")) continue;
+                    for (auto& device : VLDevice::objectArrayWithKeyValuesArray(group.at("devices"))) {
+                        devices.push_back(std::move(device));
+                    }
+                }
+            }
+            success(devices);
+        },
+        failure);
 }
 
 void deviceAddWithDeviceID(const VLText& deviceID, const VLText& title, const VLText& type, const VLText& model,
                            const VLText& productID, const VLText& hardwareVersion, VLVoidBlock success,
                            VLErrorBlock failure) {
-    VLRun({"/device/add", VLTokenMode::Placeholder,
+    VLRun({"/device/add",
+           VLTokenMode::Placeholder,
            {VLRequired("device_id", deviceID), VLRequired("type", type), VLOptional("model", model),
             VLOptional("product_id", productID), VLOptional("hardvare_version", hardwareVersion),
             VLOptional("title", title)}},
@@ -54,7 +57,8 @@ void deviceAddWithDeviceID(const VLText& deviceID, const VLText& title, const VL
 
 void deviceModifyWithDeviceID(const VLText& deviceID, const VLText& title, const VLText& about, const VLText& tags,
                               VLVoidBlock success, VLErrorBlock failure) {
-    VLRun({"/device/modify", VLTokenMode::Placeholder,
+    VLRun({"/device/modify",
+           VLTokenMode::Placeholder,
            {VLRequired("device_id", deviceID), VLRequired("title", title), VLOptional("about", about),
             VLOptional("tags", tags)}},
           VLEmptyReply(std::move(success)), failure);
@@ -80,26 +84,28 @@ void deviceStatusWithDevice(const std::shared_ptr<VLDevice>& device, VLDeviceBlo
     }
     nlohmann::json given = device ? device->keyValues() : nlohmann::json::object();
     VLOperation operation{"/device/status", VLTokenMode::Placeholder, {VLRequired("device_id", identifier)}};
-    VLRun(operation,
-          [Success, given](const std::shared_ptr<VLResult>& result) {
-              if (!Success) return;
-              nlohmann::json reply = result->result_data;
-              if (reply.is_string()) reply = nlohmann::json::parse(reply.get<std::string>(), nullptr, false);
-              if (!reply.is_object()) {
-                  Success(nullptr);
-                  return;
-              }
-              // The given device stays as it is; the merge makes a new record.
-              nlohmann::json merged = given;
-              for (auto it = reply.begin(); it != reply.end(); ++it) merged[it.key()] = it.value();
-              Success(VLDevice::objectWithKeyValues(merged));
-          },
-          failure);
+    VLRun(
+        operation,
+        [Success, given](const std::shared_ptr<VLResult>& result) {
+            if (!Success) return;
+            nlohmann::json reply = result->result_data;
+            if (reply.is_string()) reply = nlohmann::json::parse(reply.get<std::string>(), nullptr, false);
+            if (!reply.is_object()) {
+                Success(nullptr);
+                return;
+            }
+            // The given device stays as it is; the merge makes a new record.
+            nlohmann::json merged = given;
+            for (auto it = reply.begin(); it != reply.end(); ++it) merged[it.key()] = it.value();
+            Success(VLDevice::objectWithKeyValues(merged));
+        },
+        failure);
 }
 
 void deviceShareWithDeviceID(const VLText& deviceID, const VLText& mobile, const VLText& areaCode, VLVoidBlock success,
                              VLErrorBlock failure) {
-    VLRun({"/device/share", VLTokenMode::Placeholder,
+    VLRun({"/device/share",
+           VLTokenMode::Placeholder,
            {VLRequired("device_id", deviceID), VLRequired("mobile", mobile), VLOptional("area_code", areaCode)}},
           VLEmptyReply(std::move(success)), failure);
 }
@@ -111,7 +117,8 @@ void deviceShareListWithDeviceID(const VLText& deviceID, VLValueBlock success, V
 
 void deviceShareDeleteWithDeviceID(const VLText& deviceID, const VLText& targetUserID, VLValueBlock success,
                                    VLErrorBlock failure) {
-    VLRun({"/device/share_delete", VLTokenMode::Placeholder,
+    VLRun({"/device/share_delete",
+           VLTokenMode::Placeholder,
            {VLRequired("device_id", deviceID), VLRequired("target_user_id", targetUserID)}},
           VLPayloadReply(std::move(success)), failure);
 }
@@ -131,14 +138,16 @@ void deviceShareAllListSuccess(VLValueBlock success, VLErrorBlock failure) {
 
 void sensorListWithDeviceID(const VLText& deviceID, const VLText& sensorType, VLSensorListBlock success,
                             VLErrorBlock failure) {
-    VLRun({"/sensor/list", VLTokenMode::Placeholder,
+    VLRun({"/sensor/list",
+           VLTokenMode::Placeholder,
            {VLRequired("device_id", deviceID), VLOptional("sensor_type", sensorType)}},
           VLRecordListReply<VLSensor>(std::move(success)), failure);
 }
 
 void sensorControlWithDeviceID(const VLText& deviceID, const VLText& sensorID, const VLText& sensorType,
                                const VLText& contolData, VLVoidBlock success, VLErrorBlock failure) {
-    VLRun({"/sensor/control", VLTokenMode::Placeholder,
+    VLRun({"/sensor/control",
+           VLTokenMode::Placeholder,
            {VLRequired("device_id", deviceID), VLRequired("sensor_id", sensorID), VLRequired("sensor_type", sensorType),
             VLRequired("control_data", contolData)}},
           VLEmptyReply(std::move(success)), failure);
@@ -149,8 +158,8 @@ std::string controlText(const std::string& value) {
     return nlohmann::json{{"value", value}}.dump();
 }
 
-void sensorControlWithDeviceID(const VLText& deviceID, const VLText& sensorID, const VLText& value,
-                               VLVoidBlock success, VLErrorBlock failure) {
+void sensorControlWithDeviceID(const VLText& deviceID, const VLText& sensorID, const VLText& value, VLVoidBlock success,
+                               VLErrorBlock failure) {
     // A missing value is a missing argument: "(null)" must never reach the device.
     sensorControlWithDeviceID(deviceID, sensorID, std::string("1"), value ? VLText(controlText(*value)) : std::nullopt,
                               std::move(success), std::move(failure));
@@ -172,16 +181,19 @@ void sensorUpdateWithDeviceID(const VLText& deviceID, const VLText& sensorID, co
 
 void sensorDeleteWithDeviceID(const VLText& deviceID, const VLText& sensorID, VLVoidBlock success,
                               VLErrorBlock failure) {
-    VLRun({"/sensor/delete", VLTokenMode::Placeholder,
+    VLRun({"/sensor/delete",
+           VLTokenMode::Placeholder,
            {VLRequired("device_id", deviceID), VLRequired("sensor_id", sensorID)}},
           VLEmptyReply(std::move(success)), failure);
 }
 
 void sensorDataWithDeviceID(const VLText& deviceID, const VLText& sensorID, const VLText& sensorType,
                             VLValueBlock success, VLErrorBlock failure) {
-    VLRun({"/sensor/data", VLTokenMode::Placeholder,
-           {VLRequired("device_id", deviceID), VLRequired("sensor_id", sensorID), VLRequired("sensor_type", sensorType)}},
-          VLMemberReply("value", std::move(success)), failure);
+    VLRun(
+        {"/sensor/data",
+         VLTokenMode::Placeholder,
+         {VLRequired("device_id", deviceID), VLRequired("sensor_id", sensorID), VLRequired("sensor_type", sensorType)}},
+        VLMemberReply("value", std::move(success)), failure);
 }
 
 }  // namespace VLAPI

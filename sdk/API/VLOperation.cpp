@@ -1,11 +1,11 @@
 #include "sdk/API/VLOperation.h"
 
 #include "sdk/API/VLAPI.h"
-#include "sdk/API/VLAPIManager.h"
+#include "sdk/API/VLIOTTool.h"
 #include "sdk/API/VLImageUpload.h"
 #include "sdk/Account/VLToken.h"
+#include "sdk/Config/VLAPIManager.h"
 #include "sdk/Tool/NSString+VLCategory.h"
-#include "sdk/Tool/VLIOTTool.h"
 
 VLParam VLRequired(const std::string& key, const std::optional<std::string>& value) { return {key, value, true}; }
 
@@ -63,24 +63,17 @@ void VLRun(const VLOperation& operation, VLResultBlock reply, VLErrorBlock failu
     case VLTokenMode::None: break;
     }
 
-    auto onSuccess = [reply](const std::shared_ptr<VLResult>& result) {
-        if (reply) reply(result);
-    };
-    auto onFailure = [failure](const platform::Error& error) {
-        if (failure) failure(error);
-    };
+    // An operation with an image goes out as multipart, every other one form-encoded.
+    std::optional<std::vector<std::shared_ptr<VLFormData>>> parts;
     if (operation.upload && operation.upload->image) {
         auto part = VLImageUpload::formData(*operation.upload->image, operation.upload->name, operation.upload->side);
         if (!part) {
-            onFailure({"image could not be encoded", platform::URLError::CannotDecodeContentData, nullptr});
+            if (failure) failure({"image could not be encoded", platform::URLError::CannotDecodeContentData, nullptr});
             return;
         }
-        VLIOTTool::postWithURL(operation.path, parameters, {part}, onSuccess, onFailure);
-    } else if (operation.token == VLTokenMode::Live) {
-        VLAPI::postWithURL(operation.path, parameters, onSuccess, onFailure);
-    } else {
-        VLIOTTool::postWithURL(operation.path, parameters, onSuccess, onFailure);
+        parts.emplace({part});
     }
+    VLIOTTool::postWithURL(operation.path, parameters, parts, std::move(reply), std::move(failure));
 }
 
 VLResultBlock VLEmptyReply(std::function<void()> success) {

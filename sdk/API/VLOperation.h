@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/ui/Image.h"
-#include "sdk/Tool/VLResult.h"
+#include "sdk/Model/VLResult.h"
 
 enum class VLTokenMode {
     Placeholder,          // "token" always asked for; no token held fails with 10002

@@ -2,9 +2,10 @@
 
 #include "platform/CrashReporter.h"
 #include "platform/Log.h"
-#include "sdk/API/VLAPIManager.h"
+#include "sdk/API/VLNetworking+Token.h"
+#include "sdk/Config/VLAPIManager.h"
+#include "sdk/Config/VLServerSettings.h"
 #include "sdk/Tool/VLNetworking.h"
-#include "sdk/Tool/VLServerSettings.h"
 
 namespace VelmoraSDK {
 
@@ -21,8 +22,12 @@ void initBugHD(const std::optional<std::string>& key) {
     platform::CrashReporter::sendAllReports(
         [](const std::string& reportURL, const nlohmann::json& report, std::function<void(bool)> done) {
             VLNetworking::postURL(
-                reportURL, VLParameters{{"reports", nlohmann::json::array({report}).dump()}},
-                [done](const std::string&) { done(true); }, [done](const platform::Error&) { done(false); });
+                reportURL, VLNetworking::Fields{{"reports", nlohmann::json::array({report}).dump()}},
+                [done](const std::string& bytes) {
+                    VLNetworking::cheakTokenWithResponse(bytes);
+                    done(true);
+                },
+                [done](const platform::Error&) { done(false); });
         },
         nullptr);
 }

@@ -4,9 +4,8 @@
 
 #include "platform/Files.h"
 #include "platform/KeyedArchiver.h"
-#include "sdk/API/VLAPIManager.h"
 #include "sdk/Account/VLToken.h"
-#include "sdk/Account/VLTokenRefresher.h"
+#include "sdk/Config/VLAPIManager.h"
 #include "sdk/Tool/NSData+VLCategory.h"
 #include "sdk/Tool/NSString+VLCategory.h"
 #include "sdk/Tool/VLLog.h"
@@ -72,7 +71,7 @@ bool VLAccount::haveToken() {
     return token && token->access_token.has_value();
 }
 
-void VLAccount::refreshToken() { VLTokenRefresher::refresh(nullptr, nullptr); }
+void VLAccount::refreshToken() { VLAPIManager::startTokenRefresh(); }
 
 void VLAccount::removeToken() {
     std::string path = VLToken::getFilePath();

@@ -5,7 +5,7 @@
 #include "platform/KeyedArchiver.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
-#include "sdk/API/VLAPIManager.h"
+#include "sdk/Config/VLAPIManager.h"
 #include "sdk/Tool/NSData+VLCategory.h"
 #include "sdk/Tool/NSString+VLCategory.h"
 
@@ -76,7 +76,8 @@ std::shared_ptr<VLToken> VLToken::loadToken() {
     token->access_token = VLCategory::storedText(archive->value("tokenData", nlohmann::json())).value_or("");
     auto expiry = archive->value("expiresTime", nlohmann::json());
     if (expiry.is_number()) {
-        token->expiresTime = Date(std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(expiry.get<double>())));
+        token->expiresTime =
+            Date(std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(expiry.get<double>())));
     }
     token->password = VLCategory::storedText(archive->value("password", nlohmann::json()));
     return token;

@@ -5,6 +5,8 @@
 
 #include <mosquitto.h>
 
+#include "sdk/MQTTKit/MQTTCompletionTable.h"
+
 namespace {
 
 // How long one step of the loop waits for traffic. Packets queued by other threads wake it at
@@ -21,8 +23,17 @@ std::string MQTTClient::version() {
     return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(revision);
 }
 
+struct MQTTClient::Completions {
+    MQTTCompletionTable<int> publish;
+    MQTTCompletionTable<std::vector<int>> subscription;
+    MQTTCompletionTable<> unsubscription;
+};
+
 MQTTClient::MQTTClient(const std::string& clientId, bool cleanSession)
-    : queue_(platform::Queue::serial(clientId)), clientID_(clientId), cleanSession_(cleanSession) {
+    : queue_(platform::Queue::serial(clientId)),
+      clientID_(clientId),
+      cleanSession_(cleanSession),
+      completions_(std::make_unique<Completions>()) {
     static std::once_flag libraryInitialised;
     platform::once(libraryInitialised, [] { mosquitto_lib_init(); });
     // No id lets the library make one up, which it allows for a clean session only.
@@ -179,7 +190,8 @@ void MQTTClient::scheduleRetry(unsigned long generation) {
         double base = reconnectDelay_;
         double next = base;
         if (reconnectDelayMax_ > reconnectDelay_) {
-            double factor = reconnectExponentialBackoff_ ? double(retries_ + 1) * double(retries_ + 1) : double(retries_ + 1);
+            double factor =
+                reconnectExponentialBackoff_ ? double(retries_ + 1) * double(retries_ + 1) : double(retries_ + 1);
             next = std::min(base * factor, double(reconnectDelayMax_));
         }
         ++retries_;
@@ -192,9 +204,9 @@ void MQTTClient::scheduleRetry(unsigned long generation) {
 }
 
 void MQTTClient::linkLost(int rc) {
-    publishHandlers_.clear();
-    subscriptionHandlers_.clear();
-    unsubscriptionHandlers_.clear();
+    completions_->publish.clear();
+    completions_->subscription.clear();
+    completions_->unsubscription.clear();
     connected_ = false;
     if (auto handler = disconnectionHandler()) handler(rc);
 }
@@ -224,7 +236,7 @@ void MQTTClient::onDisconnect(mosquitto*, void* self, int rc) { static_cast<MQTT
 
 void MQTTClient::onPublish(mosquitto*, void* self, int mid) {
     auto* client = static_cast<MQTTClient*>(self);
-    if (auto ready = client->publishHandlers_.complete(mid, mid)) ready();
+    if (auto ready = client->completions_->publish.complete(mid, mid)) ready();
 }
 
 void MQTTClient::onMessage(mosquitto*, void* self, const mosquitto_message* message) {
@@ -244,12 +256,12 @@ void MQTTClient::onSubscribe(mosquitto*, void* self, int mid, int count, const i
     auto* client = static_cast<MQTTClient*>(self);
     std::vector<int> qos;
     if (granted && count > 0) qos.assign(granted, granted + count);
-    if (auto ready = client->subscriptionHandlers_.complete(mid, std::move(qos))) ready();
+    if (auto ready = client->completions_->subscription.complete(mid, std::move(qos))) ready();
 }
 
 void MQTTClient::onUnsubscribe(mosquitto*, void* self, int mid) {
     auto* client = static_cast<MQTTClient*>(self);
-    if (auto ready = client->unsubscriptionHandlers_.complete(mid)) ready();
+    if (auto ready = client->completions_->unsubscription.complete(mid)) ready();
 }
 
 // --- will, publish, subscribe -----------------------------------------------------------------
@@ -269,11 +281,11 @@ void MQTTClient::publishData(const std::vector<uint8_t>& payload, const std::str
                              PublishHandler handler) {
     int mid = 0;
     const bool waits = handler && qos > 0;
-    if (waits) publishHandlers_.willRegister();
+    if (waits) completions_->publish.willRegister();
     int rc = mosquitto_publish(mosq_, &mid, topic.c_str(), static_cast<int>(payload.size()), payload.data(),
                                static_cast<int>(qos), retain);
     if (waits) {
-        runOnQueue(publishHandlers_.didRegister(rc == MOSQ_ERR_SUCCESS, mid, std::move(handler)));
+        runOnQueue(completions_->publish.didRegister(rc == MOSQ_ERR_SUCCESS, mid, std::move(handler)));
     } else if (handler && rc == MOSQ_ERR_SUCCESS) {
         handler(mid);
     }
@@ -286,9 +298,9 @@ void MQTTClient::publishString(const std::string& payload, const std::string& to
 
 void MQTTClient::subscribe(const std::string& topic, unsigned qos, SubscriptionHandler handler) {
     int mid = 0;
-    if (handler) subscriptionHandlers_.willRegister();
+    if (handler) completions_->subscription.willRegister();
     int rc = mosquitto_subscribe(mosq_, &mid, topic.c_str(), static_cast<int>(qos));
-    if (handler) runOnQueue(subscriptionHandlers_.didRegister(rc == MOSQ_ERR_SUCCESS, mid, std::move(handler)));
+    if (handler) runOnQueue(completions_->subscription.didRegister(rc == MOSQ_ERR_SUCCESS, mid, std::move(handler)));
 }
 
 void MQTTClient::subscribe(const std::string& topic, SubscriptionHandler handler) {
@@ -297,23 +309,23 @@ void MQTTClient::subscribe(const std::string& topic, SubscriptionHandler handler
 
 void MQTTClient::unsubscribe(const std::string& topic, UnsubscriptionHandler handler) {
     int mid = 0;
-    if (handler) unsubscriptionHandlers_.willRegister();
+    if (handler) completions_->unsubscription.willRegister();
     int rc = mosquitto_unsubscribe(mosq_, &mid, topic.c_str());
-    if (handler) runOnQueue(unsubscriptionHandlers_.didRegister(rc == MOSQ_ERR_SUCCESS, mid, std::move(handler)));
+    if (handler) runOnQueue(completions_->unsubscription.didRegister(rc == MOSQ_ERR_SUCCESS, mid, std::move(handler)));
 }
 
 // --- accessors --------------------------------------------------------------------------------
 
 std::string MQTTClient::clientID() const { return clientID_; }
 
-#define MQTT_SETTING(Type, getter, setter, field)          \
-    Type MQTTClient::getter() const {                      \
-        std::lock_guard lock(settingsMutex_);              \
-        return field;                                      \
-    }                                                      \
-    void MQTTClient::setter(Type value) {                  \
-        std::lock_guard lock(settingsMutex_);              \
-        field = std::move(value);                          \
+#define MQTT_SETTING(Type, getter, setter, field) \
+    Type MQTTClient::getter() const {             \
+        std::lock_guard lock(settingsMutex_);     \
+        return field;                             \
+    }                                             \
+    void MQTTClient::setter(Type value) {         \
+        std::lock_guard lock(settingsMutex_);     \
+        field = std::move(value);                 \
     }
 
 MQTT_SETTING(std::string, host, setHost, host_)
@@ -375,5 +387,5 @@ MQTTClient::ConnectionHandler MQTTClient::connectionCompletionHandler() const {
 }
 
 size_t MQTTClient::pendingHandlerCount() const {
-    return publishHandlers_.size() + subscriptionHandlers_.size() + unsubscriptionHandlers_.size();
+    return completions_->publish.size() + completions_->subscription.size() + completions_->unsubscription.size();
 }

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/Queue.h"
-#include "sdk/MQTTKit/MQTTCompletionTable.h"
 #include "sdk/MQTTKit/MQTTMessage.h"
 
 struct mosquitto;
@@ -154,7 +153,7 @@ private:
     unsigned retries_ = 0;
 
     std::atomic<bool> connected_{false};
-    MQTTCompletionTable<int> publishHandlers_;
-    MQTTCompletionTable<std::vector<int>> subscriptionHandlers_;
-    MQTTCompletionTable<> unsubscriptionHandlers_;
+    // The publish, subscribe and unsubscribe handlers waiting for their acknowledgements.
+    struct Completions;
+    const std::unique_ptr<Completions> completions_;
 };

@@ -51,7 +51,9 @@ public:
             if (registering_ > 0) early_.insert_or_assign(mid, std::tuple<Args...>(std::move(args)...));
             return {};
         }
-        Ready ready = [handler = std::move(found->second), ... args = std::move(args)]() mutable { handler(std::move(args)...); };
+        Ready ready = [handler = std::move(found->second), ... args = std::move(args)]() mutable {
+            handler(std::move(args)...);
+        };
         handlers_.erase(found);
         return ready;
     }

@@ -86,7 +86,8 @@ std::optional<long long> wholeInteger(std::string_view s) {
 
 std::string lower(std::string_view s) {
     std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
 }
 
@@ -94,66 +95,53 @@ std::string lower(std::string_view s) {
 
 std::optional<std::string> text(const nlohmann::json& value) {
     switch (value.type()) {
-        case nlohmann::json::value_t::string:
-            return value.get<std::string>();
-        case nlohmann::json::value_t::number_integer:
-            return std::to_string(value.get<long long>());
-        case nlohmann::json::value_t::number_unsigned:
-            return std::to_string(value.get<unsigned long long>());
-        case nlohmann::json::value_t::number_float: {
-            std::string out = value.dump();
-            if (out.size() > 2 && out.compare(out.size() - 2, 2, ".0") == 0) out.resize(out.size() - 2);
-            return out;
-        }
-        case nlohmann::json::value_t::boolean:
-            return value.get<bool>() ? "1" : "0";
-        default:
-            return std::nullopt;
+    case nlohmann::json::value_t::string: return value.get<std::string>();
+    case nlohmann::json::value_t::number_integer: return std::to_string(value.get<long long>());
+    case nlohmann::json::value_t::number_unsigned: return std::to_string(value.get<unsigned long long>());
+    case nlohmann::json::value_t::number_float: {
+        std::string out = value.dump();
+        if (out.size() > 2 && out.compare(out.size() - 2, 2, ".0") == 0) out.resize(out.size() - 2);
+        return out;
+    }
+    case nlohmann::json::value_t::boolean: return value.get<bool>() ? "1" : "0";
+    default: return std::nullopt;
     }
 }
 
 long long int64(const nlohmann::json& value) {
     switch (value.type()) {
-        case nlohmann::json::value_t::number_integer:
-            return value.get<long long>();
-        case nlohmann::json::value_t::number_unsigned: {
-            auto v = value.get<unsigned long long>();
-            return v > static_cast<unsigned long long>(std::numeric_limits<long long>::max())
-                       ? std::numeric_limits<long long>::max()
-                       : static_cast<long long>(v);
-        }
-        case nlohmann::json::value_t::number_float:
-            return clampToInt<long long>(value.get<double>());
-        case nlohmann::json::value_t::boolean:
-            return value.get<bool>() ? 1 : 0;
-        case nlohmann::json::value_t::string:
-            return wholeInteger(value.get_ref<const std::string&>()).value_or(0);
-        default:
-            return 0;
+    case nlohmann::json::value_t::number_integer: return value.get<long long>();
+    case nlohmann::json::value_t::number_unsigned: {
+        auto v = value.get<unsigned long long>();
+        return v > static_cast<unsigned long long>(std::numeric_limits<long long>::max())
+                   ? std::numeric_limits<long long>::max()
+                   : static_cast<long long>(v);
+    }
+    case nlohmann::json::value_t::number_float: return clampToInt<long long>(value.get<double>());
+    case nlohmann::json::value_t::boolean: return value.get<bool>() ? 1 : 0;
+    case nlohmann::json::value_t::string: return wholeInteger(value.get_ref<const std::string&>()).value_or(0);
+    default: return 0;
     }
 }
 
 int int32(const nlohmann::json& value) {
-    return static_cast<int>(std::clamp<long long>(int64(value), std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<long long>(int64(value), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 bool boolean(const nlohmann::json& value) {
     switch (value.type()) {
-        case nlohmann::json::value_t::boolean:
-            return value.get<bool>();
-        case nlohmann::json::value_t::number_integer:
-        case nlohmann::json::value_t::number_unsigned:
-        case nlohmann::json::value_t::number_float:
-            return value.get<double>() != 0;
-        case nlohmann::json::value_t::string: {
-            auto word = lower(trimmed(value.get_ref<const std::string&>()));
-            if (word == "yes" || word == "true") return true;
-            auto number = wholeNumber(word);
-            return number && *number != 0;
-        }
-        default:
-            return false;
+    case nlohmann::json::value_t::boolean: return value.get<bool>();
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned:
+    case nlohmann::json::value_t::number_float: return value.get<double>() != 0;
+    case nlohmann::json::value_t::string: {
+        auto word = lower(trimmed(value.get_ref<const std::string&>()));
+        if (word == "yes" || word == "true") return true;
+        auto number = wholeNumber(word);
+        return number && *number != 0;
+    }
+    default: return false;
     }
 }
 

@@ -1,11 +1,11 @@
 #include "sdk/Tool/NSData+VLCategory.h"
 
+#include <openssl/evp.h>
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <openssl/evp.h>
 
 #include "platform/Base64.h"
 #include "platform/Settings.h"
@@ -59,7 +59,8 @@ std::optional<std::string> AES256DecryptWithKey(std::string_view data, std::stri
 }
 
 std::string storageKey() {
-    return platform::Settings::value("VLStorageKey", "VELMORA_STORAGE_KEY", "pkrwmdhzn364qalcx819027bjeotmrnfkw295xupq");
+    return platform::Settings::value("VLStorageKey", "VELMORA_STORAGE_KEY",
+                                     "pkrwmdhzn364qalcx819027bjeotmrnfkw295xupq");
 }
 
 nlohmann::json storedValue(const std::optional<std::string>& text) {

@@ -1,8 +1,8 @@
 #include "sdk/Tool/NSString+VLCategory.h"
 
+#include <openssl/evp.h>
 #include <cctype>
 #include <cstring>
-#include <openssl/evp.h>
 
 namespace VLCategory {
 

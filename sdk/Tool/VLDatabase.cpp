@@ -8,11 +8,11 @@
 
 #include "platform/KeyedArchiver.h"
 #include "platform/Log.h"
-#include "sdk/API/VLDevice.h"
-#include "sdk/API/VLFood.h"
-#include "sdk/API/VLSensor.h"
-#include "sdk/API/VLUser.h"
 #include "sdk/Account/VLToken.h"
+#include "sdk/Model/VLDevice.h"
+#include "sdk/Model/VLFood.h"
+#include "sdk/Model/VLSensor.h"
+#include "sdk/Model/VLUser.h"
 #include "sdk/Tool/NSData+VLCategory.h"
 #include "sdk/Tool/NSString+VLCategory.h"
 #include "sdk/Tool/VLLog.h"
@@ -57,7 +57,8 @@ std::unique_ptr<SQLite::Database> open(const Table& table) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
     try {
-        auto db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
+        auto db =
+            std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
         db->exec(std::string("create table if not exists ") + table.name + " (id integer primary key autoincrement, " +
                  table.keyColumn + " text, " + table.valueColumn + " blob);");
         return db;
@@ -73,7 +74,8 @@ void upsert(const Table& table, const std::string& key, const std::string& blob)
     if (!db) return;
     try {
         SQLite::Transaction transaction(*db, SQLite::TransactionBehavior::IMMEDIATE);
-        SQLite::Statement select(*db, std::string("select id from ") + table.name + " where " + table.keyColumn + " == ?;");
+        SQLite::Statement select(*db,
+                                 std::string("select id from ") + table.name + " where " + table.keyColumn + " == ?;");
         select.bind(1, key);
         bool exists = select.executeStep();
         select.reset();
@@ -112,7 +114,8 @@ std::optional<std::string> loadLast(const Table& table, const std::string& key) 
                 continue;
             }
             const void* bytes = column.getBlob();  // null for an empty blob
-            std::string blob = bytes ? std::string(static_cast<const char*>(bytes), static_cast<size_t>(column.getBytes())) : "";
+            std::string blob =
+                bytes ? std::string(static_cast<const char*>(bytes), static_cast<size_t>(column.getBytes())) : "";
             last = VLCategory::AES256DecryptWithKey(blob, VLCategory::storageKey());
         }
     } catch (const std::exception&) {

@@ -1,13 +1,12 @@
 #include "sdk/Tool/VLLog.h"
 
-#include <cstdarg>
 #include <algorithm>
 #include <cctype>
+#include <cstdarg>
 #include <vector>
 
 #include "platform/Log.h"
-#include "sdk/API/VLAPIManager.h"
-#include "sdk/Tool/VLIOTTool.h"
+#include "sdk/Config/VLAPIManager.h"
 
 namespace VLLog {
 
@@ -82,7 +81,8 @@ std::string maskQuery(const std::string& text) {
     std::string out;
     size_t i = 0;
     while (i < text.size()) {
-        bool atKeyStart = i == 0 || text[i - 1] == '?' || text[i - 1] == '&' || text[i - 1] == '"' || isSpace(text[i - 1]);
+        bool atKeyStart =
+            i == 0 || text[i - 1] == '?' || text[i - 1] == '&' || text[i - 1] == '"' || isSpace(text[i - 1]);
         if (!atKeyStart || !isKeyCharacter(text[i])) {
             out += text[i++];
             continue;
@@ -92,7 +92,8 @@ std::string maskQuery(const std::string& text) {
         out.append(text, i, keyEnd - i);
         if (keyEnd < text.size() && text[keyEnd] == '=' && isSecretKey(text.substr(i, keyEnd - i))) {
             size_t valueEnd = keyEnd + 1;
-            while (valueEnd < text.size() && text[valueEnd] != '&' && text[valueEnd] != '"' && !isSpace(text[valueEnd])) {
+            while (valueEnd < text.size() && text[valueEnd] != '&' && text[valueEnd] != '"' &&
+                   !isSpace(text[valueEnd])) {
                 ++valueEnd;
             }
             out += "=***";
@@ -132,29 +133,5 @@ void log(const char* format, ...) {
 }
 
 void isShowLog(bool show) { VLAPIManager::shareAPIManager()->setIsShowLog(show); }
-
-void saveLog(const std::string& text) {
-    write(text);
-    auto manager = VLAPIManager::shareAPIManager();
-    if (!manager->isNode()) return;
-    VLParameters parameters{{"log", redact(text)}};
-    auto token = manager->token();
-    if (token && !token->empty()) parameters["token"] = "";
-    VLIOTTool::postWithURL("/appnode/save", parameters, nullptr, nullptr);
-}
-
-void getLogSwitch(std::function<void(bool)> block) {
-    VLIOTTool::postWithURL(
-        "/appnode/switch", VLParameters{},
-        [block](const std::shared_ptr<VLResult>& result) {
-            bool on = result->result_code == 0;
-            VLAPIManager::shareAPIManager()->setIsNode(on);
-            if (block) block(on);
-        },
-        [block](const platform::Error&) {
-            VLAPIManager::shareAPIManager()->setIsNode(false);
-            if (block) block(false);
-        });
-}
 
 }  // namespace VLLog

@@ -7,9 +7,10 @@
 #include "platform/Queue.h"
 #include "platform/Reachability.h"
 #include "platform/Settings.h"
-#include "sdk/API/VLAPIManager.h"
+#include "sdk/API/VLLog+Remote.h"
 #include "sdk/Account/VLAccount.h"
 #include "sdk/Account/VLToken.h"
+#include "sdk/Config/VLAPIManager.h"
 #include "sdk/MQTTKit/MQTTClient.h"
 #include "sdk/Tool/VLLog.h"
 
@@ -133,8 +134,10 @@ public:
 private:
     Channel() {
         foreground_ = platform::NotificationCenter::defaultCenter()->addObserver(
-            platform::ApplicationNotification::WillEnterForeground, [this](const platform::Notification&) { enterForeground(); });
-        platform::Reachability::startMonitoring([this](platform::ReachabilityStatus status) { reachabilityChanged(status); });
+            platform::ApplicationNotification::WillEnterForeground,
+            [this](const platform::Notification&) { enterForeground(); });
+        platform::Reachability::startMonitoring(
+            [this](platform::ReachabilityStatus status) { reachabilityChanged(status); });
     }
 
     // Main queue.
@@ -178,7 +181,8 @@ private:
             monitored = isMonitored_;
             isMonitored_ = true;
         }
-        bool reachable = status == platform::ReachabilityStatus::ViaWWAN || status == platform::ReachabilityStatus::ViaWiFi;
+        bool reachable =
+            status == platform::ReachabilityStatus::ViaWWAN || status == platform::ReachabilityStatus::ViaWiFi;
         if (reachable && monitored && VLAccount::haveToken()) client()->reconnect();
     }
 

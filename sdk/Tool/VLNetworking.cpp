@@ -7,10 +7,9 @@
 
 #include "platform/Queue.h"
 #include "platform/Reachability.h"
-#include "sdk/API/VLAPIManager.h"
+#include "sdk/Config/VLAPIManager.h"
+#include "sdk/Config/VLServerSettings.h"
 #include "sdk/Tool/VLLog.h"
-#include "sdk/Tool/VLServerSettings.h"
-#include "sdk/Account/VLTokenRefresher.h"
 
 namespace VLNetworking {
 
@@ -19,7 +18,7 @@ namespace {
 struct Request {
     std::string method;  // "POST" or "GET"
     std::string url;
-    VLParameters parameters;
+    Fields parameters;
     bool multipart = false;
     std::vector<std::shared_ptr<VLFormData>> parts;
 };
@@ -35,7 +34,7 @@ size_t appendBody(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-std::string encodeForm(CURL* curl, const VLParameters& parameters) {
+std::string encodeForm(CURL* curl, const Fields& parameters) {
     std::string out;
     for (const auto& [key, value] : parameters) {
         char* k = curl_easy_escape(curl, key.data(), static_cast<int>(key.size()));
@@ -56,19 +55,13 @@ bool offline() { return platform::Reachability::status() == platform::Reachabili
 long long platformCode(CURLcode code) {
     using namespace platform::URLError;
     switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-        return offline() ? NotConnectedToInternet : CannotFindHost;
-    case CURLE_COULDNT_CONNECT:
-        return offline() ? NotConnectedToInternet : CannotConnectToHost;
-    case CURLE_OPERATION_TIMEDOUT:
-        return TimedOut;
-    case CURLE_URL_MALFORMAT:
-        return BadURL;
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        return UnsupportedURL;
+    case CURLE_COULDNT_RESOLVE_HOST: return offline() ? NotConnectedToInternet : CannotFindHost;
+    case CURLE_COULDNT_CONNECT: return offline() ? NotConnectedToInternet : CannotConnectToHost;
+    case CURLE_OPERATION_TIMEDOUT: return TimedOut;
+    case CURLE_URL_MALFORMAT: return BadURL;
+    case CURLE_UNSUPPORTED_PROTOCOL: return UnsupportedURL;
     case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-        return ServerCertificateUntrusted;
+    case CURLE_SSL_CACERT_BADFILE: return ServerCertificateUntrusted;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
@@ -76,17 +69,13 @@ long long platformCode(CURLcode code) {
     case CURLE_SSL_ENGINE_SETFAILED:
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_CRL_BADFILE:
-    case CURLE_SSL_SHUTDOWN_FAILED:
-        return SecureConnectionFailed;
+    case CURLE_SSL_SHUTDOWN_FAILED: return SecureConnectionFailed;
     case CURLE_GOT_NOTHING:
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
-    case CURLE_PARTIAL_FILE:
-        return NetworkConnectionLost;
-    case CURLE_BAD_CONTENT_ENCODING:
-        return CannotDecodeContentData;
-    default:
-        return Unknown;
+    case CURLE_PARTIAL_FILE: return NetworkConnectionLost;
+    case CURLE_BAD_CONTENT_ENCODING: return CannotDecodeContentData;
+    default: return Unknown;
     }
 }
 
@@ -145,10 +134,13 @@ Outcome perform(const Request& request) {
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (code != CURLE_OK) {
-        outcome.error = {platform::URLError::Domain, platformCode(code),
-                         {{"NSErrorFailingURLStringKey", request.url}, {"NSLocalizedDescription", curl_easy_strerror(code)}}};
+        outcome.error = {
+            platform::URLError::Domain,
+            platformCode(code),
+            {{"NSErrorFailingURLStringKey", request.url}, {"NSLocalizedDescription", curl_easy_strerror(code)}}};
     } else if (status < 200 || status > 299) {
-        outcome.error = {platform::URLError::Domain, platform::URLError::BadServerResponse,
+        outcome.error = {platform::URLError::Domain,
+                         platform::URLError::BadServerResponse,
                          {{"NSErrorFailingURLStringKey", request.url}, {"statusCode", status}}};
     } else {
         outcome.ok = true;
@@ -160,42 +152,39 @@ Outcome perform(const Request& request) {
 }
 
 void send(Request request, VLDataBlock success, VLNetworkFailureBlock failure) {
-    platform::Queue::global()->async([request = std::move(request), success = std::move(success),
-                                      failure = std::move(failure)]() mutable {
-        auto outcome = std::make_shared<Outcome>(perform(request));
-        platform::Queue::main()->async([request = std::move(request), success = std::move(success),
-                                        failure = std::move(failure), outcome] {
-            if (outcome->ok) {
-                printResponse(outcome->body, request.url, request.parameters);
-                cheakTokenWithResponse(outcome->body);
-                if (success) success(outcome->body);
-            } else {
-                printError(outcome->error, request.url, request.parameters);
-                if (failure) failure(outcome->error);
-            }
+    platform::Queue::global()->async(
+        [request = std::move(request), success = std::move(success), failure = std::move(failure)]() mutable {
+            auto outcome = std::make_shared<Outcome>(perform(request));
+            platform::Queue::main()->async(
+                [request = std::move(request), success = std::move(success), failure = std::move(failure), outcome] {
+                    if (outcome->ok) {
+                        printResponse(outcome->body, request.url, request.parameters);
+                        if (success) success(outcome->body);
+                    } else {
+                        printError(outcome->error, request.url, request.parameters);
+                        if (failure) failure(outcome->error);
+                    }
+                });
         });
-    });
 }
 
 }  // namespace
 
-void postURL(const std::string& url, const VLParameters& parameters, VLDataBlock success,
-             VLNetworkFailureBlock failure) {
+void postURL(const std::string& url, const Fields& parameters, VLDataBlock success, VLNetworkFailureBlock failure) {
     send({"POST", url, parameters, false, {}}, std::move(success), std::move(failure));
 }
 
-void postURL(const std::string& url, const VLParameters& parameters,
+void postURL(const std::string& url, const Fields& parameters,
              const std::vector<std::shared_ptr<VLFormData>>& formDataArray, VLDataBlock success,
              VLNetworkFailureBlock failure) {
     send({"POST", url, parameters, true, formDataArray}, std::move(success), std::move(failure));
 }
 
-void getURL(const std::string& url, const VLParameters& parameters, VLDataBlock success,
-            VLNetworkFailureBlock failure) {
+void getURL(const std::string& url, const Fields& parameters, VLDataBlock success, VLNetworkFailureBlock failure) {
     send({"GET", url, parameters, false, {}}, std::move(success), std::move(failure));
 }
 
-std::string spliceUrlWithUrl(const std::string& url, const VLParameters& parameters) {
+std::string spliceUrlWithUrl(const std::string& url, const Fields& parameters) {
     std::string out = url + "?";
     bool first = true;
     for (const auto& [key, value] : parameters) {
@@ -206,23 +195,16 @@ std::string spliceUrlWithUrl(const std::string& url, const VLParameters& paramet
     return out;
 }
 
-void printResponse(const std::string& bytes, const std::string& url, const VLParameters& parameters) {
+void printResponse(const std::string& bytes, const std::string& url, const Fields& parameters) {
     if (!VLAPIManager::shareAPIManager()->isShowLog()) return;
     VLLog::log("\nURL:\n%s\n收到：\n%s", spliceUrlWithUrl(url, parameters).c_str(), bytes.c_str());
 }
 
-void printError(const platform::Error& error, const std::string& url, const VLParameters& parameters) {
+void printError(const platform::Error& error, const std::string& url, const Fields& parameters) {
     if (!VLAPIManager::shareAPIManager()->isShowLog()) return;
     std::string description = "Error Domain=" + error.domain + " Code=" + std::to_string(error.code) +
                               (error.userInfo.is_null() ? "" : " UserInfo=" + error.userInfo.dump());
     VLLog::log("\nURL:\n%s\n错误：\n%s", spliceUrlWithUrl(url, parameters).c_str(), description.c_str());
-}
-
-void cheakTokenWithResponse(const std::string& bytes) {
-    auto json = nlohmann::json::parse(bytes, nullptr, false);
-    if (!json.is_object()) return;
-    auto it = json.find("result_code");
-    if (it != json.end() && it->is_string() && it->get<std::string>() == "10003") VLTokenRefresher::refresh(nullptr, nullptr);
 }
 
 }  // namespace VLNetworking

@@ -12,6 +12,7 @@
 #include "platform/Timer.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/AlertView.h"
+#include "sdk/Model/VLResultCode.h"
 #include "sdk/Tool/NSString+VLCategory.h"
 
 namespace {
@@ -230,16 +231,16 @@ std::string VLUntils::descriptionOfErrorCode(long long code) {
     case -1009: return platform::LocalizedString("Public_InternetOffline");
     case -1003: return platform::LocalizedString("Public_notfoundhost");
     case -1001: return "请求超时";
-    case 20007: return "帐号或密码错误";
-    case 20009: return platform::LocalizedString("Public_EmailExist");
-    case 20011: return platform::LocalizedString("Public_SMSWrong");
-    case 20012: return "此手机号已经存在，请更换手机号";
-    case 20014: return "手机号码不存在";
-    case 20016: return "获取验证码太频繁，请稍候再试";
-    case 20032: return platform::LocalizedString("Public_EmailNotBind");
-    case 30071: return "消息验证错误";
-    case 30072: return "验证码错误";
-    case 40001: return "验证码错误";
+    case VLResultCode::WrongPassword: return "帐号或密码错误";
+    case VLResultCode::EmailExists: return platform::LocalizedString("Public_EmailExist");
+    case VLResultCode::SmsWrong: return platform::LocalizedString("Public_SMSWrong");
+    case VLResultCode::MobileExists: return "此手机号已经存在，请更换手机号";
+    case VLResultCode::MobileUnknown: return "手机号码不存在";
+    case VLResultCode::SmsTooOften: return "获取验证码太频繁，请稍候再试";
+    case VLResultCode::EmailNotBound: return platform::LocalizedString("Public_EmailNotBind");
+    case VLResultCode::MessageInvalid: return "消息验证错误";
+    case VLResultCode::CodeWrong: return "验证码错误";
+    case VLResultCode::MissingParameter: return "验证码错误";
     default: return platform::LocalizedString("Public_passError");
     }
 }

@@ -12,7 +12,7 @@
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Storyboard.h"
-#include "sdk/API/VLAPIManager.h"
+#include "sdk/Config/VLAPIManager.h"
 #include "tests/app/AppScreenTest.h"
 
 namespace {

@@ -5,12 +5,13 @@
 
 #include "app/Classes/Login/LHLoginStoryboard.h"
 #include "app/Classes/Other/LHNavigationController.h"
+#include "app/Linux/Identity.h"
 #include "platform/Bundle.h"
 #include "platform/Files.h"
 #include "platform/Locale.h"
 #include "platform/RunLoop.h"
 #include "platform/ui/Storyboard.h"
-#include "sdk/API/VLAPIManager.h"
+#include "sdk/Config/VLAPIManager.h"
 
 namespace apptest {
 
@@ -18,6 +19,8 @@ namespace fs = std::filesystem;
 
 void AppScreenTest::SetUp() {
     ScreenHarness::SetUp();
+    // The program's screens run as the program names itself.
+    platform::ProgramIdentity::set(programIdentity());
     platform::Locale::setPreferredLanguages({"en-GB"});
     platform::Locale::setCurrentRegion("GB");
     server = std::make_unique<testsupport::TestHttpsServer>();

@@ -7,8 +7,8 @@
 
 #include "app/Classes/Login/countryCode/SectionsViewController.h"
 #include "app/Classes/Other/LHNavigationController.h"
-#include "platform/Files.h"
 #include "platform/Bundle.h"
+#include "platform/Files.h"
 #include "platform/PropertyList.h"
 #include "platform/RunLoop.h"
 #include "tests/app/AppScreenTest.h"

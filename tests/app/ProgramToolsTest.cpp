@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "app/Classes/DeviceList/LHDeviceListVC.h"
-#include "app/Classes/Other/LHAutoSignIn.h"
 #include "app/Classes/Other/LHNavigationController.h"
-#include "app/Classes/Other/LHScreenRecorder.h"
+#include "app/Linux/AutoSignIn.h"
+#include "app/Linux/ScreenRecorder.h"
 #include "platform/ui/NavigationController.h"
 #include "sdk/Tool/NSString+VLCategory.h"
 #include "tests/app/AppScreenTest.h"
@@ -19,7 +19,7 @@ class ProgramToolsTest : public apptest::AppScreenTest {};
 TEST_F(ProgramToolsTest, EachScreenChangeIsLoggedAndPictured) {
     testsupport::TempDir pictures("screens");
     testsupport::LogCapture log;
-    auto recorder = LHScreenRecorder::start(pictures.path(), 0.25);
+    auto recorder = ScreenRecorder::start(pictures.path(), 0.25);
     auto navigation = showScene("loginVC");
     advance(0.3);
     advance(0.3);
@@ -34,7 +34,7 @@ TEST_F(ProgramToolsTest, EachScreenChangeIsLoggedAndPictured) {
 
 TEST_F(ProgramToolsTest, SignInOnAPersonsBehalfWaitsForTheSignInScreenAndUsesIt) {
     reply("/user/login", "0", {{"access_token", std::string(32, 'b')}, {"expires_in", "7200"}});
-    auto signIn = LHAutoSignIn::start("13800000000", "Secret123");
+    auto signIn = AutoSignIn::start("13800000000", "Secret123");
     advance(0.5);
     EXPECT_TRUE(requests("/user/login").empty()) << "no sign-in screen yet";
     showScene("loginVC");

@@ -13,7 +13,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/WebView.h"
-#include "sdk/API/VLUser.h"
+#include "sdk/Model/VLUser.h"
 #include "sdk/Tool/NSString+VLCategory.h"
 #include "tests/app/AppScreenTest.h"
 

@@ -9,11 +9,12 @@
 #include "app/Classes/DeviceList/LHDeviceListVC.h"
 #include "app/Classes/Login/LHLoginViewController.h"
 #include "app/Classes/Other/AppDelegate.h"
+#include "app/Linux/Identity.h"
 #include "platform/CaptiveNetwork.h"
 #include "platform/Locale.h"
 #include "platform/Reachability.h"
-#include "sdk/API/VLAPIManager.h"
 #include "sdk/Account/VLAccount.h"
+#include "sdk/Config/VLAPIManager.h"
 #include "sdk/Tool/VLDatabase.h"
 #include "sdk/Tool/VLMqtt.h"
 #include "tests/localcloud/support/LocalCloudPeers.h"
@@ -30,6 +31,7 @@ class SignInRoadTest : public testsupport::ScreenHarness {
 protected:
     void SetUp() override {
         ScreenHarness::SetUp();
+        platform::ProgramIdentity::set(programIdentity());
         peers.startBroker();
         peers.startCloud();
         peers.client().makeAccountWithDevice(kMobile, kPassword, kDevice, kDeviceKey);

@@ -52,8 +52,8 @@ TEST(AirCleanerState, BadValuesAndUnknownSensorsChangeNothing) {
     struct Case {
         const char* sensor;
         const char* value;
-    } cases[] = {{"01", "2"}, {"01", ""}, {"02", "6"}, {"02", "-1"}, {"04", "12"}, {"04", "2460"},
-                 {"04", "0A00"}, {"03", "1"}, {"10", "1"}, {"1", "1"}, {"00", "1"}};
+    } cases[] = {{"01", "2"},    {"01", ""},  {"02", "6"}, {"02", "-1"}, {"04", "12"}, {"04", "2460"},
+                 {"04", "0A00"}, {"03", "1"}, {"10", "1"}, {"1", "1"},   {"00", "1"}};
     for (const auto& c : cases) {
         AirCleanerState state;
         std::string before = state.statusFields();
@@ -73,8 +73,8 @@ TEST(AirCleanerState, TimerTakesDecimalDigitsAndReportsThemAsTheTimerScreenReads
     ASSERT_EQ(state.apply("04", "1230"), AirCleanerState::Outcome::Changed);
     auto f = fields(state);
     EXPECT_EQ(f[2], "1");
-    EXPECT_EQ(f[3], "0C1E");  // 12 and 30, two hexadecimal digits each
-    EXPECT_EQ(f[15], "AFC8"); // 45000 seconds left
+    EXPECT_EQ(f[3], "0C1E");   // 12 and 30, two hexadecimal digits each
+    EXPECT_EQ(f[15], "AFC8");  // 45000 seconds left
 
     state.apply("04", "0000");
     f = fields(state);

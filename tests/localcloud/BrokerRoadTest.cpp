@@ -58,7 +58,9 @@ protected:
     }
 
     json control(const std::string& token, const std::string& sensor, const std::string& value) {
-        return peers.client().post("/sensor/control", {{"token", token}, {"device_id", kDevice}, {"sensor_id", sensor},
+        return peers.client().post("/sensor/control", {{"token", token},
+                                                       {"device_id", kDevice},
+                                                       {"sensor_id", sensor},
                                                        {"sensor_type", "1"},
                                                        {"control_data", "{\"value\":\"" + value + "\"}"}});
     }
@@ -120,7 +122,9 @@ TEST_F(BrokerRoadTest, PhoneSessionOutlivesItsTokenUntilTheAccountsSessionsEnd) 
 
     // A password reset ends every session of the account, the push connection's included.
     const std::string mobile = "13800000010";
-    ASSERT_EQ(code(peers.client().post("/common/message_valid", {{"mobile", mobile}, {"type", "2"}, {"area_code", "86"}})), "0");
+    ASSERT_EQ(
+        code(peers.client().post("/common/message_valid", {{"mobile", mobile}, {"type", "2"}, {"area_code", "86"}})),
+        "0");
     auto sms = peers.client().local("/sms_code", {{"mobile", mobile}})["result_data"];
     ASSERT_EQ(code(peers.client().post("/user/forgotpwd_mobile", {{"password", localcloudtest::md5("new-password")},
                                                                   {"ticket", sms.value("ticket", "")},
@@ -165,7 +169,9 @@ TEST_F(BrokerRoadTest, SoftApProvisioningLetsTheDeviceJoinSoThatBindingSucceeds)
               "0");
     int softAp = testsupport::freeLoopbackPort();
     peers.startDevice(fresh, "device-key-C3", true, softAp);
-    auto add = [&] { return code(peers.client().post("/device/add", {{"token", owner}, {"device_id", fresh}, {"type", "1"}})); };
+    auto add = [&] {
+        return code(peers.client().post("/device/add", {{"token", owner}, {"device_id", fresh}, {"type", "1"}}));
+    };
     EXPECT_EQ(add(), "20004");  // still waiting on its access point
 
     asio::io_context io;

@@ -23,8 +23,9 @@ protected:
     localcloudtest::CloudClient& cloud() { return peers.client(); }
 
     std::string registerDevice(const std::string& id, bool online = true) {
-        return code(cloud().local("/device/register", {{"device_id", id}, {"device_key", kDeviceKey},
-                                                       {"type", "1"}, {"online", online ? "1" : "0"}}));
+        return code(cloud().local(
+            "/device/register",
+            {{"device_id", id}, {"device_key", kDeviceKey}, {"type", "1"}, {"online", online ? "1" : "0"}}));
     }
 
     localcloudtest::Peers peers;
@@ -132,8 +133,8 @@ TEST_F(CloudApiTest, RegistrationAndPasswordResetGoThroughSmsTickets) {
     EXPECT_EQ(code(cloud().post("/common/message_valid", {{"mobile", mobile}, {"type", "1"}, {"area_code", "86"}})),
               "20016");
 
-    Params registration{{"password", md5("first")}, {"ticket", ticket}, {"valid_code", "000000"}, {"type", "1"},
-                        {"email", mobile}};
+    Params registration{
+        {"password", md5("first")}, {"ticket", ticket}, {"valid_code", "000000"}, {"type", "1"}, {"email", mobile}};
     if (smsCode == "000000") registration["valid_code"] = "111111";
     EXPECT_EQ(code(cloud().post("/user/register_mobile", registration)), "30072");
     registration["valid_code"] = smsCode;
@@ -148,8 +149,9 @@ TEST_F(CloudApiTest, RegistrationAndPasswordResetGoThroughSmsTickets) {
     cloud().local("/clock/advance", {{"seconds", "61"}});
     EXPECT_EQ(code(cloud().post("/common/message_valid", {{"mobile", mobile}, {"type", "1"}, {"area_code", "86"}})),
               "20012");
-    EXPECT_EQ(code(cloud().post("/common/message_valid", {{"mobile", "13700009999"}, {"type", "2"}, {"area_code", "86"}})),
-              "20014");
+    EXPECT_EQ(
+        code(cloud().post("/common/message_valid", {{"mobile", "13700009999"}, {"type", "2"}, {"area_code", "86"}})),
+        "20014");
 
     // Reset: a register ticket does not serve, a reset ticket does; old sessions end.
     std::string oldToken = cloud().login(mobile, "first");
@@ -157,8 +159,8 @@ TEST_F(CloudApiTest, RegistrationAndPasswordResetGoThroughSmsTickets) {
     ASSERT_EQ(code(resetTicket), "0");
     std::string resetCode = cloud().local("/sms_code", {{"mobile", mobile}})["result_data"].value("code", "");
     auto reset = cloud().post("/user/forgotpwd_mobile", {{"password", md5("second")},
-                                                          {"ticket", resetTicket["result_data"].value("ticket", "")},
-                                                          {"valid_code", resetCode}});
+                                                         {"ticket", resetTicket["result_data"].value("ticket", "")},
+                                                         {"valid_code", resetCode}});
     ASSERT_EQ(code(reset), "0") << reset.dump();
     EXPECT_EQ(code(cloud().post("/user/login", {{"account", mobile}, {"password", md5("first")}})), "20007");
     EXPECT_FALSE(cloud().login(mobile, "second").empty());
@@ -176,7 +178,8 @@ TEST_F(CloudApiTest, TicketDiesAfterTooManyWrongCodes) {
                                     {{"password", md5("p")}, {"ticket", ticket}, {"valid_code", wrong}})),
                   "30072");
     }
-    EXPECT_EQ(code(cloud().post("/user/register_mobile", {{"password", md5("p")}, {"ticket", ticket}, {"valid_code", right}})),
+    EXPECT_EQ(code(cloud().post("/user/register_mobile",
+                                {{"password", md5("p")}, {"ticket", ticket}, {"valid_code", right}})),
               "30071");
 }
 
@@ -193,9 +196,9 @@ TEST_F(CloudApiTest, DevicesAreAddedListedRenamedAndDeleted) {
         return code(cloud().post("/device/add", {{"token", who}, {"device_id", id}, {"type", "1"}}));
     };
     EXPECT_EQ(add(other, token), "0");
-    EXPECT_EQ(add(other, token), "20002");     // already bound: the add screen stops on this
+    EXPECT_EQ(add(other, token), "20002");  // already bound: the add screen stops on this
     EXPECT_EQ(add(other, stranger), "20002");
-    EXPECT_EQ(add(offline, token), "20004");   // not joined yet: the add screen keeps trying
+    EXPECT_EQ(add(offline, token), "20004");  // not joined yet: the add screen keeps trying
     EXPECT_EQ(add("105B00000000FFFF", token), "20001");
     EXPECT_EQ(code(cloud().post("/device/add", {{"token", token}, {"device_id", other}})), "40001");
 
@@ -207,7 +210,8 @@ TEST_F(CloudApiTest, DevicesAreAddedListedRenamedAndDeleted) {
     EXPECT_EQ(devices[1].value("id", ""), other);
     EXPECT_EQ(devices[1].value("type", ""), "1");
 
-    EXPECT_EQ(code(cloud().post("/device/modify", {{"token", token}, {"device_id", other}, {"title", "Bedroom"}})), "0");
+    EXPECT_EQ(code(cloud().post("/device/modify", {{"token", token}, {"device_id", other}, {"title", "Bedroom"}})),
+              "0");
     EXPECT_EQ(code(cloud().post("/device/modify", {{"token", stranger}, {"device_id", other}, {"title", "Mine"}})),
               "20001");
     list = cloud().post("/device/list", {{"token", token}});
@@ -225,8 +229,11 @@ TEST_F(CloudApiTest, ControlDataIsCheckedBeforeAnythingIsForwarded) {
     ASSERT_EQ(registerDevice(kDevice), "0");
     std::string token = cloud().makeAccountWithDevice("13800000006", "pw", kDevice, kDeviceKey);
     auto control = [&](const std::string& sensor, const std::string& data) {
-        return code(cloud().post("/sensor/control", {{"token", token}, {"device_id", kDevice}, {"sensor_id", sensor},
-                                                     {"sensor_type", "1"}, {"control_data", data}}));
+        return code(cloud().post("/sensor/control", {{"token", token},
+                                                     {"device_id", kDevice},
+                                                     {"sensor_id", sensor},
+                                                     {"sensor_type", "1"},
+                                                     {"control_data", data}}));
     };
     EXPECT_EQ(control("01", R"({"value":"1"/x"})"), "40002");  // unescaped quote: not JSON
     EXPECT_EQ(control("01", R"({"value":"1/S00/1/0"})"), "40002");
@@ -234,8 +241,10 @@ TEST_F(CloudApiTest, ControlDataIsCheckedBeforeAnythingIsForwarded) {
     EXPECT_EQ(control("01", R"({"other":"1"})"), "40002");
     // Well-formed, but this cloud runs without a broker.
     EXPECT_EQ(control("01", R"({"value":"1"})"), "50001");
-    EXPECT_EQ(code(cloud().post("/sensor/control", {{"token", token}, {"device_id", "105B0000000000E5"},
-                                                    {"sensor_id", "01"}, {"sensor_type", "1"},
+    EXPECT_EQ(code(cloud().post("/sensor/control", {{"token", token},
+                                                    {"device_id", "105B0000000000E5"},
+                                                    {"sensor_id", "01"},
+                                                    {"sensor_type", "1"},
                                                     {"control_data", R"({"value":"1"})"}})),
               "20001");
 }

@@ -18,10 +18,10 @@ TEST(SoftApListener, ReadsTheConfigurationMessage) {
         const char* password;
     } cases[] = {
         {"/105B000000000001/S99/1/Home,secret!", true, "Home", "secret"},
-        {"/105B000000000001/S99/1/Home,!", true, "Home", ""},             // empty password
-        {"/105B000000000001/S99/1/Home,a,b!", true, "Home", "a,b"},       // first comma ends the name
-        {"/105B000000000001/S99/1/Home,secret", false, "", ""},           // not complete yet
-        {"/105B000000000002/S99/1/Home,secret!", false, "", ""},          // another device
+        {"/105B000000000001/S99/1/Home,!", true, "Home", ""},        // empty password
+        {"/105B000000000001/S99/1/Home,a,b!", true, "Home", "a,b"},  // first comma ends the name
+        {"/105B000000000001/S99/1/Home,secret", false, "", ""},      // not complete yet
+        {"/105B000000000002/S99/1/Home,secret!", false, "", ""},     // another device
         {"/105B000000000001/S98/1/Home,secret!", false, "", ""},
         {"/105B000000000001/S99/1/,secret!", false, "", ""},
     };

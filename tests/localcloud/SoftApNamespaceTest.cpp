@@ -48,9 +48,9 @@ protected:
 TEST_F(SoftApNamespaceTest, DeviceAnswersOnTheAccessPointAddress) {
     testsupport::TempDir logs;
     device_ = std::make_unique<testsupport::ChildProcess>(
-        std::vector<std::string>{"ip", "netns", "exec", name_, AIRCLEANER_SIM_BINARY, "--device-id",
-                                 "105B0000000000F6", "--device-key", "device-key-F6", "--softap-host", "192.168.1.1",
-                                 "--softap-port", "2000", "--provisioning", "1", "--broker-port", "1"},
+        std::vector<std::string>{"ip", "netns", "exec", name_, AIRCLEANER_SIM_BINARY, "--device-id", "105B0000000000F6",
+                                 "--device-key", "device-key-F6", "--softap-host", "192.168.1.1", "--softap-port",
+                                 "2000", "--provisioning", "1", "--broker-port", "1"},
         logs.path() + "/device.log");
     // The phone's side, inside the namespace: read the identity, send the network, read "OK".
     std::string phone = exec(

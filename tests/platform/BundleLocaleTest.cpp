@@ -16,8 +16,11 @@ protected:
     void SetUp() override {
         PlatformTest::SetUp();
         root = dataRoot() + "/Test.bundle";
-        Files::writeAtomically(root + "/Info.json", R"({"Company":"Fenlow","CFBundleShortVersionString":"1.0.3_T","CFBundleDevelopmentRegion":"en"})");
-        Files::writeAtomically(root + "/en.lproj/Localizable.strings.json", R"({"login":"Sign in","only_en":"English only"})");
+        Files::writeAtomically(
+            root + "/Info.json",
+            R"({"Company":"Fenlow","CFBundleShortVersionString":"1.0.3_T","CFBundleDevelopmentRegion":"en"})");
+        Files::writeAtomically(root + "/en.lproj/Localizable.strings.json",
+                               R"({"login":"Sign in","only_en":"English only"})");
         Files::writeAtomically(root + "/zh-Hans.lproj/Localizable.strings.json", R"({"login":"登录"})");
         Files::writeAtomically(root + "/en.lproj/VEDUVString.strings.json", R"({"need token":"Please sign in"})");
         Files::writeAtomically(root + "/country.plist", "x");
@@ -82,25 +85,32 @@ TEST_F(BundleTest, SettingsPreferTheEnvironmentThenInfoThenTheDefault) {
 
 TEST(LocaleTest, PosixLocaleNamesBecomeLanguageTags) {
     const std::pair<const char*, const char*> cases[] = {
-        {"zh_CN.UTF-8", "zh-Hans-CN"}, {"zh_TW.UTF-8", "zh-Hant-TW"}, {"zh_HK", "zh-Hant-HK"},
-        {"en_GB.UTF-8", "en-GB"},      {"ja_JP.UTF-8", "ja-JP"},      {"C.UTF-8", "en"},
-        {"POSIX", "en"},               {"de", "de"},                  {"zh", "zh-Hans"},
+        {"zh_CN.UTF-8", "zh-Hans-CN"},
+        {"zh_TW.UTF-8", "zh-Hant-TW"},
+        {"zh_HK", "zh-Hant-HK"},
+        {"en_GB.UTF-8", "en-GB"},
+        {"ja_JP.UTF-8", "ja-JP"},
+        {"C.UTF-8", "en"},
+        {"POSIX", "en"},
+        {"de", "de"},
+        {"zh", "zh-Hans"},
     };
     for (auto [posix, tag] : cases) EXPECT_EQ(Locale::tagFromPosixLocale(posix), tag) << posix;
 }
 
 TEST(LocaleTest, PreferredLanguagesAndRegionFromTheEnvironment) {
-    ::setenv("TOLVANE_LANGUAGES", "zh-Hant-TW,en-GB", 1);
+    platform::ProgramIdentity::set(testsupport::testIdentity());
+    ::setenv("VELMORA_TEST_LANGUAGES", "zh-Hant-TW,en-GB", 1);
     EXPECT_EQ(Locale::preferredLanguages(), (std::vector<std::string>{"zh-Hant-TW", "en-GB"}));
-    ::unsetenv("TOLVANE_LANGUAGES");
+    ::unsetenv("VELMORA_TEST_LANGUAGES");
     ::unsetenv("LANGUAGE");
     ::unsetenv("LC_ALL");
     ::unsetenv("LC_MESSAGES");
-    ::unsetenv("TOLVANE_REGION");
+    ::unsetenv("VELMORA_TEST_REGION");
     ::setenv("LANG", "zh_CN.UTF-8", 1);
     EXPECT_EQ(Locale::preferredLanguages().front(), "zh-Hans-CN");
     EXPECT_EQ(Locale::currentRegion(), "CN");
-    ::setenv("TOLVANE_REGION", "GB", 1);
+    ::setenv("VELMORA_TEST_REGION", "GB", 1);
     EXPECT_EQ(Locale::currentRegion(), "GB");
     Locale::setPreferredLanguages({"en-US"});
     EXPECT_EQ(Locale::preferredLanguages(), (std::vector<std::string>{"en-US"}));

@@ -8,7 +8,8 @@ using namespace platform;
 TEST(NotificationCenterTest, DeliversInRegistrationOrderWithUserInfoAndStopsWhenTheTokenGoes) {
     auto center = std::make_shared<NotificationCenter>();
     std::vector<std::string> calls;
-    auto a = center->addObserver("countdown", [&](const Notification& n) { calls.push_back("a" + n.userInfo.value("v", std::string())); });
+    auto a = center->addObserver(
+        "countdown", [&](const Notification& n) { calls.push_back("a" + n.userInfo.value("v", std::string())); });
     auto b = center->addObserver("countdown", [&](const Notification&) { calls.push_back("b"); });
     auto other = center->addObserver("pause", [&](const Notification&) { calls.push_back("pause"); });
 
@@ -37,7 +38,8 @@ TEST(NotificationCenterTest, ObjectFilterAndObserversAddedFromOtherThreads) {
     auto sender = std::make_shared<int>(1);
     auto stranger = std::make_shared<int>(2);
     int fromSender = 0;
-    auto token = center->addObserver("n", [&](const Notification&) { ++fromSender; }, sender);
+    auto token = center->addObserver(
+        "n", [&](const Notification&) { ++fromSender; }, sender);
     center->post("n", stranger);
     center->post("n", sender);
     EXPECT_EQ(fromSender, 1);

@@ -45,10 +45,13 @@ TEST_F(VirtualClockTest, RepeatingTimerFiresEveryIntervalUntilInvalidatedFromIts
     int ticks = 0;
     double start = Clock::now();
     std::vector<double> at;
-    auto timer = Timer::scheduled(1.0, true, [&](const std::shared_ptr<Timer>& t) {
-        at.push_back(Clock::now() - start);
-        if (++ticks == 3) t->invalidate();
-    }, nlohmann::json{{"target", 3}});
+    auto timer = Timer::scheduled(
+        1.0, true,
+        [&](const std::shared_ptr<Timer>& t) {
+            at.push_back(Clock::now() - start);
+            if (++ticks == 3) t->invalidate();
+        },
+        nlohmann::json{{"target", 3}});
     EXPECT_EQ(timer->userInfo()["target"], 3);
 
     Clock::advance(10);

@@ -1,7 +1,7 @@
 // The system services behind their replaceable interfaces, and the application life cycle.
+#include <sys/stat.h>
 #include <cctype>
 #include <cstdlib>
-#include <sys/stat.h>
 
 #include "platform/Application.h"
 #include "platform/CaptiveNetwork.h"
@@ -26,7 +26,7 @@ TEST_F(ServicesTest, VendorIdentifierIsAnUpperCaseUuidKeptAcrossRestarts) {
     EXPECT_EQ(id[14], '4');
     DeviceIdentity::setCurrent(nullptr);  // a fresh system identity reads the stored one
     EXPECT_EQ(DeviceIdentity::current()->identifierForVendor(), id);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((Paths::library() + "/identifierForVendor").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_FALSE(DeviceIdentity::current()->machine().empty());
@@ -34,14 +34,14 @@ TEST_F(ServicesTest, VendorIdentifierIsAnUpperCaseUuidKeptAcrossRestarts) {
 }
 
 TEST_F(ServicesTest, WifiNameFromTheSettingOrTheReplacedProvider) {
-    ::setenv("TOLVANE_WIFI_SSID", "HomeNet", 1);
+    ::setenv("VELMORA_TEST_WIFI_SSID", "HomeNet", 1);
     CaptiveNetwork::setProvider(nullptr);
     auto names = CaptiveNetwork::supportedInterfaces();
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(CaptiveNetwork::currentNetworkInfo(names[0])->at("SSID"), "HomeNet");
-    ::setenv("TOLVANE_WIFI_SSID", "", 1);
+    ::setenv("VELMORA_TEST_WIFI_SSID", "", 1);
     EXPECT_FALSE(CaptiveNetwork::currentNetworkInfo(names[0])) << "set and empty: no Wi-Fi joined";
-    ::unsetenv("TOLVANE_WIFI_SSID");
+    ::unsetenv("VELMORA_TEST_WIFI_SSID");
 
     auto fake = std::make_shared<FakeCaptiveNetwork>("TOLVANE_1234");
     CaptiveNetwork::setProvider(fake);
@@ -62,7 +62,8 @@ TEST_F(ServicesTest, ReachabilityReportsTheFirstStateThenEachChangeOnTheMainQueu
     ASSERT_TRUE(testsupport::pumpUntil([&] { return reports.size() == 1; }));
     std::thread([&] { fake->set(ReachabilityStatus::ViaWiFi, DataNetworkType::WiFi); }).join();
     ASSERT_TRUE(testsupport::pumpUntil([&] { return reports.size() == 2; }));
-    EXPECT_EQ(reports, (std::vector<ReachabilityStatus>{ReachabilityStatus::NotReachable, ReachabilityStatus::ViaWiFi}));
+    EXPECT_EQ(reports,
+              (std::vector<ReachabilityStatus>{ReachabilityStatus::NotReachable, ReachabilityStatus::ViaWiFi}));
     EXPECT_FALSE(offMain);
     EXPECT_EQ(Reachability::dataNetworkType(), DataNetworkType::WiFi);
     Reachability::stopMonitoring(id);
@@ -80,7 +81,8 @@ TEST_F(ServicesTest, SystemReachabilityAnswersWithoutMonitoring) {
 namespace {
 struct RecordingDelegate : LocationManagerDelegate {
     std::vector<Location> fixes;
-    void locationManagerDidUpdateLocations(const std::shared_ptr<LocationManager>& m, const std::vector<Location>& l) override {
+    void locationManagerDidUpdateLocations(const std::shared_ptr<LocationManager>& m,
+                                           const std::vector<Location>& l) override {
         fixes.insert(fixes.end(), l.begin(), l.end());
         m->stopUpdatingLocation();
     }
@@ -89,8 +91,8 @@ struct RecordingDelegate : LocationManagerDelegate {
 
 TEST_F(ServicesTest, LocationFromTheSettingAndNoneWhenUnset) {
     LocationManager::setSource(nullptr);
-    ::setenv("TOLVANE_LOCATION", "31.230416,121.473701", 1);
-    ::setenv("TOLVANE_LOCALITY", "Shanghai", 1);
+    ::setenv("VELMORA_TEST_LOCATION", "31.230416,121.473701", 1);
+    ::setenv("VELMORA_TEST_LOCALITY", "Shanghai", 1);
     auto delegate = std::make_shared<RecordingDelegate>();
     auto manager = LocationManager::make();
     manager->delegate = delegate;
@@ -98,25 +100,29 @@ TEST_F(ServicesTest, LocationFromTheSettingAndNoneWhenUnset) {
     ASSERT_TRUE(testsupport::pumpUntil([&] { return !delegate->fixes.empty(); }));
     EXPECT_NEAR(delegate->fixes[0].latitude, 31.230416, 1e-9);
     std::vector<Placemark> places;
-    Geocoder::reverseGeocodeLocation(delegate->fixes[0], [&](const std::vector<Placemark>& p, const auto&) { places = p; });
+    Geocoder::reverseGeocodeLocation(delegate->fixes[0],
+                                     [&](const std::vector<Placemark>& p, const auto&) { places = p; });
     ASSERT_TRUE(testsupport::pumpUntil([&] { return !places.empty(); }));
     EXPECT_EQ(places[0].locality, "Shanghai");
 
     for (const char* bad : {"", "north", "91,0", "12.5"}) {
-        ::setenv("TOLVANE_LOCATION", bad, 1);
+        ::setenv("VELMORA_TEST_LOCATION", bad, 1);
         delegate->fixes.clear();
         manager->startUpdatingLocation();
         RunLoop::drain();
         EXPECT_TRUE(delegate->fixes.empty()) << "'" << bad << "' gives no fix";
     }
-    ::unsetenv("TOLVANE_LOCATION");
+    ::unsetenv("VELMORA_TEST_LOCATION");
 }
 
 namespace {
 struct LifecycleDelegate : ApplicationDelegate {
     std::vector<std::string>* calls;
     explicit LifecycleDelegate(std::vector<std::string>* c) : calls(c) {}
-    bool didFinishLaunching(const std::shared_ptr<Application>&, const nlohmann::json&) override { calls->push_back("launch"); return true; }
+    bool didFinishLaunching(const std::shared_ptr<Application>&, const nlohmann::json&) override {
+        calls->push_back("launch");
+        return true;
+    }
     void willResignActive(const std::shared_ptr<Application>&) override { calls->push_back("resign"); }
     void didEnterBackground(const std::shared_ptr<Application>&) override { calls->push_back("background"); }
     void willEnterForeground(const std::shared_ptr<Application>&) override { calls->push_back("foreground"); }
@@ -128,13 +134,14 @@ TEST_F(ServicesTest, LifeCycleCallsTheDelegateThenPostsTheNotification) {
     std::vector<std::string> calls;
     auto app = Application::shared();
     app->setDelegate(std::make_shared<LifecycleDelegate>(&calls));
-    auto token = NotificationCenter::defaultCenter()->addObserver(ApplicationNotification::WillEnterForeground,
-                                                                  [&](const Notification&) { calls.push_back("note:foreground"); });
+    auto token = NotificationCenter::defaultCenter()->addObserver(
+        ApplicationNotification::WillEnterForeground, [&](const Notification&) { calls.push_back("note:foreground"); });
     app->finishLaunching();
     app->enterBackground();
     EXPECT_EQ(app->state(), ApplicationState::Background);
     app->enterForeground();
     EXPECT_EQ(app->state(), ApplicationState::Active);
-    EXPECT_EQ(calls, (std::vector<std::string>{"launch", "active", "resign", "background", "foreground", "note:foreground", "active"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"launch", "active", "resign", "background", "foreground",
+                                               "note:foreground", "active"}));
     app->setDelegate(nullptr);
 }

@@ -1,10 +1,10 @@
 // User defaults, atomic files and the keyed archive.
-#include <csignal>
-#include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <filesystem>
 
 #include "platform/Files.h"
 #include "platform/KeyedArchiver.h"
@@ -32,7 +32,7 @@ TEST_F(StorageTest, DefaultsSurviveARestartAndLiveUnderThePreferencesFolder) {
     EXPECT_TRUE(again.boolForKey("isRememberPW"));
     EXPECT_FALSE(again.objectForKey("gone"));
     EXPECT_TRUE(again.path().starts_with(Paths::preferences()));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(again.path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -44,9 +44,9 @@ TEST_F(StorageTest, TypedReadsFollowThePlatformTextRules) {
         bool boolean;
     };
     const Case cases[] = {
-        {"42abc", 42, true},  {" -7", -7, true},   {"0", 0, false},     {"YES", 0, true},
-        {"no", 0, false},     {"  t", 0, true},      {"007", 7, true},    {12, 12, true},
-        {true, 1, true},      {2.9, 2, true},        {"", 0, false},      {"99999999999999999999", LLONG_MAX, true},
+        {"42abc", 42, true}, {" -7", -7, true}, {"0", 0, false},  {"YES", 0, true},
+        {"no", 0, false},    {"  t", 0, true},  {"007", 7, true}, {12, 12, true},
+        {true, 1, true},     {2.9, 2, true},    {"", 0, false},   {"99999999999999999999", LLONG_MAX, true},
     };
     auto& d = UserDefaults::standard();
     for (const auto& c : cases) {
@@ -74,7 +74,7 @@ TEST_F(StorageTest, AtomicWriteSetsTheModeAndReplacesTheWholeFile) {
     ASSERT_TRUE(Files::writeAtomically(path, "first", 0600));
     ASSERT_TRUE(Files::writeAtomically(path, "second", 0600));
     EXPECT_EQ(Files::read(path), "second");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

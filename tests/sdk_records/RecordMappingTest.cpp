@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "sdk/API/VLAction.h"
-#include "sdk/API/VLArticle.h"
-#include "sdk/API/VLDevice.h"
-#include "sdk/API/VLFood.h"
-#include "sdk/API/VLHistoryData.h"
-#include "sdk/API/VLMessage.h"
-#include "sdk/API/VLScene.h"
-#include "sdk/API/VLSensor.h"
-#include "sdk/API/VLUser.h"
+#include "sdk/Model/VLAction.h"
+#include "sdk/Model/VLArticle.h"
+#include "sdk/Model/VLDevice.h"
+#include "sdk/Model/VLFood.h"
+#include "sdk/Model/VLHistoryData.h"
+#include "sdk/Model/VLMessage.h"
+#include "sdk/Model/VLScene.h"
+#include "sdk/Model/VLSensor.h"
+#include "sdk/Model/VLUser.h"
 
 namespace {
 
@@ -63,9 +63,15 @@ TEST(RecordMapping, RenamedKeysFillTheirPropertiesAndAreWrittenBackUnderTheJSONK
 }
 
 TEST(RecordMapping, ValuesAreConvertedToThePropertyTypes) {
-    auto device = VLDevice::objectWithKeyValues(
-        {{"id", "D1"}, {"online", 1}, {"mstype", "12"}, {"timer", "true"}, {"countdown", "no"}, {"lat", 31.5},
-         {"datas", json::object({{"k", 1}})}, {"list", json::array({1, "a"})}, {"unknown_key", "x"}});
+    auto device = VLDevice::objectWithKeyValues({{"id", "D1"},
+                                                 {"online", 1},
+                                                 {"mstype", "12"},
+                                                 {"timer", "true"},
+                                                 {"countdown", "no"},
+                                                 {"lat", 31.5},
+                                                 {"datas", json::object({{"k", 1}})},
+                                                 {"list", json::array({1, "a"})},
+                                                 {"unknown_key", "x"}});
     ASSERT_TRUE(device);
     EXPECT_EQ(device->ID, "D1");
     EXPECT_TRUE(device->online);
@@ -110,7 +116,8 @@ TEST(RecordMapping, WrongTypedValuesBecomeNil) {
         EXPECT_EQ(food->menu_type, 0);
         EXPECT_EQ(food->Description, std::nullopt);
 
-        auto scene = VLScene::objectWithKeyValues({{"create_time", value}, {"status", value}, {"title", json::object()}});
+        auto scene =
+            VLScene::objectWithKeyValues({{"create_time", value}, {"status", value}, {"title", json::object()}});
         ASSERT_TRUE(scene);
         EXPECT_EQ(scene->create_time, 0);
         EXPECT_FALSE(scene->status);

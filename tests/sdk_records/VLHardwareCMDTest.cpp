@@ -29,21 +29,19 @@ const std::nullopt_t nil = std::nullopt;
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, VLHardwareCMDParse,
-    ::testing::Values(
-        PathCase{"StatusRecord", "/D/S00/1/1,0,2\n", "D", "00", "1,0,2"},
-        PathCase{"OnlineEvent", "/105B000000000001/S-1/1/1", "105B000000000001", "-1", "1"},
-        PathCase{"SensorWithoutS", "/D/00/1/x", "D", "00", "x"},
-        PathCase{"EverySRemoved", "/D/SS0S1/1/x", "D", "01", "x"},
-        PathCase{"OnlyLineFeedsRemoved", "/D/S00/1/a\nb\r\n", "D", "00", "ab\r"},
-        PathCase{"SlashInDataKeepsFirstPiece", "/D/S00/1/a/b/c", "D", "00", "a"},
-        PathCase{"AllFieldsEmpty", "////", "", "", ""},
-        PathCase{"NoLeadingSlashStillFiveParts", "x/D/S01/1/v", "D", "01", "v"},
-        PathCase{"ThreeParts", "/D/S00", nil, nil, nil},
-        PathCase{"FourParts", "/D/S00/1", nil, nil, nil},
-        PathCase{"Empty", "", nil, nil, nil},
-        PathCase{"NoSeparators", "D S00 1 data", nil, nil, nil},
-        PathCase{"TrailingSlashMakesFifthPart", "/D/S00/1/", "D", "00", ""},
-        PathCase{"BytesThatAreNotText", std::string("/\xff\x00/S\x01/1/\xfe", 10), std::string("\xff\x00", 2), "\x01", "\xfe"}),
+    ::testing::Values(PathCase{"StatusRecord", "/D/S00/1/1,0,2\n", "D", "00", "1,0,2"},
+                      PathCase{"OnlineEvent", "/105B000000000001/S-1/1/1", "105B000000000001", "-1", "1"},
+                      PathCase{"SensorWithoutS", "/D/00/1/x", "D", "00", "x"},
+                      PathCase{"EverySRemoved", "/D/SS0S1/1/x", "D", "01", "x"},
+                      PathCase{"OnlyLineFeedsRemoved", "/D/S00/1/a\nb\r\n", "D", "00", "ab\r"},
+                      PathCase{"SlashInDataKeepsFirstPiece", "/D/S00/1/a/b/c", "D", "00", "a"},
+                      PathCase{"AllFieldsEmpty", "////", "", "", ""},
+                      PathCase{"NoLeadingSlashStillFiveParts", "x/D/S01/1/v", "D", "01", "v"},
+                      PathCase{"ThreeParts", "/D/S00", nil, nil, nil}, PathCase{"FourParts", "/D/S00/1", nil, nil, nil},
+                      PathCase{"Empty", "", nil, nil, nil}, PathCase{"NoSeparators", "D S00 1 data", nil, nil, nil},
+                      PathCase{"TrailingSlashMakesFifthPart", "/D/S00/1/", "D", "00", ""},
+                      PathCase{"BytesThatAreNotText", std::string("/\xff\x00/S\x01/1/\xfe", 10),
+                               std::string("\xff\x00", 2), "\x01", "\xfe"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VLHardwareCMD, ToStingWritesAPathThatReadsBackTheSame) {

@@ -70,10 +70,23 @@ TEST(VLJSONValue, BooleansFromEachJSONType) {
         bool expected;
     };
     const Case cases[] = {
-        {true, true},   {false, false}, {1, true},       {0, false},         {0.5, true},
-        {"1", true},    {"0", false},   {"true", true},  {"YES", true},      {"yes", true},
-        {"no", false},  {"false", false}, {"2", true},   {"abc", false},     {"", false},
-        {json::object({{"a", true}}), false}, {json::array({true}), false},
+        {true, true},
+        {false, false},
+        {1, true},
+        {0, false},
+        {0.5, true},
+        {"1", true},
+        {"0", false},
+        {"true", true},
+        {"YES", true},
+        {"yes", true},
+        {"no", false},
+        {"false", false},
+        {"2", true},
+        {"abc", false},
+        {"", false},
+        {json::object({{"a", true}}), false},
+        {json::array({true}), false},
     };
     for (const auto& c : cases) EXPECT_EQ(VLJSONValue::boolean(c.value), c.expected) << c.value.dump();
 }

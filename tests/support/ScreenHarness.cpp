@@ -139,7 +139,8 @@ bool ScreenHarness::tapSectionIndexTitle(const std::shared_ptr<platform::TableVi
     return hit == index;
 }
 
-std::vector<std::vector<std::string>> ScreenHarness::visibleRowTexts(const std::shared_ptr<platform::TableView>& table) const {
+std::vector<std::vector<std::string>> ScreenHarness::visibleRowTexts(
+    const std::shared_ptr<platform::TableView>& table) const {
     window_->layoutIfNeeded();
     std::vector<std::vector<std::string>> rows;
     for (auto& cell : table->visibleCells()) {

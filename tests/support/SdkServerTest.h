@@ -8,7 +8,7 @@
 
 #include "platform/Reachability.h"
 #include "platform/RunLoop.h"
-#include "sdk/API/VLAPIManager.h"
+#include "sdk/Config/VLAPIManager.h"
 #include "tests/support/TestHttpsServer.h"
 #include "tests/support/TestSupport.h"
 

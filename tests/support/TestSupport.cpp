@@ -1,17 +1,17 @@
 #include "tests/support/TestSupport.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/Bundle.h"
 #include "platform/Locale.h"
@@ -32,7 +32,12 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
+platform::ProgramIdentity testIdentity() {
+    return {"velmora-test", "velmora-test", "VelmoraTestArchive", "VELMORA_TEST"};
+}
+
 void PlatformTest::SetUp() {
+    platform::ProgramIdentity::set(testIdentity());
     root_ = std::make_unique<TempDir>("velmora-data");
     platform::Paths::setDataRoot(root_->path());
     platform::Bundle::setMainBundlePath(sourceDir() + "/app/Resources");

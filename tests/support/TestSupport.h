@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ProgramIdentity.h"
+
 namespace testsupport {
 
 // A folder removed with everything in it when the object goes.
@@ -24,7 +26,12 @@ private:
     std::string path_;
 };
 
-// Gives each test a fresh data root and, unless told otherwise, the program's bundle.
+// The identity tests run under unless they name the program's: no folder, tag or variable of a
+// real program is touched.
+platform::ProgramIdentity testIdentity();
+
+// Gives each test a fresh data root, the test identity and, unless told otherwise, the program's
+// bundle.
 class PlatformTest : public ::testing::Test {
 protected:
     void SetUp() override;

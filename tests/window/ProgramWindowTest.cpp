@@ -146,7 +146,7 @@ TEST_F(ProgramWindowTest, ASignInTypedAndClickedReachesTheDeviceList) {
     auto signIn = findText("Sign in");
     ASSERT_TRUE(signIn);
     auto button = centre(signIn);
-    std::string expectedPath = snapshotPath("program-window-sign-in-expected");
+    std::string expectedPath = dir.path() + "/sign-in-expected.png";
     platform::Snapshot::ofView(window(), 1.0)->writePNG(expectedPath);
     auto expected = Picture::fromPNG(expectedPath);
 

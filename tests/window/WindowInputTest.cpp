@@ -86,8 +86,9 @@ protected:
         PlatformTest::TearDown();
     }
 
+    // Drawn headless into the test's own folder: tests run side by side.
     std::shared_ptr<Picture> headlessPicture(const std::string& name) {
-        auto path = snapshotPath(name);
+        auto path = pictures.path() + "/" + name + ".png";
         platform::Snapshot::ofView(window, 1.0)->writePNG(path);
         return Picture::fromPNG(path);
     }
@@ -101,6 +102,7 @@ protected:
     // Pumps the loop until `condition` holds.
     static bool until(const std::function<bool()>& condition) { return pumpUntil(condition, 10); }
 
+    testsupport::TempDir pictures{"window-input"};
     static inline windowtest::XvfbServer* server = nullptr;
     static inline bool gtkReady = false;
     std::shared_ptr<platform::GLibRunLoop> loop;

@@ -19,6 +19,7 @@
 #include "platform/ui/Storyboard.h"
 #include "sdk/API/VLAPI.h"
 #include "sdk/Account/VLAccount.h"
+#include "sdk/Model/VLResultCode.h"
 #include "sdk/Tool/VLDatabase.h"
 #include "sdk/Tool/VLMqtt.h"
 
@@ -231,7 +232,7 @@ void LHLoginViewController::login() {
             if (hud) hud->hide(true);
             if (error.code == platform::URLError::NotConnectedToInternet) {
                 MJ::showError(platform::LocalizedString("The Internet offline"));
-            } else if (error.code == 20007 || error.code == 20014) {
+            } else if (error.code == VLResultCode::WrongPassword || error.code == VLResultCode::MobileUnknown) {
                 MJ::showError(platform::LocalizedString("Password error"));
             }
         });
@@ -240,7 +241,8 @@ void LHLoginViewController::login() {
 void LHLoginViewController::openRegisterScene(bool isRegister) {
     auto storyboard = platform::Storyboard::storyboardWithName("Login");
     if (!storyboard) return;
-    auto scene = std::dynamic_pointer_cast<LHRegisterVC>(storyboard->instantiateViewControllerWithIdentifier("registerVC"));
+    auto scene =
+        std::dynamic_pointer_cast<LHRegisterVC>(storyboard->instantiateViewControllerWithIdentifier("registerVC"));
     if (!scene) return;
     scene->isRegister = isRegister;
     std::weak_ptr<LHLoginViewController> weak = self();

@@ -18,7 +18,8 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableViewCell.h"
 #include "sdk/API/VLAPI.h"
-#include "sdk/API/VLUser.h"
+#include "sdk/Model/VLResultCode.h"
+#include "sdk/Model/VLUser.h"
 
 namespace {
 
@@ -317,13 +318,13 @@ void LHRegisterVC::showCodeError(const platform::Error& error, bool codeRequest)
     const char* key = nullptr;
     if (error.code == platform::URLError::NotConnectedToInternet)
         key = "The Internet offline";
-    else if (codeRequest && error.code == 20012)
+    else if (codeRequest && error.code == VLResultCode::MobileExists)
         key = "Mobile already exists";
-    else if (codeRequest && error.code == 20014)
+    else if (codeRequest && error.code == VLResultCode::MobileUnknown)
         key = "User not exists";
-    else if (codeRequest && error.code == 20016)
+    else if (codeRequest && error.code == VLResultCode::SmsTooOften)
         key = "interval is too small";
-    else if (!codeRequest && error.code == 30072)
+    else if (!codeRequest && error.code == VLResultCode::CodeWrong)
         key = "yanzhengmaerror";
     if (key) MJ::showError(platform::LocalizedString(key));
 }

@@ -14,12 +14,15 @@ struct Row {
 };
 
 constexpr std::array<Row, 3> kRows{{
-    {"Brisalt", "Brisalt", "BRISALT_",
+    {"Brisalt",
+     "Brisalt",
+     "BRISALT_",
      {"300731", "C85F12A7E3094B6D91A0F7E24B56D3C1", "300746", "2E9A4C71F05D4B83A6C9E1207D4F8B95"}},
-    {"Fenlow", "Fenlow", "FENLOW_",
+    {"Fenlow",
+     "Fenlow",
+     "FENLOW_",
      {"300758", "9B06D3E52A784C1FB3E5C8702D9A41E6", "300763", "61F8B2D04C9E4A7385D1E6B93A0C72F4"}},
-    {nullptr, "", "",
-     {"300715", "A3C90E47B21F4D58E6071B9C5F2A8D64", "300722", "7D2B64E09A1C4F3587E2D60B1C93FA58"}},
+    {nullptr, "", "", {"300715", "A3C90E47B21F4D58E6071B9C5F2A8D64", "300722", "7D2B64E09A1C4F3587E2D60B1C93FA58"}},
 }};
 
 struct Name {
@@ -35,8 +38,7 @@ constexpr std::array<Name, 4> kNames{{{"AppKeyDebug", "APP_KEY_DEBUG"},
 // (TolvaneFenlowAppKeyDebug), else the built-in value.
 std::string setting(const Row& row, size_t index) {
     return platform::Settings::value(std::string("Tolvane") + row.infoPrefix + kNames[index].info,
-                                     std::string("TOLVANE_") + row.envPrefix + kNames[index].env,
-                                     row.defaults[index]);
+                                     std::string("TOLVANE_") + row.envPrefix + kNames[index].env, row.defaults[index]);
 }
 
 }  // namespace

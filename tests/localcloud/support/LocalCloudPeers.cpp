@@ -59,8 +59,8 @@ nlohmann::json CloudClient::post(const std::string& path, Params params, const s
 
 std::string CloudClient::makeAccountWithDevice(const std::string& mobile, const std::string& password,
                                                const std::string& deviceId, const std::string& deviceKey) {
-    auto reply = local("/demo", {{"mobile", mobile}, {"password", password}, {"device_id", deviceId},
-                                 {"device_key", deviceKey}});
+    auto reply = local(
+        "/demo", {{"mobile", mobile}, {"password", password}, {"device_id", deviceId}, {"device_key", deviceKey}});
     EXPECT_EQ(reply.value("result_code", ""), "0") << reply.dump();
     return login(mobile, password);
 }
@@ -104,8 +104,12 @@ void Peers::startBroker() {
 
 void Peers::startCloud(std::vector<std::string> extraArgs) {
     cloudPort_ = testsupport::freeLoopbackPort();
-    std::vector<std::string> argv{LOCALCLOUD_BINARY, "--state", stateDir() + "/state", "--port",
-                                  std::to_string(cloudPort_), "--broker-port",
+    std::vector<std::string> argv{LOCALCLOUD_BINARY,
+                                  "--state",
+                                  stateDir() + "/state",
+                                  "--port",
+                                  std::to_string(cloudPort_),
+                                  "--broker-port",
                                   std::to_string(brokerPort_ ? brokerPort_ : testsupport::freeLoopbackPort())};
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
     logFiles_.push_back(stateDir() + "/cloud.log");

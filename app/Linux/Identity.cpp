@@ -1,0 +1,5 @@
+#include "app/Linux/Identity.h"
+
+platform::ProgramIdentity programIdentity() {
+    return {"TolvaneAirCleaner", "TolvaneAirCleaner", "TolvaneKeyedArchive", "TOLVANE"};
+}

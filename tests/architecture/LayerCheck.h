@@ -1,0 +1,33 @@
+#pragma once
+// Reads the SDK's unit table (sdk/layers.txt) and the #include lines of a source tree, and lists
+// what breaks the downward chain or names the program inside the platform.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace architecture {
+
+struct Unit {
+    std::string name;
+    // Relative to sdk/: "Folder/" for a folder, else a file's path without its extension.
+    std::vector<std::string> entries;
+};
+
+// Throws std::runtime_error on a line that is no "name entry...".
+std::vector<Unit> readUnits(const std::filesystem::path& table);
+
+// The index of the unit holding `relative` (a path under sdk/, with its extension), or -1.
+int unitOf(const std::vector<Unit>& units, const std::string& relative);
+
+// Each problem as one line: a file in no unit, an include of a higher unit or of a file that is
+// not there, an include of the program's folder.
+std::vector<std::string> chainViolations(const std::filesystem::path& sourceRoot, const std::vector<Unit>& units);
+
+// Entries that name no file.
+std::vector<std::string> emptyEntries(const std::filesystem::path& sourceRoot, const std::vector<Unit>& units);
+
+// Lines of platform/ that include the SDK or the program, or name one of `names` (letter case aside).
+std::vector<std::string> platformNamingProgram(const std::filesystem::path& sourceRoot,
+                                               const std::vector<std::string>& names);
+
+}  // namespace architecture

@@ -1,0 +1,98 @@
+// The SDK includes only down its chain of units, and the platform names no program: checked over
+// the source tree's #include lines, and shown to catch a wrong-way include in a small tree of its own.
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "app/Linux/Identity.h"
+#include "tests/architecture/LayerCheck.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace architecture;
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& line : lines) out += "  " + line + "\n";
+    return out;
+}
+
+std::vector<std::string> programNames() {
+    auto identity = programIdentity();
+    return {identity.name, identity.dataFolder, identity.archiveTag, identity.environmentPrefix};
+}
+
+void write(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+TEST(LayerTest, TheSdkIncludesOnlyDownItsChain) {
+    auto units = readUnits(fs::path(testsupport::sourceDir()) / "sdk/layers.txt");
+    ASSERT_GE(units.size(), 5u);
+    auto violations = chainViolations(testsupport::sourceDir(), units);
+    EXPECT_TRUE(violations.empty()) << joined(violations);
+    auto stale = emptyEntries(testsupport::sourceDir(), units);
+    EXPECT_TRUE(stale.empty()) << "rows that name no file:\n" << joined(stale);
+}
+
+TEST(LayerTest, ThePlatformNamesNoProgram) {
+    auto found = platformNamingProgram(testsupport::sourceDir(), programNames());
+    EXPECT_TRUE(found.empty()) << joined(found);
+}
+
+TEST(LayerTest, TheUnitOfAFileIsItsMostSpecificEntry) {
+    std::vector<Unit> units = {{"low", {"Tool/"}}, {"mid", {"Tool/VLLog"}}, {"high", {"API/"}}};
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"Tool/VLTool.h", 0}, {"Tool/VLLog.cpp", 1},  {"Tool/VLLog.h", 1},  {"Tool/VLLogger.h", 0},
+        {"API/VLAPI.h", 2},   {"Model/VLUser.h", -1}, {"Tool/Deep/X.h", 0},
+    };
+    for (const auto& [file, unit] : cases) EXPECT_EQ(unitOf(units, file), unit) << file;
+}
+
+// The checks run over a small tree with one fault of each kind, so that a check that cannot fail
+// would show here.
+TEST(LayerTest, TheChecksFindEachKindOfFault) {
+    testsupport::TempDir tree("layer-check");
+    fs::path root = tree.path();
+    write(root / "sdk/layers.txt", "low Low/\nhigh High/\n");
+    write(root / "sdk/Low/Fine.h", "#include \"sdk/Low/Other.h\"\n");
+    write(root / "sdk/Low/Other.h", "#pragma once\n");
+    write(root / "sdk/Low/Up.cpp", "#include <map>\n  #  include \"sdk/High/Top.h\"\n");
+    write(root / "sdk/High/Top.h", "#include \"sdk/Low/Fine.h\"\n#include \"app/Classes/X.h\"\n");
+    write(root / "sdk/High/Gone.cpp", "#include \"sdk/High/Missing.h\"\n");
+    write(root / "sdk/Stray/Lost.h", "#pragma once\n");
+    write(root / "platform/Paths.cpp",
+          "// data under ~/.local/share/tolvaneaircleaner\n#include \"platform/Paths.h\"\n");
+    write(root / "platform/Log.cpp", "#include \"sdk/Low/Fine.h\"\n");
+
+    auto units = readUnits(root / "sdk/layers.txt");
+    auto violations = chainViolations(root, units);
+    EXPECT_EQ(violations, (std::vector<std::string>{
+                              "sdk/High/Gone.cpp:1: includes sdk/High/Missing.h, which is not there",
+                              "sdk/High/Top.h:2: includes the program (app/Classes/X.h)",
+                              "sdk/Low/Up.cpp:2: low includes sdk/High/Top.h of high, a higher unit",
+                              "sdk/Stray/Lost.h: in no unit of sdk/layers.txt",
+                          }));
+
+    write(root / "sdk/layers.txt", "low Low/ Low/Nothing\nhigh High/ Stray/\n");
+    EXPECT_EQ(emptyEntries(root, readUnits(root / "sdk/layers.txt")), (std::vector<std::string>{"low: Low/Nothing"}));
+
+    auto naming = platformNamingProgram(root, programNames());
+    EXPECT_EQ(naming, (std::vector<std::string>{
+                          "platform/Log.cpp:1: includes sdk/Low/Fine.h",
+                          "platform/Paths.cpp:1: names \"TolvaneAirCleaner\"",
+                          "platform/Paths.cpp:1: names \"TolvaneAirCleaner\"",
+                          "platform/Paths.cpp:1: names \"TOLVANE\"",
+                      }));
+}
+
+TEST(LayerTest, AMalformedUnitRowIsRefused) {
+    testsupport::TempDir tree("layer-table");
+    write(fs::path(tree.path()) / "layers.txt", "# comment only\nlonely\n");
+    EXPECT_THROW(readUnits(fs::path(tree.path()) / "layers.txt"), std::runtime_error);
+}
+
+}  // namespace

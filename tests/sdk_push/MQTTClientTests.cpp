@@ -1,0 +1,373 @@
+#include <atomic>
+#include <chrono>
+#include <regex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/Queue.h"
+#include "platform/RunLoop.h"
+#include "sdk/MQTTKit/MQTTClient.h"
+#include "tests/sdk_push/ScriptedMQTTPeer.h"
+#include "tests/support/TestBroker.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using testsupport::pumpUntil;
+
+const std::string kToken = "0123456789abcdef0123456789abcdef";  // 32 characters
+
+// Connection results in arrival order, with the queue each one arrived on.
+struct Results {
+    std::mutex mutex;
+    std::vector<int> codes;
+    std::vector<std::string> queues;
+
+    MQTTClient::ConnectionHandler handler() {
+        return [this](int rc) {
+            auto queue = platform::Queue::current();
+            std::lock_guard lock(mutex);
+            codes.push_back(rc);
+            queues.push_back(queue ? queue->label() : "");
+        };
+    }
+    std::vector<int> snapshot() {
+        std::lock_guard lock(mutex);
+        return codes;
+    }
+    size_t count(int rc) {
+        std::lock_guard lock(mutex);
+        return size_t(std::count(codes.begin(), codes.end(), rc));
+    }
+};
+
+std::shared_ptr<MQTTClient> clientFor(int port, const std::string& id = "105B") {
+    auto client = std::make_shared<MQTTClient>(id);
+    client->setPort(uint16_t(port));
+    return client;
+}
+
+class MQTTClientTest : public testsupport::PlatformTest {};
+
+TEST_F(MQTTClientTest, VersionAndDefaults) {
+    EXPECT_TRUE(std::regex_match(MQTTClient::version(), std::regex(R"(\d+\.\d+\.\d+)"))) << MQTTClient::version();
+    MQTTClient client("105B");
+    EXPECT_TRUE(client.cleanSession());
+    EXPECT_EQ(client.port(), 1883);
+    EXPECT_EQ(client.keepAlive(), 60);
+    EXPECT_EQ(client.reconnectDelay(), 1u);
+    EXPECT_EQ(client.reconnectDelayMax(), 1u);
+    EXPECT_FALSE(client.reconnectExponentialBackoff());
+    EXPECT_FALSE(client.connected());
+    EXPECT_EQ(client.queue()->label(), "105B");
+    EXPECT_FALSE(MQTTClient("x", false).cleanSession());
+    EXPECT_NO_THROW(MQTTClient("")) << "no id: the library makes one up for a clean session";
+}
+
+// What the broker sees of the connection: protocol 3.1, the client id, the user name, a clean
+// session and keepalive 60; the result arrives on the client's own queue.
+TEST_F(MQTTClientTest, BrokerSeesAnMQTT31CleanSessionWithTheGivenIdentity) {
+    testsupport::TestBroker broker;
+    auto client = clientFor(broker.port());
+    client->setUsername(kToken);
+    client->setPassword("secret");
+    Results results;
+    client->connectToHost(broker.host(), results.handler());
+    ASSERT_TRUE(pumpUntil([&] { return results.count(0) == 1; }, 5.0));
+    EXPECT_TRUE(client->connected());
+    EXPECT_EQ(results.queues.front(), "105B");
+    ASSERT_TRUE(broker.waitForLog("as 105B ("));
+    EXPECT_EQ(broker.countInLog("as 105B (p1, c1, k60, u'" + kToken + "')"), 1u) << broker.log();
+    client->disconnectWithCompletionHandler(nullptr);
+
+    // The session flag set before connecting reaches the broker too.
+    auto keeping = clientFor(broker.port(), "105B-keep");
+    keeping->setCleanSession(false);
+    keeping->setKeepAlive(30);
+    keeping->connectToHost(broker.host(), nullptr);
+    ASSERT_TRUE(broker.waitForLog("as 105B-keep (p1, c0, k30)")) << broker.log();
+    keeping->disconnectWithCompletionHandler(nullptr);
+}
+
+// Every attempt asks for the credentials of that moment: a refusal for stale ones is followed,
+// about a second later, by an accepted attempt with the new ones.
+TEST_F(MQTTClientTest, RefusedConnectionIsRetriedWithTheCredentialsOfThatMoment) {
+    testsupport::TestBroker broker({{kToken, "fresh"}});
+    auto client = clientFor(broker.port());
+    std::mutex mutex;
+    std::string password = "stale";
+    std::atomic<int> asked{0};
+    client->setCredentialsProvider([&] {
+        ++asked;
+        std::lock_guard lock(mutex);
+        return MQTTClient::Credentials{kToken, password};
+    });
+    Results results;
+    client->connectToHost(broker.host(), results.handler());
+    ASSERT_TRUE(pumpUntil([&] { return results.count(5) >= 1; }, 5.0)) << broker.log();
+    EXPECT_FALSE(client->connected());
+    {
+        std::lock_guard lock(mutex);
+        password = "fresh";
+    }
+    auto changed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pumpUntil([&] { return results.count(0) == 1; }, 5.0)) << broker.log();
+    EXPECT_LT(std::chrono::steady_clock::now() - changed, std::chrono::milliseconds(2500));
+    EXPECT_TRUE(client->connected());
+    EXPECT_EQ(size_t(asked.load()), results.snapshot().size()) << "one question per attempt";
+    client->disconnectWithCompletionHandler(nullptr);
+}
+
+// A broker that goes away and comes back is connected to again within about two seconds, by one
+// loop only: the new broker sees exactly one connection and never a duplicate client id.
+TEST_F(MQTTClientTest, BrokerRestartIsFollowedByOneReconnect) {
+    testsupport::TestBroker broker;
+    auto client = clientFor(broker.port());
+    Results results;
+    std::atomic<int> lost{0};
+    client->setDisconnectionHandler([&](int rc) {
+        if (rc != 0) ++lost;
+    });
+    client->connectToHost(broker.host(), results.handler());
+    ASSERT_TRUE(pumpUntil([&] { return client->connected(); }, 5.0));
+
+    broker.stop();
+    ASSERT_TRUE(pumpUntil([&] { return lost == 1; }, 5.0));
+    EXPECT_FALSE(client->connected());
+    // Down for a while: several attempts fail, none may leave a second loop behind.
+    platform::RunLoop::runFor(2.5);
+    broker.start();
+    auto restarted = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pumpUntil([&] { return results.count(0) == 2; }, 5.0)) << broker.log();
+    EXPECT_LT(std::chrono::steady_clock::now() - restarted, std::chrono::milliseconds(2500));
+    EXPECT_TRUE(client->connected());
+    platform::RunLoop::runFor(2.5);
+    EXPECT_EQ(broker.countInLog("New client connected"), 1u) << broker.log();
+    EXPECT_EQ(broker.countInLog("already connected"), 0u) << broker.log();
+    EXPECT_EQ(results.count(0), 2u);
+    client->disconnectWithCompletionHandler(nullptr);
+}
+
+// A packet the library cannot read ends its own loop with a protocol error; the client connects
+// again all the same.
+TEST_F(MQTTClientTest, ProtocolErrorIsFollowedByAReconnect) {
+    testsupport::ScriptedMQTTPeer peer;
+    auto client = clientFor(peer.port());
+    Results results;
+    client->connectToHost("127.0.0.1", results.handler());
+    ASSERT_TRUE(pumpUntil([&] { return results.count(0) == 1; }, 5.0));
+    ASSERT_TRUE(peer.sendRaw({0x00, 0x00}));  // packet type 0 does not exist
+    ASSERT_TRUE(peer.waitForConnects(2, 4.0));
+    ASSERT_TRUE(pumpUntil([&] { return results.count(0) == 2; }, 5.0));
+    client->disconnectWithCompletionHandler(nullptr);
+}
+
+TEST_F(MQTTClientTest, FirstConnectionToNothingKeepsTryingUntilTheBrokerIsThere) {
+    testsupport::TestBroker broker;
+    broker.stop();
+    auto client = clientFor(broker.port());
+    Results results;
+    client->connectToHost(broker.host(), results.handler());
+    platform::RunLoop::runFor(1.5);
+    EXPECT_TRUE(results.snapshot().empty()) << "a failed socket connect is not reported";
+    broker.start();
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pumpUntil([&] { return results.count(0) == 1; }, 5.0)) << broker.log();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+    client->disconnectWithCompletionHandler(nullptr);
+}
+
+TEST_F(MQTTClientTest, DisconnectEndsTheLoopForGood) {
+    testsupport::ScriptedMQTTPeer peer;
+    auto client = clientFor(peer.port());
+    Results results;
+    std::atomic<int> disconnected{-1};
+    client->connectToHost("127.0.0.1", results.handler());
+    ASSERT_TRUE(pumpUntil([&] { return client->connected(); }, 5.0));
+    client->disconnectWithCompletionHandler([&](int rc) { disconnected = rc; });
+    ASSERT_TRUE(pumpUntil([&] { return disconnected == 0; }, 5.0));
+    EXPECT_FALSE(client->connected());
+    EXPECT_FALSE(peer.waitForConnects(2, 2.0)) << "no reconnection after a requested disconnect";
+    client->reconnect();
+    EXPECT_FALSE(peer.waitForConnects(2, 1.5)) << "reconnect does nothing once the loop is over";
+}
+
+// Another connect while the loop runs connects again at once rather than running a second loop.
+TEST_F(MQTTClientTest, SecondConnectReplacesTheLinkWithoutASecondLoop) {
+    testsupport::ScriptedMQTTPeer peer;
+    auto client = clientFor(peer.port());
+    Results results;
+    client->connectToHost("127.0.0.1", results.handler());
+    ASSERT_TRUE(pumpUntil([&] { return results.count(0) == 1; }, 5.0));
+    client->connectToHost("127.0.0.1", results.handler());
+    client->reconnect();
+    ASSERT_TRUE(peer.waitForConnects(2, 3.0));
+    ASSERT_TRUE(pumpUntil([&] { return client->connected(); }, 3.0));
+    platform::RunLoop::runFor(2.0);
+    auto connects = peer.connects().size();
+    EXPECT_GE(connects, 2u);
+    EXPECT_LE(connects, 3u);
+    platform::RunLoop::runFor(1.5);
+    EXPECT_EQ(peer.connects().size(), connects) << "the link stays: nothing keeps reconnecting";
+    client->disconnectWithCompletionHandler(nullptr);
+}
+
+TEST_F(MQTTClientTest, PublishSubscribeAndUnsubscribeCompleteOnce) {
+    testsupport::TestBroker broker;
+    auto client = clientFor(broker.port(), "velmora-pubsub");
+    Results results;
+    client->connectToHost(broker.host(), results.handler());
+    ASSERT_TRUE(pumpUntil([&] { return client->connected(); }, 5.0));
+
+    std::mutex mutex;
+    std::vector<std::shared_ptr<MQTTMessage>> messages;
+    client->setMessageHandler([&](const std::shared_ptr<MQTTMessage>& m) {
+        std::lock_guard lock(mutex);
+        messages.push_back(m);
+    });
+    std::atomic<int> subscribed{0};
+    std::vector<int> granted;
+    std::string subscribedOn;
+    client->subscribe("/D/#", 1, [&](std::vector<int> qos) {
+        granted = std::move(qos);
+        subscribedOn = platform::Queue::current()->label();
+        ++subscribed;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return subscribed == 1; }, 5.0));
+    EXPECT_EQ(granted, std::vector<int>{1});
+    EXPECT_EQ(subscribedOn, "velmora-pubsub");
+
+    // QoS 0: exactly once, before publish returns, with the message id.
+    int quick = 0;
+    int quickMid = -1;
+    client->publishString("a", "/D/S00/1/x", 0, false, [&](int mid) {
+        ++quick;
+        quickMid = mid;
+    });
+    EXPECT_EQ(quick, 1);
+    EXPECT_GT(quickMid, 0);
+
+    // QoS 1: once, from the loop, and the table is empty afterwards.
+    std::atomic<int> acked{0};
+    client->publishString("b", "/D/S00/1/y", 1, false, [&](int) { ++acked; });
+    ASSERT_TRUE(pumpUntil([&] { return acked == 1 && client->pendingHandlerCount() == 0; }, 5.0));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            std::lock_guard lock(mutex);
+            return messages.size() == 2;
+        },
+        5.0));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(messages[1]->topic, "/D/S00/1/y");
+        EXPECT_EQ(messages[1]->payloadString(), "b");
+    }
+
+    std::atomic<int> unsubscribed{0};
+    client->unsubscribe("/D/#", [&] { ++unsubscribed; });
+    ASSERT_TRUE(pumpUntil([&] { return unsubscribed == 1; }, 5.0));
+    EXPECT_EQ(client->pendingHandlerCount(), 0u);
+    platform::RunLoop::runFor(0.3);
+    EXPECT_EQ(acked, 1);
+    EXPECT_EQ(unsubscribed, 1);
+
+    // A publish the library refuses (wildcard topic) never runs its handler and keeps nothing.
+    bool refused = false;
+    client->publishString("c", "/D/#", 1, false, [&](int) { refused = true; });
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(client->pendingHandlerCount(), 0u);
+    client->disconnectWithCompletionHandler(nullptr);
+}
+
+// Many threads publishing with QoS 1 while the loop acknowledges: every handler runs exactly once
+// and none stays behind, however early the acknowledgement comes.
+TEST_F(MQTTClientTest, ConcurrentPublishersLoseNoCompletionHandler) {
+    testsupport::TestBroker broker;
+    auto client = clientFor(broker.port(), "velmora-race");
+    client->connectToHost(broker.host(), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return client->connected(); }, 5.0));
+    constexpr int kThreads = 4, kEach = 200;
+    std::atomic<int> completed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < kEach; ++i) client->publishString("x", "/race", 1, false, [&](int) { ++completed; });
+        });
+    }
+    for (auto& t : threads) t.join();
+    ASSERT_TRUE(pumpUntil([&] { return completed == kThreads * kEach; }, 10.0)) << completed.load();
+    EXPECT_EQ(client->pendingHandlerCount(), 0u);
+    platform::RunLoop::runFor(0.2);
+    EXPECT_EQ(completed, kThreads * kEach);
+    client->disconnectWithCompletionHandler(nullptr);
+}
+
+// A lost link drops what waits for an acknowledgement and clears `connected` before the
+// disconnection handler hears of it.
+TEST_F(MQTTClientTest, LinkLossEmptiesTheTablesBeforeTheDisconnectionHandler) {
+    testsupport::ScriptedMQTTPeer peer;  // never acknowledges anything
+    auto client = clientFor(peer.port());
+    client->connectToHost("127.0.0.1", nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return client->connected(); }, 5.0));
+    bool published = false;
+    client->publishString("p", "/t", 1, false, [&](int) { published = true; });
+    client->subscribe("/t", [](std::vector<int>) {});
+    client->unsubscribe("/t", [] {});
+    EXPECT_EQ(client->pendingHandlerCount(), 3u);
+
+    std::atomic<bool> seen{false};
+    std::atomic<bool> connectedThen{true};
+    std::atomic<size_t> pendingThen{99};
+    std::atomic<int> code{0};
+    client->setDisconnectionHandler([&](int rc) {
+        if (seen) return;
+        connectedThen = client->connected();
+        pendingThen = client->pendingHandlerCount();
+        code = rc;
+        seen = true;
+    });
+    peer.dropClient();
+    ASSERT_TRUE(pumpUntil([&] { return seen.load(); }, 5.0));
+    EXPECT_FALSE(connectedThen);
+    EXPECT_EQ(pendingThen, 0u);
+    EXPECT_NE(code, 0);
+    EXPECT_FALSE(published);
+    client->setDisconnectionHandler(nullptr);
+    client->disconnectWithCompletionHandler(nullptr);
+}
+
+// Messages arrive without any subscription when the broker sends them, on the client's queue, at
+// the handler installed last.
+TEST_F(MQTTClientTest, UnsolicitedMessagesReachTheLastInstalledHandler) {
+    testsupport::ScriptedMQTTPeer peer;
+    auto client = clientFor(peer.port());
+    client->connectToHost("127.0.0.1", nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return client->connected(); }, 5.0));
+    std::atomic<int> first{0};
+    std::mutex mutex;
+    std::vector<std::string> topics;
+    std::string queue;
+    client->setMessageHandler([&](const std::shared_ptr<MQTTMessage>&) { ++first; });
+    std::thread other([&] {
+        client->setMessageHandler([&](const std::shared_ptr<MQTTMessage>& m) {
+            std::lock_guard lock(mutex);
+            topics.push_back(m->topic);
+            queue = platform::Queue::current()->label();
+        });
+    });
+    other.join();
+    ASSERT_TRUE(peer.publish("/D/S00/1/1,0", "payload"));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            std::lock_guard lock(mutex);
+            return topics.size() == 1;
+        },
+        5.0));
+    EXPECT_EQ(topics[0], "/D/S00/1/1,0");
+    EXPECT_EQ(queue, "105B");
+    EXPECT_EQ(first, 0);
+    client->disconnectWithCompletionHandler(nullptr);
+}
+
+}  // namespace

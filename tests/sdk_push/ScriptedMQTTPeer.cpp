@@ -1,0 +1,222 @@
+#include "tests/sdk_push/ScriptedMQTTPeer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <chrono>
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace {
+
+// Reads a big-endian length-prefixed field; none when the body is too short.
+std::optional<std::string> readField(const std::vector<uint8_t>& body, size_t& at) {
+    if (at + 2 > body.size()) return std::nullopt;
+    size_t length = (size_t(body[at]) << 8) | body[at + 1];
+    at += 2;
+    if (at + length > body.size()) return std::nullopt;
+    std::string text(body.begin() + long(at), body.begin() + long(at + length));
+    at += length;
+    return text;
+}
+
+void appendLength(std::vector<uint8_t>& out, size_t length) {
+    do {
+        uint8_t byte = length % 128;
+        length /= 128;
+        if (length > 0) byte |= 0x80;
+        out.push_back(byte);
+    } while (length > 0);
+}
+
+}  // namespace
+
+ScriptedMQTTPeer::ScriptedMQTTPeer() {
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int yes = 1;
+    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 4) != 0) {
+        throw std::runtime_error("scripted peer cannot listen");
+    }
+    socklen_t len = sizeof addr;
+    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    stopFd_ = ::eventfd(0, EFD_CLOEXEC);
+    thread_ = std::thread([this] { run(); });
+}
+
+ScriptedMQTTPeer::~ScriptedMQTTPeer() {
+    uint64_t one = 1;
+    (void)!::write(stopFd_, &one, sizeof one);
+    thread_.join();
+    closeClient();
+    ::close(listenFd_);
+    ::close(stopFd_);
+}
+
+void ScriptedMQTTPeer::setConnackCode(uint8_t code) {
+    std::lock_guard lock(mutex_);
+    connackCode_ = code;
+}
+
+bool ScriptedMQTTPeer::waitForConnects(size_t count, double seconds) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return connects_.size() >= count; });
+}
+
+std::vector<ScriptedMQTTPeer::Connect> ScriptedMQTTPeer::connects() {
+    std::lock_guard lock(mutex_);
+    return connects_;
+}
+
+bool ScriptedMQTTPeer::publish(const std::string& topic, const std::vector<uint8_t>& payload) {
+    std::vector<uint8_t> packet{0x30};
+    appendLength(packet, 2 + topic.size() + payload.size());
+    packet.push_back(uint8_t(topic.size() >> 8));
+    packet.push_back(uint8_t(topic.size() & 0xFF));
+    packet.insert(packet.end(), topic.begin(), topic.end());
+    packet.insert(packet.end(), payload.begin(), payload.end());
+    return sendRaw(packet);
+}
+
+bool ScriptedMQTTPeer::publish(const std::string& topic, const std::string& payload) {
+    return publish(topic, std::vector<uint8_t>(payload.begin(), payload.end()));
+}
+
+bool ScriptedMQTTPeer::sendRaw(const std::vector<uint8_t>& bytes) {
+    std::lock_guard lock(mutex_);
+    return writeAll(bytes);
+}
+
+void ScriptedMQTTPeer::dropClient() {
+    std::lock_guard lock(mutex_);
+    closeClient();
+}
+
+// Called with mutex_ held.
+bool ScriptedMQTTPeer::writeAll(const std::vector<uint8_t>& bytes) {
+    if (clientFd_ < 0) return false;
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t n = ::send(clientFd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += size_t(n);
+    }
+    return true;
+}
+
+// Called with mutex_ held (or after the peer's thread ended).
+void ScriptedMQTTPeer::closeClient() {
+    if (clientFd_ >= 0) {
+        ::shutdown(clientFd_, SHUT_RDWR);
+        ::close(clientFd_);
+        clientFd_ = -1;
+    }
+}
+
+void ScriptedMQTTPeer::run() {
+    std::vector<uint8_t> buffer;
+    int readingFd = -1;
+    for (;;) {
+        int client;
+        {
+            std::lock_guard lock(mutex_);
+            client = clientFd_;
+        }
+        if (client != readingFd) {
+            buffer.clear();
+            readingFd = client;
+        }
+        pollfd fds[3] = {{stopFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}, {client, POLLIN, 0}};
+        if (::poll(fds, client >= 0 ? 3 : 2, 100) < 0) continue;
+        if (fds[0].revents) return;
+        if (fds[1].revents & POLLIN) {
+            int accepted = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (accepted >= 0) {
+                int yes = 1;
+                ::setsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+                std::lock_guard lock(mutex_);
+                closeClient();  // one client at a time: a new connection replaces the old one
+                clientFd_ = accepted;
+            }
+            continue;
+        }
+        if (client < 0 || !(fds[2].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        uint8_t chunk[4096];
+        ssize_t n = ::recv(client, chunk, sizeof chunk, 0);
+        if (n <= 0) {
+            std::lock_guard lock(mutex_);
+            if (clientFd_ == client) closeClient();
+            continue;
+        }
+        buffer.insert(buffer.end(), chunk, chunk + n);
+        // Whole packets only: fixed header, remaining length, body.
+        for (;;) {
+            if (buffer.size() < 2) break;
+            size_t length = 0, multiplier = 1, at = 1;
+            bool complete = false;
+            while (at < buffer.size() && at < 5) {
+                length += (buffer[at] & 0x7F) * multiplier;
+                multiplier *= 128;
+                if (!(buffer[at++] & 0x80)) {
+                    complete = true;
+                    break;
+                }
+            }
+            if (!complete || buffer.size() < at + length) break;
+            uint8_t header = buffer[0];
+            std::vector<uint8_t> body(buffer.begin() + long(at), buffer.begin() + long(at + length));
+            buffer.erase(buffer.begin(), buffer.begin() + long(at + length));
+            handle(header, body);
+        }
+    }
+}
+
+void ScriptedMQTTPeer::handle(uint8_t header, const std::vector<uint8_t>& body) {
+    switch (header >> 4) {
+    case 1: {  // CONNECT
+        Connect connect;
+        size_t at = 0;
+        connect.protocolName = readField(body, at).value_or("");
+        if (at + 4 > body.size()) return;
+        connect.protocolLevel = body[at];
+        uint8_t flags = body[at + 1];
+        connect.keepAlive = (body[at + 2] << 8) | body[at + 3];
+        at += 4;
+        connect.cleanSession = flags & 0x02;
+        connect.clientId = readField(body, at).value_or("");
+        if (flags & 0x04) {  // will topic and message
+            readField(body, at);
+            readField(body, at);
+        }
+        if (flags & 0x80) connect.username = readField(body, at);
+        if (flags & 0x40) connect.password = readField(body, at);
+        std::lock_guard lock(mutex_);
+        connects_.push_back(connect);
+        writeAll({0x20, 0x02, 0x00, connackCode_});
+        changed_.notify_all();
+        return;
+    }
+    case 12: {  // PINGREQ
+        std::lock_guard lock(mutex_);
+        writeAll({0xD0, 0x00});
+        return;
+    }
+    case 14: {  // DISCONNECT
+        std::lock_guard lock(mutex_);
+        closeClient();
+        return;
+    }
+    default: return;
+    }
+}
+
+}  // namespace testsupport
