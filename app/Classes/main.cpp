@@ -23,8 +23,7 @@
 namespace {
 
 int usage(const char* program, int code) {
-    std::fprintf(code ? stderr : stdout, "usage: %s [--headless] [--snapshot-dir DIR] [--sign-in ACCOUNT]\n",
-                 program);
+    std::fprintf(code ? stderr : stdout, "usage: %s [--headless] [--snapshot-dir DIR] [--sign-in ACCOUNT]\n", program);
     return code;
 }
 

@@ -97,8 +97,7 @@ bool tab(bool backward) {
     if (fields.empty()) return false;
     auto at = std::find(fields.begin(), fields.end(), current);
     long n = static_cast<long>(fields.size());
-    long index = at == fields.end() ? (backward ? n - 1 : 0)
-                                    : ((at - fields.begin()) + (backward ? n - 1 : 1)) % n;
+    long index = at == fields.end() ? (backward ? n - 1 : 0) : ((at - fields.begin()) + (backward ? n - 1 : 1)) % n;
     // A field whose delegate refuses to begin editing is passed over.
     for (long tried = 0; tried < n; ++tried) {
         auto& next = fields[static_cast<size_t>((index + (backward ? -tried : tried) + n * n) % n)];

@@ -205,8 +205,7 @@ void TextField::drawEditedText(cairo_t* cr, const Rect& r, const std::string& sh
     cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
     cairo_clip(cr);
     if (!shown.empty()) {
-        TextLayout::draw(cr, shown, font_, textColor_, {left, r.minY(), width + 1, r.height()}, TextAlignment::Left,
-                         1);
+        TextLayout::draw(cr, shown, font_, textColor_, {left, r.minY(), width + 1, r.height()}, TextAlignment::Left, 1);
     } else if (placeholder_) {
         TextLayout::draw(cr, *placeholder_, font_, Color::colorWithWhite(0.7), r, alignment_, 1);
     }

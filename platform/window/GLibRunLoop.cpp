@@ -71,7 +71,8 @@ void GLibRunLoop::iterate(double seconds) {
     GSource* limit = nullptr;
     if (seconds > 0) {
         limit = g_timeout_source_new(static_cast<guint>(std::ceil(seconds * 1000)));
-        g_source_set_callback(limit, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+        g_source_set_callback(
+            limit, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
         g_source_attach(limit, context_);
     }
     g_main_context_iteration(context_, TRUE);

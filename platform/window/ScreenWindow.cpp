@@ -37,12 +37,12 @@ void describeField(GtkIMContext* im, const TextField& field) {
     GtkInputPurpose purpose = GTK_INPUT_PURPOSE_FREE_FORM;
     unsigned hints = GTK_INPUT_HINT_NONE;
     switch (field.keyboardType()) {
-        case KeyboardType::NumberPad: purpose = GTK_INPUT_PURPOSE_DIGITS; break;
-        case KeyboardType::PhonePad: purpose = GTK_INPUT_PURPOSE_PHONE; break;
-        case KeyboardType::EmailAddress: purpose = GTK_INPUT_PURPOSE_EMAIL; break;
-        case KeyboardType::URL: purpose = GTK_INPUT_PURPOSE_URL; break;
-        case KeyboardType::NumbersAndPunctuation: purpose = GTK_INPUT_PURPOSE_NUMBER; break;
-        default: break;
+    case KeyboardType::NumberPad: purpose = GTK_INPUT_PURPOSE_DIGITS; break;
+    case KeyboardType::PhonePad: purpose = GTK_INPUT_PURPOSE_PHONE; break;
+    case KeyboardType::EmailAddress: purpose = GTK_INPUT_PURPOSE_EMAIL; break;
+    case KeyboardType::URL: purpose = GTK_INPUT_PURPOSE_URL; break;
+    case KeyboardType::NumbersAndPunctuation: purpose = GTK_INPUT_PURPOSE_NUMBER; break;
+    default: break;
     }
     if (field.isSecureTextEntry()) {
         purpose = GTK_INPUT_PURPOSE_PASSWORD;
@@ -114,22 +114,22 @@ struct ScreenWindow::Impl {
         bool control = state & GDK_CONTROL_MASK, shift = state & GDK_SHIFT_MASK;
         bool handled = false;
         switch (keyval) {
-            case GDK_KEY_BackSpace: handled = Keyboard::deleteBackward(); break;
-            case GDK_KEY_Return:
-            case GDK_KEY_KP_Enter:
-            case GDK_KEY_ISO_Enter: handled = Keyboard::returnKey(); break;
-            case GDK_KEY_Tab:
-            case GDK_KEY_KP_Tab:
-            case GDK_KEY_ISO_Left_Tab: handled = Keyboard::tab(shift || keyval == GDK_KEY_ISO_Left_Tab); break;
-            case GDK_KEY_v:
-            case GDK_KEY_V:
-                if (control) handled = paste();
-                break;
-            case GDK_KEY_Insert:
-            case GDK_KEY_KP_Insert:
-                if (shift) handled = paste();
-                break;
-            default: break;
+        case GDK_KEY_BackSpace: handled = Keyboard::deleteBackward(); break;
+        case GDK_KEY_Return:
+        case GDK_KEY_KP_Enter:
+        case GDK_KEY_ISO_Enter: handled = Keyboard::returnKey(); break;
+        case GDK_KEY_Tab:
+        case GDK_KEY_KP_Tab:
+        case GDK_KEY_ISO_Left_Tab: handled = Keyboard::tab(shift || keyval == GDK_KEY_ISO_Left_Tab); break;
+        case GDK_KEY_v:
+        case GDK_KEY_V:
+            if (control) handled = paste();
+            break;
+        case GDK_KEY_Insert:
+        case GDK_KEY_KP_Insert:
+            if (shift) handled = paste();
+            break;
+        default: break;
         }
         if (handled) inputHandled();
         return handled;
@@ -187,12 +187,10 @@ ScreenWindow::ScreenWindow(ScreenWindowOptions options) : impl_(std::make_unique
     d->area = gtk_drawing_area_new();
     Size screen = Screen::mainScreen().bounds().size;
     gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(d->area), static_cast<int>(screen.width * d->options.scale));
-    gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(d->area),
-                                        static_cast<int>(screen.height * d->options.scale));
+    gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(d->area), static_cast<int>(screen.height * d->options.scale));
     gtk_drawing_area_set_draw_func(
         GTK_DRAWING_AREA(d->area),
-        [](GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) { static_cast<Impl*>(data)->draw(cr); }, d,
-        nullptr);
+        [](GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) { static_cast<Impl*>(data)->draw(cr); }, d, nullptr);
     gtk_widget_set_focusable(d->area, TRUE);
     gtk_window_set_child(GTK_WINDOW(d->window), d->area);
 
@@ -232,19 +230,18 @@ ScreenWindow::ScreenWindow(ScreenWindowOptions options) : impl_(std::make_unique
     gtk_widget_add_controller(d->area, motion);
 
     GtkEventController* scroll = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
-    g_signal_connect(scroll, "scroll",
-                     G_CALLBACK(+[](GtkEventControllerScroll* c, double dx, double dy, gpointer data) -> gboolean {
-                         auto* self = static_cast<Impl*>(data);
-                         // A wheel turns in notches; a touchpad reports the distance in pixels.
-                         double k = gtk_event_controller_scroll_get_unit(c) == GDK_SCROLL_UNIT_WHEEL
-                                        ? kPointsPerWheelStep
-                                        : 1 / self->options.scale;
-                         auto w = keyWindow();
-                         bool scrolled = w && w->scrollWheel(self->pointer, {dx * k, dy * k});
-                         self->inputHandled();
-                         return scrolled;
-                     }),
-                     d);
+    g_signal_connect(
+        scroll, "scroll", G_CALLBACK(+[](GtkEventControllerScroll* c, double dx, double dy, gpointer data) -> gboolean {
+            auto* self = static_cast<Impl*>(data);
+            // A wheel turns in notches; a touchpad reports the distance in pixels.
+            double k = gtk_event_controller_scroll_get_unit(c) == GDK_SCROLL_UNIT_WHEEL ? kPointsPerWheelStep
+                                                                                        : 1 / self->options.scale;
+            auto w = keyWindow();
+            bool scrolled = w && w->scrollWheel(self->pointer, {dx * k, dy * k});
+            self->inputHandled();
+            return scrolled;
+        }),
+        d);
     gtk_widget_add_controller(d->area, scroll);
 
     // Keys reach the input method first; what it does not take (editing keys) comes as key-pressed.
@@ -261,12 +258,12 @@ ScreenWindow::ScreenWindow(ScreenWindowOptions options) : impl_(std::make_unique
                      G_CALLBACK(+[](GtkIMContext*, gpointer data) { static_cast<Impl*>(data)->preeditChanged(); }), d);
     GtkEventController* keys = gtk_event_controller_key_new();
     gtk_event_controller_key_set_im_context(GTK_EVENT_CONTROLLER_KEY(keys), d->im);
-    g_signal_connect(keys, "key-pressed",
-                     G_CALLBACK(+[](GtkEventControllerKey*, guint keyval, guint, GdkModifierType state,
-                                    gpointer data) -> gboolean {
-                         return static_cast<Impl*>(data)->keyPressed(keyval, state);
-                     }),
-                     d);
+    g_signal_connect(
+        keys, "key-pressed",
+        G_CALLBACK(+[](GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) -> gboolean {
+            return static_cast<Impl*>(data)->keyPressed(keyval, state);
+        }),
+        d);
     gtk_widget_add_controller(d->area, keys);
 
     DisplayMark::setObserver([d] {

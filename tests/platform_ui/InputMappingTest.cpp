@@ -144,8 +144,8 @@ TEST_F(InputMappingTest, TabMovesThroughTheFieldsInReadingOrderAndRoundAgain) {
     EXPECT_EQ(Keyboard::editingField(), screen->account) << "after the last, the first";
     EXPECT_TRUE(Keyboard::tab(true));
     EXPECT_EQ(Keyboard::editingField(), screen->password) << "backward from the first, the last";
-    EXPECT_EQ(screen->journal, (std::vector<std::string>{"begin account", "begin password", "begin account",
-                                                         "begin password"}));
+    EXPECT_EQ(screen->journal,
+              (std::vector<std::string>{"begin account", "begin password", "begin account", "begin password"}));
 }
 
 TEST_F(InputMappingTest, TabPassesOverFieldsThatCannotBeEditedNow) {
@@ -157,7 +157,8 @@ TEST_F(InputMappingTest, TabPassesOverFieldsThatCannotBeEditedNow) {
         {"hidden", [](InputTestScreen& s) { s.password->setHidden(true); }},
         {"disabled", [](InputTestScreen& s) { s.password->setEnabled(false); }},
         {"refused by its delegate", [](InputTestScreen& s) { s.refused.push_back(s.password); }},
-        {"covered", [](InputTestScreen& s) {
+        {"covered",
+         [](InputTestScreen& s) {
              auto cover = std::make_shared<platform::View>(platform::Rect{0, 140, 375, 60});
              cover->setBackgroundColor(platform::Color::blackColor());
              s.view()->addSubview(cover);
@@ -177,8 +178,8 @@ TEST_F(InputMappingTest, TabPassesOverFieldsThatCannotBeEditedNow) {
 
 TEST_F(InputMappingTest, TabWithinAnAlertStaysInTheAlert) {
     tap(screen->account);
-    auto alert = std::make_shared<platform::AlertView>("Name", std::nullopt, std::weak_ptr<platform::AlertViewDelegate>(),
-                                                       "Cancel", std::vector<std::string>{"OK"});
+    auto alert = std::make_shared<platform::AlertView>(
+        "Name", std::nullopt, std::weak_ptr<platform::AlertViewDelegate>(), "Cancel", std::vector<std::string>{"OK"});
     alert->setAlertViewStyle(platform::AlertViewStyle::PlainTextInput);
     alert->show();
     platform::RunLoop::drain();

@@ -45,7 +45,8 @@ public:
         button->setTitle("Press", ControlStateNormal);
         button->setBackgroundColor(Color(0.85, 0.9, 1));
         button->addTarget(
-            weak, [weak](const std::shared_ptr<Control>&) {
+            weak,
+            [weak](const std::shared_ptr<Control>&) {
                 if (auto self = weak.lock()) ++self->presses;
             },
             ControlEventTouchUpInside);
@@ -86,8 +87,8 @@ public:
     }
 
     long tableViewNumberOfRowsInSection(const std::shared_ptr<platform::TableView>&, long) override { return kRows; }
-    std::shared_ptr<platform::TableViewCell> tableViewCellForRowAtIndexPath(const std::shared_ptr<platform::TableView>& t,
-                                                                            const platform::IndexPath& ip) override {
+    std::shared_ptr<platform::TableViewCell> tableViewCellForRowAtIndexPath(
+        const std::shared_ptr<platform::TableView>& t, const platform::IndexPath& ip) override {
         auto cell = t->dequeueReusableCellWithIdentifier("row");
         if (!cell) cell = std::make_shared<platform::TableViewCell>(platform::TableViewCellStyle::Default, "row");
         cell->textLabel()->setText("Row " + std::to_string(ip.row));

@@ -128,8 +128,8 @@ TEST_F(ProgramWindowTest, ASignInTypedAndClickedReachesTheDeviceList) {
     peers.startDevice(kDevice, kDeviceKey);
 
     std::string cloud = "127.0.0.1:" + std::to_string(peers.cloudPort());
-    for (const char* name : {"VELMORA_API_HOST_PRODUCTION", "VELMORA_API_HOST_TEST", "VELMORA_CRASH_HOST",
-                             "VELMORA_APPSTORE_HOST"}) {
+    for (const char* name :
+         {"VELMORA_API_HOST_PRODUCTION", "VELMORA_API_HOST_TEST", "VELMORA_CRASH_HOST", "VELMORA_APPSTORE_HOST"}) {
         ::setenv(name, cloud.c_str(), 1);
     }
 
@@ -150,7 +150,8 @@ TEST_F(ProgramWindowTest, ASignInTypedAndClickedReachesTheDeviceList) {
     platform::Snapshot::ofView(window(), 1.0)->writePNG(expectedPath);
     auto expected = Picture::fromPNG(expectedPath);
 
-    startProgram(cloud, {{"VELMORA_PUSH_PORT", std::to_string(peers.brokerPort())}, {"VELMORA_CA_FILE", peers.caFile()}});
+    startProgram(cloud,
+                 {{"VELMORA_PUSH_PORT", std::to_string(peers.brokerPort())}, {"VELMORA_CA_FILE", peers.caFile()}});
     ASSERT_TRUE(waitFor([&] { return logShows("screen: LHLoginViewController"); }, 60)) << readAll(log());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     auto shot = x->capture(xwindow);

@@ -175,7 +175,8 @@ TEST_F(WindowInputTest, PastingPutsTheClipboardsTextOnOneLine) {
     gdk_clipboard_set_text(gdk_display_get_clipboard(gdk_display_get_default()), "first\nsecond");
     input->click(InputTestScreen::centre(screen->account));
     input->keys({"ctrl+v"});
-    EXPECT_TRUE(until([&] { return screen->account->text() == "first second"; })) << screen->account->text().value_or("");
+    EXPECT_TRUE(until([&] { return screen->account->text() == "first second"; }))
+        << screen->account->text().value_or("");
 }
 
 TEST_F(WindowInputTest, ChineseTextComesThroughTheInputMethod) {

@@ -24,9 +24,8 @@ public:
         window = std::make_shared<platform::Window>();
         window->setRootViewController(std::make_shared<testsupport::InputTestScreen>());
         window->makeKeyAndVisible();
-        timer = platform::Timer::scheduled(0.05, true, [this](const std::shared_ptr<platform::Timer>&) {
-            std::printf("timer %d\n", ++ticks);
-        });
+        timer = platform::Timer::scheduled(
+            0.05, true, [this](const std::shared_ptr<platform::Timer>&) { std::printf("timer %d\n", ++ticks); });
         return true;
     }
     void willTerminate(const std::shared_ptr<platform::Application>&) override { timer->invalidate(); }
@@ -46,15 +45,12 @@ int main(int argc, char** argv) {
     }
     auto center = platform::NotificationCenter::defaultCenter();
     std::vector<std::unique_ptr<platform::ObserverToken>> observers;
-    for (const char* name : {platform::ApplicationNotification::DidFinishLaunching,
-                             platform::ApplicationNotification::WillResignActive,
-                             platform::ApplicationNotification::DidEnterBackground,
-                             platform::ApplicationNotification::WillEnterForeground,
-                             platform::ApplicationNotification::DidBecomeActive,
-                             platform::ApplicationNotification::WillTerminate}) {
-        observers.push_back(center->addObserver(name, [name](const platform::Notification&) {
-            std::printf("notification %s\n", name);
-        }));
+    for (const char* name :
+         {platform::ApplicationNotification::DidFinishLaunching, platform::ApplicationNotification::WillResignActive,
+          platform::ApplicationNotification::DidEnterBackground, platform::ApplicationNotification::WillEnterForeground,
+          platform::ApplicationNotification::DidBecomeActive, platform::ApplicationNotification::WillTerminate}) {
+        observers.push_back(center->addObserver(
+            name, [name](const platform::Notification&) { std::printf("notification %s\n", name); }));
     }
 
     // Work from another thread: each post has to wake the loop by itself.

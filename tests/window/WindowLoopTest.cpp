@@ -3,11 +3,11 @@
 // application's life-cycle notifications, in order; SIGCONT brings it to the foreground.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
 
 #include "tests/support/TestSupport.h"
@@ -89,8 +89,7 @@ TEST_P(WindowLoopTest, TimersAndQueueWorkRunWhileTheWindowIsOpenAndTheEndIsClean
                                          "UIApplicationDidBecomeActiveNotification"};
     if (ending.foregroundFirst) {
         ::kill(program.pid(), SIGCONT);
-        ASSERT_TRUE(waitFor([&] { return notifications(readLines(log)).size() == 4; }, 10))
-            << readAll(log);
+        ASSERT_TRUE(waitFor([&] { return notifications(readLines(log)).size() == 4; }, 10)) << readAll(log);
         expected.insert(expected.end(),
                         {"UIApplicationWillEnterForegroundNotification", "UIApplicationDidBecomeActiveNotification"});
     }
@@ -104,9 +103,9 @@ TEST_P(WindowLoopTest, TimersAndQueueWorkRunWhileTheWindowIsOpenAndTheEndIsClean
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
-    expected.insert(expected.end(), {"UIApplicationWillResignActiveNotification",
-                                     "UIApplicationDidEnterBackgroundNotification",
-                                     "UIApplicationWillTerminateNotification"});
+    expected.insert(expected.end(),
+                    {"UIApplicationWillResignActiveNotification", "UIApplicationDidEnterBackgroundNotification",
+                     "UIApplicationWillTerminateNotification"});
     lines = readLines(log);
     EXPECT_EQ(notifications(lines), expected);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "exit 0"), lines.end()) << readAll(log);

@@ -19,8 +19,7 @@ long windowPid(Display* d, Window w) {
     unsigned long count, after;
     unsigned char* data = nullptr;
     long pid = -1;
-    if (XGetWindowProperty(d, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-            Success &&
+    if (XGetWindowProperty(d, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
         data && count == 1 && format == 32) {
         pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
     }

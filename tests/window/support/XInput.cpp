@@ -11,7 +11,10 @@ namespace windowtest {
 
 XInput::XInput(std::string display, unsigned long window, Offset origin, double scale,
                std::function<void()> whileWaiting)
-    : display_(std::move(display)), window_(window), origin_(origin), scale_(scale),
+    : display_(std::move(display)),
+      window_(window),
+      origin_(origin),
+      scale_(scale),
       whileWaiting_(std::move(whileWaiting)) {}
 
 std::vector<std::string> XInput::moveTo(platform::Point p) const {

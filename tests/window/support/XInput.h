@@ -16,8 +16,7 @@ public:
     // `whileWaiting` runs while xdotool runs: a test whose process owns the window pumps its loop
     // there (xdotool types a character missing from the keymap by remapping a key for a moment, so
     // the window must read the event while the mapping holds).
-    XInput(std::string display, unsigned long window, Offset origin, double scale,
-           std::function<void()> whileWaiting);
+    XInput(std::string display, unsigned long window, Offset origin, double scale, std::function<void()> whileWaiting);
 
     void click(platform::Point p);
     // Presses at `from`, moves to `to` in `steps` moves, releases.
