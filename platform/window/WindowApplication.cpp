@@ -1,6 +1,7 @@
 #include "platform/window/WindowApplication.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -82,6 +83,18 @@ int run(int, char**, std::shared_ptr<ApplicationDelegate> delegate, ScreenWindow
     window->present();
     for (int turns = 0; window->framesDrawn() == 0 && turns < 200; ++turns) loop->iterate(0.01);
     Queue::main()->async([app] { app->finishLaunching(); });
+    // Launching reads and parses much that it frees again (bundles, string tables, country lists,
+    // images); the first time the loop has nothing left to do, that freed heap goes back to the
+    // system instead of staying with the idle program.
+    Queue::main()->async([] {
+        g_idle_add_full(
+            G_PRIORITY_LOW,
+            [](gpointer) -> gboolean {
+                malloc_trim(0);
+                return G_SOURCE_REMOVE;
+            },
+            nullptr, nullptr);
+    });
     RunLoop::run();
 
     ::signal(SIGCONT, SIG_DFL);
