@@ -67,6 +67,14 @@ struct ScreenWindow::Impl {
 
     Point toPoints(double x, double y) const { return {x / options.scale, y / options.scale}; }
 
+    // The finger at (dx, dy) pixels from where it went down, handed to the key window.
+    template <typename Step>
+    void finger(Step step, double dx, double dy) {
+        Point o = toPoints(dx, dy);
+        if (auto w = keyWindow()) ((*w).*step)({dragStart.x + o.x, dragStart.y + o.y});
+        inputHandled();
+    }
+
     // Input and tasks change the views; the frame clock folds the marks of a frame into one draw.
     void inputHandled() {
         DisplayMark::set();
@@ -201,22 +209,15 @@ ScreenWindow::ScreenWindow(ScreenWindowOptions options) : impl_(std::make_unique
                          auto* self = static_cast<Impl*>(data);
                          gtk_widget_grab_focus(self->area);
                          self->dragStart = self->toPoints(x, y);
-                         if (auto w = keyWindow()) w->touchDown(self->dragStart);
-                         self->inputHandled();
+                         self->finger(&Window::touchDown, 0, 0);
                      }),
                      d);
     g_signal_connect(drag, "drag-update", G_CALLBACK(+[](GtkGestureDrag*, double dx, double dy, gpointer data) {
-                         auto* self = static_cast<Impl*>(data);
-                         Point o = self->toPoints(dx, dy);
-                         if (auto w = keyWindow()) w->touchMoved({self->dragStart.x + o.x, self->dragStart.y + o.y});
-                         self->inputHandled();
+                         static_cast<Impl*>(data)->finger(&Window::touchMoved, dx, dy);
                      }),
                      d);
     g_signal_connect(drag, "drag-end", G_CALLBACK(+[](GtkGestureDrag*, double dx, double dy, gpointer data) {
-                         auto* self = static_cast<Impl*>(data);
-                         Point o = self->toPoints(dx, dy);
-                         if (auto w = keyWindow()) w->touchUp({self->dragStart.x + o.x, self->dragStart.y + o.y});
-                         self->inputHandled();
+                         static_cast<Impl*>(data)->finger(&Window::touchUp, dx, dy);
                      }),
                      d);
     gtk_widget_add_controller(d->area, GTK_EVENT_CONTROLLER(drag));

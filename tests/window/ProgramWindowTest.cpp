@@ -5,15 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "app/Classes/Login/LHLoginViewController.h"
 #include "app/Classes/Other/AppDelegate.h"
+#include "app/Linux/Identity.h"
+#include "platform/ProgramIdentity.h"
 #include "platform/ui/Snapshot.h"
 #include "tests/localcloud/support/LocalCloudPeers.h"
 #include "tests/support/ScreenHarness.h"
+#include "tests/window/support/ChildOutput.h"
 #include "tests/window/support/XClient.h"
 #include "tests/window/support/XInput.h"
 #include "tests/window/support/XvfbServer.h"
@@ -27,32 +28,11 @@ constexpr const char* kPassword = "pw-typed-by-hand-7";
 constexpr const char* kDevice = "105B0000000000A1";
 constexpr const char* kDeviceKey = "demo-device-key";
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool waitFor(const std::function<bool()>& condition, double seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return true;
-}
-
-std::string snapshotPath(const std::string& name) {
-    std::string dir = testsupport::binaryDir() + "/snapshots";
-    std::filesystem::create_directories(dir);
-    return dir + "/" + name + ".png";
-}
-
 class ProgramWindowTest : public testsupport::ScreenHarness {
 protected:
     void SetUp() override {
         ScreenHarness::SetUp();
+        platform::ProgramIdentity::set(programIdentity());
         if (!server.started()) GTEST_SKIP() << "no virtual X server: " << server.failure();
     }
 
@@ -84,7 +64,7 @@ protected:
         x = std::make_unique<windowtest::XClient>(server.display());
         ASSERT_TRUE(x->connected());
         xwindow = x->waitForWindow(program->pid(), 60);
-        ASSERT_NE(xwindow, 0u) << readAll(log());
+        ASSERT_NE(xwindow, 0u) << windowtest::readText(log());
     }
 
     void TearDown() override {
@@ -94,7 +74,9 @@ protected:
 
     std::string log() const { return dir.path() + "/program.log"; }
     std::string screens() const { return dir.path() + "/screens"; }
-    bool logShows(const std::string& fragment) const { return readAll(log()).find(fragment) != std::string::npos; }
+    bool logShows(const std::string& fragment) const {
+        return windowtest::readText(log()).find(fragment) != std::string::npos;
+    }
 
     windowtest::XvfbServer server;
     testsupport::TempDir dir{"program-window"};
@@ -106,13 +88,14 @@ protected:
 TEST_F(ProgramWindowTest, TheWindowShowsTheSignInScreenAsTheProgramsPictureDoes) {
     startProgram("127.0.0.1:" + std::to_string(testsupport::freeLoopbackPort()), {{"TOLVANE_WINDOW_SCALE", "2"}});
     std::string picture = screens() + "/001-LHLoginViewController.png";
-    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(picture); }, 60)) << readAll(log());
+    ASSERT_TRUE(windowtest::waitFor([&] { return std::filesystem::exists(picture); }, 60))
+        << windowtest::readText(log());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     auto expected = Picture::fromPNG(picture);
     ASSERT_TRUE(expected);
     auto shot = x->capture(xwindow);
     ASSERT_TRUE(shot);
-    shot->writePNG(snapshotPath("program-window-sign-in"));
+    shot->writePNG(windowtest::snapshotPath("program-window-sign-in"));
     ASSERT_GE(shot->width(), expected->width());
     auto at = windowtest::locate(*shot, *expected, 40, 120);
     ASSERT_TRUE(at);
@@ -152,7 +135,8 @@ TEST_F(ProgramWindowTest, ASignInTypedAndClickedReachesTheDeviceList) {
 
     startProgram(cloud,
                  {{"VELMORA_PUSH_PORT", std::to_string(peers.brokerPort())}, {"VELMORA_CA_FILE", peers.caFile()}});
-    ASSERT_TRUE(waitFor([&] { return logShows("screen: LHLoginViewController"); }, 60)) << readAll(log());
+    ASSERT_TRUE(windowtest::waitFor([&] { return logShows("screen: LHLoginViewController"); }, 60))
+        << windowtest::readText(log());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     auto shot = x->capture(xwindow);
     auto at = windowtest::locate(*shot, *expected, 40, 120);
@@ -165,12 +149,13 @@ TEST_F(ProgramWindowTest, ASignInTypedAndClickedReachesTheDeviceList) {
     input.click(password);
     input.type(kPassword);
     input.click(button);
-    ASSERT_TRUE(waitFor([&] { return logShows("screen: LHDeviceListVC"); }, 30)) << readAll(log()) << peers.logs();
+    ASSERT_TRUE(windowtest::waitFor([&] { return logShows("screen: LHDeviceListVC"); }, 30))
+        << windowtest::readText(log()) << peers.logs();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    x->capture(xwindow)->writePNG(snapshotPath("program-window-device-list"));
+    x->capture(xwindow)->writePNG(windowtest::snapshotPath("program-window-device-list"));
 
     program->stop();
-    EXPECT_EQ(readAll(log()).find(kPassword), std::string::npos) << "the password was written out";
+    EXPECT_EQ(windowtest::readText(log()).find(kPassword), std::string::npos) << "the password was written out";
 }
 
 }  // namespace

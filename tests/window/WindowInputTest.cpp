@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 
-#include <filesystem>
 
 #include "platform/Queue.h"
 #include "platform/RunLoop.h"
@@ -28,12 +27,6 @@ using platform::Point;
 using testsupport::InputTestScreen;
 using testsupport::pumpUntil;
 using windowtest::Picture;
-
-std::string snapshotPath(const std::string& name) {
-    std::string dir = testsupport::binaryDir() + "/snapshots";
-    std::filesystem::create_directories(dir);
-    return dir + "/" + name + ".png";
-}
 
 class WindowInputTest : public testsupport::PlatformTest {
 protected:
@@ -118,7 +111,7 @@ protected:
 
 TEST_F(WindowInputTest, TheWindowShowsWhatTheHeadlessPictureShowsAndFollowsChanges) {
     auto shot = settledCapture();
-    shot->writePNG(snapshotPath("window-input-screenshot"));
+    shot->writePNG(windowtest::snapshotPath("window-input-screenshot"));
     EXPECT_LT(windowtest::differingShare(*shot, *expected, origin, 24), 0.002);
 
     // A change made by a task is on screen at the next frame.
@@ -187,7 +180,7 @@ TEST_F(WindowInputTest, ChineseTextComesThroughTheInputMethod) {
     input->keys({"ctrl+shift+u", "6", "c", "4", "9"});
     EXPECT_TRUE(until([&] { return screen->account->markedText().has_value(); }));
     EXPECT_EQ(screen->account->text(), "ab");
-    settledCapture()->writePNG(snapshotPath("window-input-composing"));
+    settledCapture()->writePNG(windowtest::snapshotPath("window-input-composing"));
     input->keys({"space", "ctrl+shift+u", "5", "b", "5", "7", "space"});
     EXPECT_TRUE(until([&] { return screen->account->text() == "ab汉字"; })) << screen->account->text().value_or("");
     EXPECT_FALSE(screen->account->markedText());

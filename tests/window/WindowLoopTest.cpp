@@ -6,29 +6,14 @@
 #include <sys/wait.h>
 #include <algorithm>
 #include <csignal>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "tests/support/TestSupport.h"
+#include "tests/window/support/ChildOutput.h"
 #include "tests/window/support/XClient.h"
 #include "tests/window/support/XvfbServer.h"
 
 namespace {
-
-std::vector<std::string> readLines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 int countPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
     int n = 0;
@@ -42,15 +27,6 @@ std::vector<std::string> notifications(const std::vector<std::string>& lines) {
         if (l.rfind("notification ", 0) == 0) out.push_back(l.substr(13));
     }
     return out;
-}
-
-bool waitFor(const std::function<bool()>& condition, double seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 struct Ending {
@@ -72,14 +48,14 @@ TEST_P(WindowLoopTest, TimersAndQueueWorkRunWhileTheWindowIsOpenAndTheEndIsClean
     windowtest::XClient x(server.display());
     ASSERT_TRUE(x.connected());
     unsigned long window = x.waitForWindow(program.pid(), 30);
-    ASSERT_NE(window, 0u) << readAll(log);
+    ASSERT_NE(window, 0u) << windowtest::readText(log);
 
     // Both keep coming while the window is up.
-    auto lines = readLines(log);
+    auto lines = windowtest::readLines(log);
     int ticks = countPrefix(lines, "timer "), works = countPrefix(lines, "work ");
-    EXPECT_TRUE(waitFor(
+    EXPECT_TRUE(windowtest::waitFor(
         [&] {
-            auto now = readLines(log);
+            auto now = windowtest::readLines(log);
             return countPrefix(now, "timer ") >= ticks + 10 && countPrefix(now, "work ") >= works + 10;
         },
         20));
@@ -89,7 +65,8 @@ TEST_P(WindowLoopTest, TimersAndQueueWorkRunWhileTheWindowIsOpenAndTheEndIsClean
                                          "UIApplicationDidBecomeActiveNotification"};
     if (ending.foregroundFirst) {
         ::kill(program.pid(), SIGCONT);
-        ASSERT_TRUE(waitFor([&] { return notifications(readLines(log)).size() == 4; }, 10)) << readAll(log);
+        ASSERT_TRUE(windowtest::waitFor([&] { return notifications(windowtest::readLines(log)).size() == 4; }, 10))
+            << windowtest::readText(log);
         expected.insert(expected.end(),
                         {"UIApplicationWillEnterForegroundNotification", "UIApplicationDidBecomeActiveNotification"});
     }
@@ -98,7 +75,7 @@ TEST_P(WindowLoopTest, TimersAndQueueWorkRunWhileTheWindowIsOpenAndTheEndIsClean
     } else {
         ::kill(program.pid(), SIGTERM);
     }
-    ASSERT_TRUE(waitFor([&] { return !program.running(); }, 20));
+    ASSERT_TRUE(windowtest::waitFor([&] { return !program.running(); }, 20));
     int status = program.stop();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -106,9 +83,9 @@ TEST_P(WindowLoopTest, TimersAndQueueWorkRunWhileTheWindowIsOpenAndTheEndIsClean
     expected.insert(expected.end(),
                     {"UIApplicationWillResignActiveNotification", "UIApplicationDidEnterBackgroundNotification",
                      "UIApplicationWillTerminateNotification"});
-    lines = readLines(log);
+    lines = windowtest::readLines(log);
     EXPECT_EQ(notifications(lines), expected);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "exit 0"), lines.end()) << readAll(log);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "exit 0"), lines.end()) << windowtest::readText(log);
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, WindowLoopTest,

@@ -4,9 +4,18 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 
+#include "tests/support/TestSupport.h"
+
 namespace windowtest {
+
+std::string snapshotPath(const std::string& name) {
+    std::string dir = testsupport::binaryDir() + "/snapshots";
+    std::filesystem::create_directories(dir);
+    return dir + "/" + name + ".png";
+}
 
 Picture::Picture(cairo_surface_t* surface) : surface_(surface) { cairo_surface_flush(surface_); }
 

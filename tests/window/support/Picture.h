@@ -28,6 +28,9 @@ private:
     cairo_surface_t* surface_;
 };
 
+// Where a picture named `name` goes for a person to look at: <build>/snapshots/<name>.png.
+std::string snapshotPath(const std::string& name);
+
 struct Offset {
     int x = 0, y = 0;
 };
