@@ -7,10 +7,12 @@
 
 #include <cstdlib>
 
-
 #include "platform/Queue.h"
 #include "platform/RunLoop.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Snapshot.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 #include "platform/window/GLibRunLoop.h"
 #include "platform/window/ScreenWindow.h"
@@ -121,6 +123,46 @@ TEST_F(WindowInputTest, TheWindowShowsWhatTheHeadlessPictureShowsAndFollowsChang
     auto after = settledCapture();
     EXPECT_LT(windowtest::differingShare(*after, *moved, origin, 24), 0.002);
     EXPECT_GT(windowtest::differingShare(*after, *expected, origin, 24), 0.01) << "the table did move";
+}
+
+TEST_F(WindowInputTest, AnAlertAnOverlayAndATabBarShowAsInThePictures) {
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+    };
+    const Case cases[] = {
+        {"alert",
+         [&] {
+             auto alert = std::make_shared<platform::AlertView>("Title", "A message",
+                                                                std::weak_ptr<platform::AlertViewDelegate>(), "Cancel",
+                                                                std::vector<std::string>{"OK"});
+             alert->show();
+         }},
+        {"overlay",
+         [&] {
+             auto hud = platform::ProgressHUD::showHUDAddedTo(window, false);
+             hud->setLabelText("Loading");
+         }},
+        {"tab-bar",
+         [&] {
+             auto first = std::make_shared<InputTestScreen>(), second = std::make_shared<InputTestScreen>();
+             first->tabBarItem()->setTitle("First");
+             second->tabBarItem()->setTitle("Second");
+             auto tabs = std::make_shared<platform::TabBarController>();
+             tabs->setViewControllers({first, second});
+             window->setRootViewController(tabs);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::Queue::main()->async(c.show);
+        pumpUntil([] { return false; }, 0.1);
+        auto picture = headlessPicture("window-input-overlay");
+        auto shot = settledCapture();
+        shot->writePNG(windowtest::snapshotPath(std::string("window-input-") + c.what));
+        EXPECT_LT(windowtest::differingShare(*shot, *picture, origin, 24), 0.002);
+        EXPECT_GT(windowtest::differingShare(*shot, *expected, origin, 24), 0.01) << "it shows";
+    }
 }
 
 TEST_F(WindowInputTest, AClickPressesTheButtonAndSelectsTheTableRow) {
