@@ -8,20 +8,17 @@ std::shared_ptr<MainQueue> MainQueue::shared() {
 }
 
 void MainQueue::async(Task task) {
-    {
-        std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
-    }
-    notifyReady();
-}
-
-void MainQueue::notifyReady() {
-    ready_.notify_all();
     std::shared_ptr<const std::function<void()>> handler;
     {
         std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
         handler = wakeHandler_;
     }
+    notifyReady(handler);
+}
+
+void MainQueue::notifyReady(const std::shared_ptr<const std::function<void()>>& handler) {
+    ready_.notify_all();
     // Outside the lock: the handler may look at the queue.
     if (handler) (*handler)();
 }
@@ -47,7 +44,12 @@ std::optional<Task> MainQueue::take(double waitSeconds) {
     return t;
 }
 
-void MainQueue::wakeUp() { notifyReady(); }
+void MainQueue::wakeUp() {
+    std::unique_lock lock(mutex_);
+    auto handler = wakeHandler_;
+    lock.unlock();
+    notifyReady(handler);
+}
 
 bool MainQueue::stopRequested() {
     std::lock_guard lock(mutex_);
@@ -55,11 +57,13 @@ bool MainQueue::stopRequested() {
 }
 
 void MainQueue::requestStop() {
+    std::shared_ptr<const std::function<void()>> handler;
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
+        handler = wakeHandler_;
     }
-    notifyReady();
+    notifyReady(handler);
 }
 
 void MainQueue::clearStop() {

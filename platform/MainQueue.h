@@ -33,7 +33,7 @@ public:
     MainQueue() : Queue(Kind::Main, "com.apple.main-thread") {}
 
 private:
-    void notifyReady();
+    void notifyReady(const std::shared_ptr<const std::function<void()>>& handler);
     // Guards tasks_, stop_ and wakeHandler_: other threads post to the main queue.
     std::mutex mutex_;
     std::condition_variable ready_;

@@ -1,5 +1,7 @@
 #include "platform/ui/DisplayMark.h"
 
+#include "platform/Queue.h"
+
 namespace platform {
 namespace {
 
@@ -16,6 +18,8 @@ MarkState& state() {
 }  // namespace
 
 void DisplayMark::set() {
+    // A view made on another thread shows only once added on the main thread, which marks again.
+    if (!isMainThread()) return;
     auto& s = state();
     if (s.set) return;
     s.set = true;

@@ -4,6 +4,8 @@
 // in what the program writes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <thread>
 
@@ -156,6 +158,27 @@ TEST_F(ProgramWindowTest, ASignInTypedAndClickedReachesTheDeviceList) {
 
     program->stop();
     EXPECT_EQ(windowtest::readText(log()).find(kPassword), std::string::npos) << "the password was written out";
+}
+
+TEST(ProgramWithoutDisplayTest, RunsHeadlessAndSaysSo) {
+    testsupport::TempDir dir("program-no-display");
+    std::string log = dir.path() + "/program.log",
+                closed = "127.0.0.1:" + std::to_string(testsupport::freeLoopbackPort());
+    // A display that nobody serves, as on a machine without one.
+    testsupport::ChildProcess program({TOLVANE_PROGRAM, "--snapshot-dir", dir.path() + "/screens"}, log,
+                                      {{"DISPLAY", ":" + std::to_string(9000 + ::getpid() % 1000)},
+                                       {"WAYLAND_DISPLAY", ""},
+                                       {"TOLVANE_DATA_ROOT", dir.path() + "/data"},
+                                       {"VELMORA_API_HOST_PRODUCTION", closed},
+                                       {"VELMORA_CRASH_HOST", closed},
+                                       {"VELMORA_APPSTORE_HOST", closed}});
+    EXPECT_TRUE(windowtest::waitFor(
+        [&] { return windowtest::readText(log).find("screen: LHLoginViewController") != std::string::npos; }, 60))
+        << windowtest::readText(log);
+    EXPECT_NE(windowtest::readText(log).find("no display to open; running headless"), std::string::npos);
+    EXPECT_TRUE(windowtest::waitFor(
+        [&] { return std::filesystem::exists(dir.path() + "/screens/001-LHLoginViewController.png"); }, 10));
+    EXPECT_TRUE(program.running());
 }
 
 }  // namespace
