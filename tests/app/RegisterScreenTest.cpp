@@ -275,6 +275,21 @@ TEST_F(RegisterScreenTest, AgreementPageShowsTheBundledText) {
     EXPECT_NE(page->text().find("Tolvane User Agreement"), std::string::npos);
     EXPECT_EQ(agreement->title(), "User Agreement");
     EXPECT_TRUE(page->isDescendantOfView(*window()));
+    // The close button lies over the page's top right corner and over nothing of its text: no ink
+    // beside it, and the text begins below it.
+    auto close = std::dynamic_pointer_cast<platform::Button>(page->subviews().back());
+    ASSERT_TRUE(close);
+    auto shot = snapshot();
+    auto inked = [&](double top, double bottom) {
+        for (double y = top; y < bottom; y += 1) {
+            for (double x = 0; x < close->frame().minX(); x += 1) {
+                if (auto c = shot->colorAt({x, y}); c && c->red() < 0.5) return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(inked(0, close->frame().maxY()));
+    EXPECT_TRUE(inked(close->frame().maxY(), close->frame().maxY() + 40));
 }
 
 // What covers the registration screen for a while, and how it goes away again.
