@@ -85,7 +85,6 @@ void ProgressHUD::hide(bool) {
     // Keep this overlay alive until it has left its superview.
     auto self = shared_from_this();
     if (removeOnHide_) removeFromSuperview();
-    NotificationCenter::defaultCenter()->post(ProgressHUDNotification::DidHide, self);
 }
 
 void ProgressHUD::hide(bool animated, double afterDelay) {

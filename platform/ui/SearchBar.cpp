@@ -35,6 +35,7 @@ std::shared_ptr<View> magnifier() {
     glass->setUserInteractionEnabled(false);
     return glass;
 }
+
 constexpr unsigned kFieldEvents = ControlEventEditingDidBegin | ControlEventEditingDidEnd | ControlEventEditingChanged |
                                   ControlEventEditingDidEndOnExit;
 

@@ -1,7 +1,7 @@
 #pragma once
-// Search bars (UISearchBar): a search field with a magnifier and a placeholder, an optional cancel button, and a
-// delegate told when editing begins and ends, when the text changes by typing, and when the search
-// or cancel button is pressed.
+// Search bars (UISearchBar): a search field with a magnifier and a placeholder, an optional cancel
+// button, and a delegate told when editing begins and ends, when the text changes by typing, and
+// when the search or cancel button is pressed.
 #include <memory>
 #include <optional>
 #include <string>
