@@ -50,6 +50,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: --sign-in needs the password in TOLVANE_SIGN_IN_PASSWORD\n", argv[0]);
         return 2;
     }
+    if (snapshotDir) {
+        if (auto problem = ScreenRecorder::prepareFolder(*snapshotDir)) {
+            std::fprintf(stderr, "%s: cannot write pictures to --snapshot-dir %s: %s\n", argv[0], snapshotDir->c_str(),
+                         problem->c_str());
+            return 2;
+        }
+    }
     platform::Bundle::setMainBundlePath(TOLVANE_RESOURCES_DIR);
     bool windowed = !headless && platform::WindowApplication::initialize();
     if (!headless && !windowed) std::fprintf(stderr, "%s: no display to open; running headless\n", argv[0]);

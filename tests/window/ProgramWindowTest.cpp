@@ -27,6 +27,7 @@ using windowtest::Picture;
 
 constexpr const char* kMobile = "13800000000";
 constexpr const char* kPassword = "pw-typed-by-hand-7";
+constexpr const char* kWrongPassword = "not-the-pw-3";
 constexpr const char* kDevice = "105B0000000000A1";
 constexpr const char* kDeviceKey = "demo-device-key";
 
@@ -148,7 +149,19 @@ TEST_F(ProgramWindowTest, ASignInTypedAndClickedReachesTheDeviceList) {
     windowtest::XInput input(server.display(), xwindow, *at, 1.0, nullptr);
     input.click(account);
     input.type(kMobile);
+    // A wrong password first: its message shows over the screen, then goes.
     input.click(password);
+    input.type(kWrongPassword);
+    input.click(button);
+    ASSERT_TRUE(windowtest::waitFor(
+        [&] { return logShows("overlay: LHLoginViewController \"Wrong mobile number or password\""); }, 30))
+        << windowtest::readText(log());
+    // The message covers a good part of the screen while it shows; what is typed, far less.
+    auto covered = [&] { return windowtest::differingShare(*x->capture(xwindow), *expected, *at, 24) > 0.05; };
+    ASSERT_TRUE(windowtest::waitFor(covered, 10));
+    ASSERT_TRUE(windowtest::waitFor([&] { return !covered(); }, 10));
+    input.click(password);
+    input.keys(std::vector<std::string>(std::string(kWrongPassword).size(), "BackSpace"));
     input.type(kPassword);
     input.click(button);
     ASSERT_TRUE(windowtest::waitFor([&] { return logShows("screen: LHDeviceListVC"); }, 30))
@@ -157,7 +170,9 @@ TEST_F(ProgramWindowTest, ASignInTypedAndClickedReachesTheDeviceList) {
     x->capture(xwindow)->writePNG(windowtest::snapshotPath("program-window-device-list"));
 
     program->stop();
-    EXPECT_EQ(windowtest::readText(log()).find(kPassword), std::string::npos) << "the password was written out";
+    for (const char* typed : {kPassword, kWrongPassword}) {
+        EXPECT_EQ(windowtest::readText(log()).find(typed), std::string::npos) << "a password was written out";
+    }
 }
 
 TEST(ProgramWithoutDisplayTest, RunsHeadlessAndSaysSo) {
