@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,8 @@ XvfbServer::XvfbServer(int width, int height) {
     pid_ = ::fork();
     if (pid_ == 0) {
         ::setpgid(0, 0);
+        // A test that dies (a crash, a sanitizer's halt) takes its server with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         // The write end stays open across exec for Xvfb to name its display on.
         ::dup2(fds[1], 3);
         int null = ::open("/dev/null", O_WRONLY);
