@@ -34,6 +34,8 @@ public:
 
     // Fed by the window.
     virtual void touchesBegan(const Touch& touch) = 0;
+    // The finger moved (window coordinates in `touch`).
+    virtual void touchesMoved(const Touch& touch);
     virtual void touchesEnded(const Touch& touch) = 0;
     virtual void touchesCancelled(const Touch& touch);
     // Whether this touch sequence recognised the gesture (the hit view's touch then is cancelled).

@@ -105,6 +105,7 @@ public:
 
     // Touches delivered by the window to the hit view (location in window coordinates).
     virtual void touchesBegan(const Touch&) {}
+    virtual void touchesMoved(const Touch&) {}
     virtual void touchesEnded(const Touch&) {}
     virtual void touchesCancelled(const Touch&) {}
 

@@ -84,10 +84,40 @@ std::shared_ptr<View> Window::touchDown(Point p) {
     return hit;
 }
 
+void Window::touchMove(Point p) {
+    if (!active_) return;
+    auto& touch = *active_;
+    touch.touch.location = p;
+    auto recognizers = touch.recognizers;
+    for (auto& r : recognizers) r->touchesMoved(touch.touch);
+    if (touch.cancelled) {
+        return;
+    }
+    std::shared_ptr<GestureRecognizer> winner;
+    for (auto& r : recognizers) {
+        if (r->recognizedInTouch() && r->cancelsTouchesInView()) winner = r;
+    }
+    if (!winner) {
+        if (auto view = touch.touch.view.lock()) view->touchesMoved(touch.touch);
+        return;
+    }
+    // The recognised gesture owns the touch from now on.
+    touch.cancelled = true;
+    for (auto& r : recognizers) {
+        if (r != winner) r->touchesCancelled(touch.touch);
+    }
+    touch.recognizers = {winner};
+    if (auto view = touch.touch.view.lock()) view->touchesCancelled(touch.touch);
+}
+
 void Window::touchUp(Point p) {
     if (!active_) return;
     auto touch = std::move(active_);
     touch->touch.location = p;
+    if (touch->cancelled) {
+        for (auto& r : touch->recognizers) r->touchesEnded(touch->touch);
+        return;
+    }
     bool cancelled = false;
     for (auto& r : touch->recognizers) {
         // The long-press timer may have fired while the finger was down.

@@ -24,8 +24,11 @@ public:
     bool isKeyWindow() const;
     void setHidden(bool hidden) override;
 
-    // A finger goes down, and lifts, at `p` (window coordinates). Returns the view hit, if any.
+    // A finger goes down, moves, and lifts, at `p` (window coordinates). touchDown returns the view
+    // hit, if any. Once a recogniser that cancels touches recognises its gesture while the finger
+    // moves, the hit view's touch is cancelled at once and the other recognisers of the touch fail.
     std::shared_ptr<View> touchDown(Point p);
+    void touchMove(Point p);
     void touchUp(Point p);
     // Down and up at the same point.
     std::shared_ptr<View> tap(Point p);
@@ -40,6 +43,7 @@ private:
     struct ActiveTouch {
         Touch touch;
         std::vector<std::shared_ptr<class GestureRecognizer>> recognizers;
+        bool cancelled = false;
     };
     std::unique_ptr<ActiveTouch> active_;
 };
