@@ -1,4 +1,4 @@
-#include "tests/sdk_push/ScriptedMQTTPeer.h"
+#include "tests/support/ScriptedMQTTPeer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
