@@ -89,6 +89,10 @@ std::shared_ptr<Image> jpegImage(const std::vector<uint8_t>& data) {
 
 }  // namespace
 
+std::shared_ptr<Image> Image::emptyImage() {
+    return std::make_shared<Image>(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0), 1.0);
+}
+
 std::shared_ptr<Image> Image::imageWithData(const std::vector<uint8_t>& data) {
     static const uint8_t png[] = {0x89, 'P', 'N', 'G'};
     if (data.size() >= 4 && std::memcmp(data.data(), png, 4) == 0) return pngImage(data);

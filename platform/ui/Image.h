@@ -21,6 +21,8 @@ public:
     // when it carries its own extension. None when no such image exists.
     static std::shared_ptr<Image> imageNamed(const std::string& name);
     static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
+    // An image of no size, as a new image object is.
+    static std::shared_ptr<Image> emptyImage();
     // A PNG or JPEG image from its bytes, at scale 1; none when the bytes are neither (or broken).
     static std::shared_ptr<Image> imageWithData(const std::vector<uint8_t>& data);
     // Takes one reference of `surface`.

@@ -81,6 +81,9 @@ public:
     // The window the view is in, or none.
     std::shared_ptr<Window> window() const;
 
+    // Told before the view joins another superview or leaves its own (none).
+    virtual void willMoveToSuperview(View* /*newSuperview*/) {}
+
     // Layout pass.
     void setNeedsLayout() { needsLayout_ = true; }
     void layoutIfNeeded();
@@ -128,6 +131,7 @@ protected:
 
 private:
     void resizeSubviews(Size oldSize);
+    void removeFromSuperviewQuietly();
 
     Point center_;
     Rect bounds_;

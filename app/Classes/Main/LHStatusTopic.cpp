@@ -1,0 +1,103 @@
+#include "app/Classes/Main/LHStatusTopic.h"
+
+#include <cctype>
+
+#include "app/Classes/Main/LHDeviceStatus.h"
+#include "app/Classes/Main/LHOnlineRecord.h"
+#include "app/Classes/Other/MBProgressHUD+MJ.h"
+#include "platform/Bundle.h"
+
+namespace {
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t at = text.find(separator, start);
+        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) return parts;
+        start = at + 1;
+    }
+}
+
+size_t skipBlanks(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    return i;
+}
+
+}  // namespace
+
+std::optional<LHStatusTopic> LHStatusTopic::parse(const std::string& topic) {
+    LHStatusTopic out;
+    out.fields = split(topic, ',');
+    auto parts = split(out.fields.front(), '/');
+    if (parts.size() < 5) return std::nullopt;
+    out.deviceID = parts[1];
+    out.sensor = parts[2];
+    out.value = parts[4];
+    return out;
+}
+
+std::optional<bool> LHStatusTopic::onlineWord() const {
+    if (sensor != "S-1") return std::nullopt;
+    if (value == "0") return false;
+    if (value == "1") return true;
+    return std::nullopt;
+}
+
+bool LHStatusTopic::isTrue(const std::string& text) {
+    size_t i = skipBlanks(text);
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    while (i < text.size() && text[i] == '0') ++i;
+    if (i >= text.size()) return false;
+    char c = text[i];
+    return (c >= '1' && c <= '9') || c == 'Y' || c == 'y' || c == 'T' || c == 't';
+}
+
+long long LHStatusTopic::wholeNumber(const std::string& text) {
+    size_t i = skipBlanks(text);
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long number = 0;
+    // Far beyond any status value: a longer run of digits stops growing instead of overflowing.
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        if (number < 100000000000000000LL) number = number * 10 + (text[i] - '0');
+    }
+    return negative ? -number : number;
+}
+
+std::string LHStatusTopic::hexNumber(const std::string& text) {
+    size_t i = skipBlanks(text);
+    unsigned long long number = 0;
+    for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
+        if (number < (1ULL << 59)) number = number * 16 + std::stoul(std::string(1, text[i]), nullptr, 16);
+    }
+    return std::to_string(number);
+}
+
+VLMqttMessageBlock LHStatusTopic::statusHandler(std::function<void(const std::vector<std::string>&)> redraw) {
+    return [redraw = std::move(redraw)](const std::string& topic, const std::shared_ptr<VLHardwareCMD>&) {
+        auto push = parse(topic);
+        auto status = LHDeviceStatus::sharedDeviceStatus();
+        if (!push || push->deviceID != status->deviceID) return;
+        if (push->sensor == "S-1" && (push->value == "0" || push->value == "1")) {
+            bool online = push->value == "1";
+            MJ::showError(platform::LocalizedString(online ? "deviceOnlin" : "notOnlinedev"));
+            LHOnlineRecord::record(push->deviceID, online);
+            return;
+        }
+        // A stray short topic is no status record: it never flips the power flag.
+        if (push->fields.size() < kMinimumStatusFields) return;
+        status->s00Array = push->fields;
+        status->isOn = isTrue(push->value);
+        status->isSmartMode = isTrue(push->fields[4]);
+        status->isSleepMode = !isTrue(push->fields[1]);
+        if (redraw) redraw(push->fields);
+    };
+}
+
+void LHStatusTopic::install(VLMqttMessageBlock handler) {
+    if (!VLMqtt::isConnected()) VLMqtt::connect();
+    VLMqtt::receiveMessage(std::move(handler));
+}
