@@ -28,10 +28,11 @@ void ScrollView::notifyDidScroll() {
 void ScrollView::applyAutomaticTopInset(double top) {
     if (automaticInset_) return;
     automaticInset_ = true;
+    // Added to what the view has already (a refreshing header's strip stays on top of the bars).
     double before = contentInset_.top;
-    contentInset_.top = top;
+    contentInset_.top = before + top;
     // A content that has not been scrolled starts just below the bars.
-    if (contentOffset().y == -before) setContentOffset({contentOffset().x, -top});
+    if (contentOffset().y == -before) setContentOffset({contentOffset().x, -contentInset_.top});
 }
 
 void ScrollView::setRefreshHeader(std::shared_ptr<RefreshHeader> header) {

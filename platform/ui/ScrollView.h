@@ -2,7 +2,7 @@
 // Scroll views (UIScrollView): a window onto a larger content whose offset is the bounds origin.
 // A finger drags the content (a pan recogniser the view installs on itself); paging settles on
 // whole pages when the finger lifts; a delegate hears of scrolling and dragging. A screen under a
-// navigation bar gets a top inset the height of the bars. Transitions end at once: an animated
+// navigation bar gets the height of the bars added to its top inset. Transitions end at once: an animated
 // offset change is a plain one, and settling after a drag happens as the finger lifts.
 #include <memory>
 

@@ -12,12 +12,12 @@
 #include "sdk/Config/VLAPConfig.h"
 #include "sdk/Config/VLServerSettings.h"
 #include "tests/localcloud/support/LocalCloudPeers.h"
-#include "tests/sdk_provisioning/FakeAccessPoint.h"
+#include "tests/support/ScriptedTCPPeer.h"
 #include "tests/support/SdkServerTest.h"
 
 namespace {
 
-using provisioningtest::FakeAccessPoint;
+using FakeAccessPoint = testsupport::ScriptedTCPPeer;
 
 constexpr const char* kDevice = "105B0000000000C3";
 constexpr const char* kPassword = "Wi-Fi secret 7%";
@@ -167,10 +167,10 @@ TEST(VLAPConfigSettings, TheAccessPointAddressIsASetting) {
 TEST_F(VLAPConfigTest, TheSimulatedAirCleanerTakesTheNetwork) {
     testsupport::TempDir logs;
     int port = testsupport::freeLoopbackPort();
-    testsupport::ChildProcess device({AIRCLEANER_SIM_BINARY, "--device-id", kDevice, "--device-key", "key-C3",
-                                      "--type", "1", "--softap-port", std::to_string(port), "--provisioning", "1",
-                                      "--broker-port", std::to_string(testsupport::freeLoopbackPort())},
-                                     logs.path() + "/device.log");
+    testsupport::ChildProcess device(
+        {AIRCLEANER_SIM_BINARY, "--device-id", kDevice, "--device-key", "key-C3", "--type", "1", "--softap-port",
+         std::to_string(port), "--provisioning", "1", "--broker-port", std::to_string(testsupport::freeLoopbackPort())},
+        logs.path() + "/device.log");
     ASSERT_TRUE(testsupport::waitForPort(port));
     useAccessPoint(port);
     config->connectAP();
@@ -180,8 +180,8 @@ TEST_F(VLAPConfigTest, TheSimulatedAirCleanerTakesTheNetwork) {
     config->sendDeviceID(kDevice, std::string("HomeNet"), std::string(kPassword));
     for (int i = 0; i < 3 && recorder->calls.size() < 2; ++i) tick(i == 0 ? 0 : 1);
     ASSERT_TRUE(waitForCalls(3));
-    EXPECT_EQ(recorder->calls, (std::vector<std::string>{std::string("identity ") + kDevice + " 105B 1", "OK",
-                                                         "success (nil) (nil)"}));
+    EXPECT_EQ(recorder->calls,
+              (std::vector<std::string>{std::string("identity ") + kDevice + " 105B 1", "OK", "success (nil) (nil)"}));
     EXPECT_FALSE(recorder->offMain);
     EXPECT_TRUE(testsupport::pumpUntil(
         [&] {
@@ -250,8 +250,8 @@ TEST_F(VLAPConfigTest, AnEmptyNetworkNameSendsNothingAnEmptyPasswordIsSent) {
 
 // Replies that are no identity leave the probe going: it reconnects a second later.
 TEST_F(VLAPConfigTest, OddIdentityRepliesAreIgnored) {
-    const std::vector<std::string> odd = {"/105B00000A1/SAP/1/7\n", "/105B0000000000A1/SAP", "\xff\xfe/105B0000000000A1/S/1/1",
-                                          "OK"};
+    const std::vector<std::string> odd = {"/105B00000A1/SAP/1/7\n", "/105B0000000000A1/SAP",
+                                          "\xff\xfe/105B0000000000A1/S/1/1", "OK"};
     testsupport::LogCapture log;
     manager->setIsShowLog(true);
     ap.setIdentity(odd[0]);

@@ -5,12 +5,12 @@
 #include "platform/Clock.h"
 #include "platform/RunLoop.h"
 #include "sdk/Tool/VLAsyncSocket.h"
-#include "tests/sdk_provisioning/FakeAccessPoint.h"
+#include "tests/support/ScriptedTCPPeer.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-using provisioningtest::FakeAccessPoint;
+using FakeAccessPoint = testsupport::ScriptedTCPPeer;
 
 class Events : public VLAsyncSocketDelegate {
 public:

@@ -79,12 +79,15 @@ std::string LHStatusTopic::hexNumber(const std::string& text) {
 VLMqttMessageBlock LHStatusTopic::statusHandler(std::function<void(const std::vector<std::string>&)> redraw) {
     return [redraw = std::move(redraw)](const std::string& topic, const std::shared_ptr<VLHardwareCMD>&) {
         auto push = parse(topic);
+        if (!push) return;
+        auto word = push->onlineWord();
+        // Every online word is remembered, also another device's, for the list to show later.
+        if (word) LHOnlineRecord::record(push->deviceID, *word);
         auto status = LHDeviceStatus::sharedDeviceStatus();
-        if (!push || push->deviceID != status->deviceID) return;
-        if (push->sensor == "S-1" && (push->value == "0" || push->value == "1")) {
-            bool online = push->value == "1";
-            MJ::showError(platform::LocalizedString(online ? "deviceOnlin" : "notOnlinedev"));
-            LHOnlineRecord::record(push->deviceID, online);
+        if (push->deviceID != status->deviceID) return;
+        if (word) {
+            MJ::showError(platform::LocalizedString(*word ? "deviceOnlin" : "notOnlinedev"));
+            status->isOnlind = *word;
             return;
         }
         // A stray short topic is no status record: it never flips the power flag.

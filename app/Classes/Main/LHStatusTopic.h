@@ -36,8 +36,9 @@ struct LHStatusTopic {
     // A status record carries at least this many fields (the record reads fields 0, 1 and 4).
     static constexpr size_t kMinimumStatusFields = 5;
 
-    // The handler each control screen installs: pushes for another device or too short are
-    // ignored; "S-1" shows "notOnlinedev" or "deviceOnlin" and sets the record's online flag;
+    // The handler each control screen installs: every online word is remembered (LHOnlineRecord);
+    // pushes for another device or too short are ignored otherwise; "S-1" of the open device shows
+    // "notOnlinedev" or "deviceOnlin" and sets the record's online flag;
     // anything else with enough fields is a status record: the record takes the list and its
     // power, smart and sleep flags, then `redraw` gets the list. The screen's block holds the
     // screen weakly.

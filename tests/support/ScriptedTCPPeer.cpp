@@ -1,4 +1,4 @@
-#include "tests/sdk_provisioning/FakeAccessPoint.h"
+#include "tests/support/ScriptedTCPPeer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,7 +10,7 @@
 #include <chrono>
 #include <stdexcept>
 
-namespace provisioningtest {
+namespace testsupport {
 
 namespace {
 
@@ -25,7 +25,7 @@ void sendAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
-FakeAccessPoint::FakeAccessPoint() {
+ScriptedTCPPeer::ScriptedTCPPeer() {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int yes = 1;
     ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -33,7 +33,7 @@ FakeAccessPoint::FakeAccessPoint() {
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 16) != 0) {
-        throw std::runtime_error("the fake access point cannot listen");
+        throw std::runtime_error("the scripted TCP peer cannot listen");
     }
     socklen_t len = sizeof addr;
     ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
@@ -42,7 +42,7 @@ FakeAccessPoint::FakeAccessPoint() {
     thread_ = std::thread([this] { run(); });
 }
 
-FakeAccessPoint::~FakeAccessPoint() {
+ScriptedTCPPeer::~ScriptedTCPPeer() {
     uint64_t one = 1;
     (void)!::write(stopFd_, &one, sizeof one);
     thread_.join();
@@ -51,27 +51,32 @@ FakeAccessPoint::~FakeAccessPoint() {
     ::close(stopFd_);
 }
 
-void FakeAccessPoint::setIdentity(std::optional<std::string> bytes) {
+void ScriptedTCPPeer::setIdentity(std::optional<std::string> bytes) {
     std::lock_guard lock(mutex_);
     identity_ = std::move(bytes);
 }
 
-void FakeAccessPoint::setReply(std::optional<std::string> bytes) {
+void ScriptedTCPPeer::setReply(std::optional<std::string> bytes) {
     std::lock_guard lock(mutex_);
     reply_ = std::move(bytes);
 }
 
-size_t FakeAccessPoint::connections() {
+void ScriptedTCPPeer::setCloseAfterReply(bool close) {
+    std::lock_guard lock(mutex_);
+    closeAfterReply_ = close;
+}
+
+size_t ScriptedTCPPeer::connections() {
     std::lock_guard lock(mutex_);
     return connections_;
 }
 
-std::string FakeAccessPoint::received() {
+std::string ScriptedTCPPeer::received() {
     std::lock_guard lock(mutex_);
     return received_;
 }
 
-size_t FakeAccessPoint::countReceived(const std::string& text) {
+size_t ScriptedTCPPeer::countReceived(const std::string& text) {
     std::lock_guard lock(mutex_);
     size_t count = 0;
     for (size_t at = received_.find(text); at != std::string::npos; at = received_.find(text, at + text.size())) {
@@ -80,7 +85,7 @@ size_t FakeAccessPoint::countReceived(const std::string& text) {
     return count;
 }
 
-bool FakeAccessPoint::waitFor(const std::function<bool()>& condition, double seconds) {
+bool ScriptedTCPPeer::waitFor(const std::function<bool()>& condition, double seconds) {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < until) {
         if (condition()) return true;
@@ -89,7 +94,7 @@ bool FakeAccessPoint::waitFor(const std::function<bool()>& condition, double sec
     return condition();
 }
 
-void FakeAccessPoint::run() {
+void ScriptedTCPPeer::run() {
     for (;;) {
         std::vector<pollfd> fds = {{stopFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
         for (int fd : clients_) fds.push_back({fd, POLLIN, 0});
@@ -123,18 +128,24 @@ void FakeAccessPoint::run() {
                 ::close(fd);
                 continue;
             }
-            open.push_back(fd);
             std::optional<std::string> reply;
+            bool close;
             {
                 std::lock_guard lock(mutex_);
                 received_.append(buffer, size_t(n));
                 reply = reply_;
+                close = closeAfterReply_;
             }
             if (reply) sendAll(fd, *reply);
+            if (close) {
+                ::close(fd);
+            } else {
+                open.push_back(fd);
+            }
         }
         open.insert(open.end(), accepted.begin(), accepted.end());
         clients_ = std::move(open);
     }
 }
 
-}  // namespace provisioningtest
+}  // namespace testsupport

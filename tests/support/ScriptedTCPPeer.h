@@ -1,7 +1,8 @@
 #pragma once
-// A device's access point for tests, on a free loopback port: on each connection it sends the
-// identity it is given (as raw bytes, none for a silent device), keeps everything it receives, and
-// answers each arrival with the reply it is given (none for a device that never says "OK").
+// A TCP peer for tests on a free loopback port (a device's access point, a server that fails): on
+// each connection it sends the greeting it is given (raw bytes; none for a silent peer), keeps
+// everything it receives, answers each arrival with the reply it is given (none: no answer) and,
+// when told, closes the connection after answering.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -12,18 +13,19 @@
 #include <thread>
 #include <vector>
 
-namespace provisioningtest {
+namespace testsupport {
 
-class FakeAccessPoint {
+class ScriptedTCPPeer {
 public:
-    FakeAccessPoint();
-    ~FakeAccessPoint();
-    FakeAccessPoint(const FakeAccessPoint&) = delete;
-    FakeAccessPoint& operator=(const FakeAccessPoint&) = delete;
+    ScriptedTCPPeer();
+    ~ScriptedTCPPeer();
+    ScriptedTCPPeer(const ScriptedTCPPeer&) = delete;
+    ScriptedTCPPeer& operator=(const ScriptedTCPPeer&) = delete;
 
     int port() const { return port_; }
     void setIdentity(std::optional<std::string> bytes);
     void setReply(std::optional<std::string> bytes);
+    void setCloseAfterReply(bool close);
 
     size_t connections();
     // Everything received, over all connections, in arrival order.
@@ -41,9 +43,10 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::optional<std::string> identity_, reply_;
+    bool closeAfterReply_ = false;
     std::vector<int> clients_;
     size_t connections_ = 0;
     std::string received_;
 };
 
-}  // namespace provisioningtest
+}  // namespace testsupport
