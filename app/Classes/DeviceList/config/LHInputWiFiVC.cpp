@@ -127,11 +127,13 @@ std::shared_ptr<platform::TableViewCell> LHInputWiFiVC::tableViewCellForRowAtInd
         field->setRightView(nullptr);
         ssidField = field;
         field->setUserInteractionEnabled(false);
+        field->setEnabled(false);
     } else {
         field->setPlaceholder(platform::LocalizedString("enter_WLAN_passphrase"));
         field->setReturnKeyType(platform::ReturnKeyType::Next);
         field->setSecureTextEntry(true);
         field->setUserInteractionEnabled(true);
+        field->setEnabled(true);
         setpwField = field;
         std::weak_ptr<platform::TextField> weakField = field;
         auto eye = MZButton::initWithFrame({0, 0, 45, 45}, "", "", platform::Color::clearColor(), "", "", "",
