@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 #include "sdk/API/VLLog+Remote.h"
 #include "sdk/Config/VLServerSettings.h"
+#include "sdk/Model/VLTextComponents.h"
 #include "sdk/Tool/VLAsyncSocket.h"
 
 namespace {
@@ -22,17 +23,6 @@ std::optional<std::string> decodeUTF8(const std::vector<uint8_t>& bytes) {
         return std::nullopt;
     }
     return text;
-}
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t at = text.find(separator, start);
-        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) return parts;
-        start = at + 1;
-    }
 }
 
 // The first `count` characters (code points) of UTF-8 text; none when it has fewer.
@@ -309,7 +299,7 @@ void VLAPConfig::received(const std::vector<uint8_t>& data, long tag) {
 }
 
 std::optional<VLAPIdentity> VLAPConfig::readIdentity(const std::string& text) {
-    auto parts = split(text, '/');
+    auto parts = VLTextComponents::split(text, '/');
     if (parts.size() < 4) return std::nullopt;
     // A field 1 shorter than a device id is no identity: the probe goes on.
     auto deviceID = firstCharacters(parts[1], 16);
@@ -317,8 +307,7 @@ std::optional<VLAPIdentity> VLAPConfig::readIdentity(const std::string& text) {
     VLAPIdentity identity;
     identity.deviceID = *deviceID;
     identity.companyID = *firstCharacters(identity.deviceID, 4);
-    identity.type = parts.back();
-    std::erase(identity.type, '\n');
+    identity.type = VLTextComponents::removing(parts.back(), '\n');
     return identity;
 }
 

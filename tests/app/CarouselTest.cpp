@@ -3,8 +3,6 @@
 // purge, an untrusted server); the page control and its dots.
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <filesystem>
 
 #include "app/Classes/Other/NSData+SDDataCache.h"
@@ -19,29 +17,11 @@
 #include "platform/ui/PageControl.h"
 #include "tests/app/AppScreenTest.h"
 #include "tests/support/ScriptedTCPPeer.h"
+#include "tests/support/TestImages.h"
 
 namespace {
 
 using platform::Image;
-
-std::vector<uint8_t> png(int width, int height) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, 0.2, 0.6, 0.4);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    std::vector<uint8_t> bytes;
-    cairo_surface_write_to_png_stream(
-        s,
-        [](void* out, const unsigned char* data, unsigned int length) {
-            static_cast<std::vector<uint8_t>*>(out)->insert(static_cast<std::vector<uint8_t>*>(out)->end(), data,
-                                                            data + length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &bytes);
-    cairo_surface_destroy(s);
-    return bytes;
-}
 
 std::string text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
@@ -230,19 +210,19 @@ TEST_F(CarouselImagesTest, TheCacheFileIsNamedByTheAddresssUpperCaseMD5) {
 }
 
 TEST_F(CarouselImagesTest, AnImageIsFetchedOnceKeptUnderItsAddressAndThenServedFromTheCache) {
-    auto bytes = png(40, 20);
+    auto bytes = testsupport::pngBytes(40, 20);
     server->on("/banner.png", [&](const testsupport::ReceivedRequest&) {
         return testsupport::HttpsReply{200, text(bytes), "image/png"};
     });
-    server->on("/old.png", [&](const testsupport::ReceivedRequest&) {
-        return testsupport::HttpsReply{302, "", "text/plain"};
-    });
-    std::string url = server->baseURL() + "/banner.png";
+    // The address as looked up; the server sees it without the fragment.
+    std::string url = server->baseURL() + "/banner.png?v=1#top";
     auto carousel = showByAddress({url, "ftp://127.0.0.1/none.png"});
     EXPECT_EQ(carousel->imagesGroup().at(0)->size().width, 0) << "empty until it arrives";
     ASSERT_TRUE(pumpUntil([&] { return carousel->imagesGroup().at(0)->size().width == 40; }));
     EXPECT_EQ(server->requests("/banner.png").size(), 1u);
     EXPECT_EQ(platform::Files::read(cacheFile(url)), text(bytes));
+    EXPECT_FALSE(std::filesystem::exists(cacheFile(server->baseURL() + "/banner.png?v=1")))
+        << "kept under the address the lookup uses, not the one the reply came from";
     // The first page's arrival redraws the strip.
     auto cell =
         std::dynamic_pointer_cast<SDCollectionViewCell>(carousel->mainView.lock()->cellForItemAtIndexPath({0, 100}));
@@ -306,7 +286,7 @@ TEST_F(CarouselImagesTest, FailedDownloadsAreRetriedWithinTheBudget) {
 
 TEST_F(CarouselImagesTest, AnUntrustedServerGivesNoImage) {
     testsupport::TestHttpsServer stranger;  // an authority the SDK's setting does not name
-    auto bytes = png(10, 10);
+    auto bytes = testsupport::pngBytes(10, 10);
     stranger.on("/banner.png", [&](const testsupport::ReceivedRequest&) {
         return testsupport::HttpsReply{200, text(bytes), "image/png"};
     });

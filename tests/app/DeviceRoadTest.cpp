@@ -57,15 +57,7 @@ protected:
         softAp = testsupport::freeLoopbackPort();
         peers.startDevice(kSpare, kSpareKey, true, softAp);
 
-        std::string cloud = "127.0.0.1:" + std::to_string(peers.cloudPort());
-        for (const char* name :
-             {"VELMORA_API_HOST_PRODUCTION", "VELMORA_API_HOST_TEST", "VELMORA_CRASH_HOST", "VELMORA_APPSTORE_HOST"}) {
-            ::setenv(name, cloud.c_str(), 1);
-        }
-        ::setenv("VELMORA_PUSH_HOST_PRODUCTION", "127.0.0.1", 1);
-        ::setenv("VELMORA_PUSH_HOST_TEST", "127.0.0.1", 1);
-        ::setenv("VELMORA_PUSH_PORT", std::to_string(peers.brokerPort()).c_str(), 1);
-        ::setenv("VELMORA_CA_FILE", peers.caFile().c_str(), 1);
+        peers.pointTheSdkHere();
         ::setenv("VELMORA_SOFTAP_HOST", "127.0.0.1", 1);
         ::setenv("VELMORA_SOFTAP_PORT", std::to_string(softAp).c_str(), 1);
         platform::Locale::setPreferredLanguages({"en-GB"});

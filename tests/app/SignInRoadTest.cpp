@@ -36,15 +36,7 @@ protected:
         peers.startCloud();
         peers.client().makeAccountWithDevice(kMobile, kPassword, kDevice, kDeviceKey);
         peers.startDevice(kDevice, kDeviceKey);
-        std::string cloud = "127.0.0.1:" + std::to_string(peers.cloudPort());
-        for (const char* name :
-             {"VELMORA_API_HOST_PRODUCTION", "VELMORA_API_HOST_TEST", "VELMORA_CRASH_HOST", "VELMORA_APPSTORE_HOST"}) {
-            ::setenv(name, cloud.c_str(), 1);
-        }
-        ::setenv("VELMORA_PUSH_HOST_PRODUCTION", "127.0.0.1", 1);
-        ::setenv("VELMORA_PUSH_HOST_TEST", "127.0.0.1", 1);
-        ::setenv("VELMORA_PUSH_PORT", std::to_string(peers.brokerPort()).c_str(), 1);
-        ::setenv("VELMORA_CA_FILE", peers.caFile().c_str(), 1);
+        peers.pointTheSdkHere();
         platform::Locale::setPreferredLanguages({"en-GB"});
         platform::Reachability::setProvider(std::make_shared<platform::FakeReachability>());
         platform::CaptiveNetwork::setProvider(std::make_shared<platform::FakeCaptiveNetwork>(std::string("HomeNet")));

@@ -57,7 +57,9 @@ TEST(StatusTopicRules, TheTopicsParts) {
     for (const auto& c : cases) {
         auto topic = LHStatusTopic::parse(c.topic);
         EXPECT_EQ(topic.has_value(), c.parsed) << c.topic;
-        if (topic) EXPECT_EQ(topic->onlineWord(), c.word) << c.topic;
+        if (topic) {
+            EXPECT_EQ(topic->onlineWord(), c.word) << c.topic;
+        }
     }
 }
 

@@ -117,10 +117,7 @@ bool ScreenHarness::drag(const std::shared_ptr<View>& view, platform::Point from
 }
 
 bool ScreenHarness::swipeRow(const std::shared_ptr<platform::TableView>& table, const platform::IndexPath& indexPath) {
-    window_->layoutIfNeeded();
-    table->scrollToRowAtIndexPath(indexPath, platform::TableViewScrollPosition::None, false);
-    window_->layoutIfNeeded();
-    auto cell = table->cellForRowAtIndexPath(indexPath);
+    auto cell = cellInSight(table, indexPath);
     if (!cell) return false;
     auto b = cell->bounds();
     return drag(cell, {b.width() * 0.9, b.midY()}, {b.width() * 0.1, b.midY()});
@@ -149,11 +146,16 @@ void ScreenHarness::pressReturn(const std::shared_ptr<platform::TextField>& fiel
     platform::RunLoop::drain();
 }
 
-bool ScreenHarness::tapRow(const std::shared_ptr<platform::TableView>& table, const platform::IndexPath& indexPath) {
+std::shared_ptr<platform::TableViewCell> ScreenHarness::cellInSight(const std::shared_ptr<platform::TableView>& table,
+                                                                    const platform::IndexPath& indexPath) {
     window_->layoutIfNeeded();
     table->scrollToRowAtIndexPath(indexPath, platform::TableViewScrollPosition::None, false);
     window_->layoutIfNeeded();
-    auto cell = table->cellForRowAtIndexPath(indexPath);
+    return table->cellForRowAtIndexPath(indexPath);
+}
+
+bool ScreenHarness::tapRow(const std::shared_ptr<platform::TableView>& table, const platform::IndexPath& indexPath) {
+    auto cell = cellInSight(table, indexPath);
     if (!cell) return false;
     // Spots along the middle line of the cell, from its centre outwards.
     auto b = cell->bounds();

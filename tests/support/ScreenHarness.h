@@ -80,6 +80,9 @@ protected:
     std::shared_ptr<platform::Snapshot> snapshot(const std::string& name = "") const;
 
 private:
+    // The row's cell, scrolled into sight.
+    std::shared_ptr<platform::TableViewCell> cellInSight(const std::shared_ptr<platform::TableView>& table,
+                                                         const platform::IndexPath& indexPath);
     std::shared_ptr<platform::Window> window_;
 };
 

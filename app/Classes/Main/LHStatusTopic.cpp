@@ -6,19 +6,9 @@
 #include "app/Classes/Main/LHOnlineRecord.h"
 #include "app/Classes/Other/MBProgressHUD+MJ.h"
 #include "platform/Bundle.h"
+#include "sdk/Model/VLTextComponents.h"
 
 namespace {
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t at = text.find(separator, start);
-        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) return parts;
-        start = at + 1;
-    }
-}
 
 size_t skipBlanks(const std::string& text) {
     size_t i = 0;
@@ -30,8 +20,8 @@ size_t skipBlanks(const std::string& text) {
 
 std::optional<LHStatusTopic> LHStatusTopic::parse(const std::string& topic) {
     LHStatusTopic out;
-    out.fields = split(topic, ',');
-    auto parts = split(out.fields.front(), '/');
+    out.fields = VLTextComponents::split(topic, ',');
+    auto parts = VLTextComponents::split(out.fields.front(), '/');
     if (parts.size() < 5) return std::nullopt;
     out.deviceID = parts[1];
     out.sensor = parts[2];

@@ -1,5 +1,7 @@
 #include "tests/localcloud/support/LocalCloudPeers.h"
 
+#include <cstdlib>
+
 #include <httplib.h>
 #include <mosquitto.h>
 #include <openssl/evp.h>
@@ -130,6 +132,18 @@ std::size_t Peers::startDevice(const std::string& deviceId, const std::string& d
         EXPECT_TRUE(testsupport::waitForPort(softApPort)) << logs();
     }
     return processes_.size() - 1;
+}
+
+void Peers::pointTheSdkHere() const {
+    std::string cloud = "127.0.0.1:" + std::to_string(cloudPort_);
+    for (const char* name :
+         {"VELMORA_API_HOST_PRODUCTION", "VELMORA_API_HOST_TEST", "VELMORA_CRASH_HOST", "VELMORA_APPSTORE_HOST"}) {
+        ::setenv(name, cloud.c_str(), 1);
+    }
+    ::setenv("VELMORA_PUSH_HOST_PRODUCTION", "127.0.0.1", 1);
+    ::setenv("VELMORA_PUSH_HOST_TEST", "127.0.0.1", 1);
+    ::setenv("VELMORA_PUSH_PORT", std::to_string(brokerPort_).c_str(), 1);
+    ::setenv("VELMORA_CA_FILE", caFile().c_str(), 1);
 }
 
 std::string Peers::logs() const {

@@ -60,6 +60,10 @@ public:
                             int softApPort = 0);
     void stopProcess(std::size_t handle) { processes_.at(handle)->stop(); }
 
+    // Points the SDK of this process at these peers (the API, crash and app-store hosts, the push
+    // host and port, the trusted CA), as scripts/run points the program.
+    void pointTheSdkHere() const;
+
     CloudClient& client() { return *client_; }
     int brokerPort() const { return brokerPort_; }
     int cloudPort() const { return cloudPort_; }
