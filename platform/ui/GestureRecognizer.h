@@ -29,6 +29,10 @@ public:
     void setEnabled(bool e) { enabled_ = e; }
     bool cancelsTouchesInView() const { return cancelsTouchesInView_; }
     void setCancelsTouchesInView(bool c) { cancelsTouchesInView_ = c; }
+    // Whether it also sees touches that begin on a control inside its view (a scroll view's drag
+    // does: a finger that moves off a button scrolls).
+    bool takesTouchesFromControls() const { return takesTouchesFromControls_; }
+    void setTakesTouchesFromControls(bool t) { takesTouchesFromControls_ = t; }
     // Where the current (or last) touch is, in `view`'s bounds (none: the window).
     Point locationInView(const View* view) const;
 
@@ -56,6 +60,7 @@ private:
     GestureRecognizerState state_ = GestureRecognizerState::Possible;
     bool enabled_ = true;
     bool cancelsTouchesInView_ = true;
+    bool takesTouchesFromControls_ = false;
     bool recognizedInTouch_ = false;
 };
 

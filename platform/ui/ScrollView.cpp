@@ -68,6 +68,7 @@ std::shared_ptr<View> ScrollView::hitTest(Point p) {
 void ScrollView::installPan() {
     if (pan_) return;
     pan_ = std::make_shared<PanGestureRecognizer>();
+    pan_->setTakesTouchesFromControls(true);
     std::weak_ptr<ScrollView> weak = std::static_pointer_cast<ScrollView>(shared_from_this());
     std::weak_ptr<PanGestureRecognizer> weakPan = pan_;
     pan_->setShouldBegin([weak, weakPan](Point t) {

@@ -5,6 +5,8 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollPan.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 
 namespace platform {
@@ -71,49 +73,69 @@ std::shared_ptr<View> Window::touchDown(Point p) {
     if (!hit) return nullptr;
     active_ = std::make_unique<ActiveTouch>();
     active_->touch = {p, hit};
-    // Recognisers of the hit view and of the views above it; a control keeps its own touches
-    // from the recognisers of the views that hold it, as on the phone.
+    // Recognisers of the hit view and of the views above it, innermost first; a control keeps its
+    // own touches from the recognisers of the views that hold it, as on the phone, but a scroll
+    // view's drag still takes a finger that moves off a button.
+    bool pastControl = false;
     for (auto v = hit; v; v = v->superview()) {
         for (auto& r : v->gestureRecognizers()) {
-            if (r->isEnabled()) active_->recognizers.push_back(r);
+            if (r->isEnabled() && (!pastControl || r->takesTouchesFromControls())) active_->recognizers.push_back(r);
         }
-        if (std::dynamic_pointer_cast<Control>(v)) break;
+        if (std::dynamic_pointer_cast<Control>(v)) pastControl = true;
     }
     for (auto& r : active_->recognizers) r->touchesBegan(active_->touch);
     hit->touchesBegan(active_->touch);
+    setNeedsDisplay();
     return hit;
 }
 
-void Window::touchMove(Point p) {
+void Window::touchMoved(Point p) {
     if (!active_) return;
     auto& touch = *active_;
     touch.touch.location = p;
-    auto recognizers = touch.recognizers;
-    for (auto& r : recognizers) r->touchesMoved(touch.touch);
     if (touch.cancelled) {
+        for (auto& r : touch.recognizers) r->touchesMoved(touch.touch);
         return;
     }
+    // Innermost first: the first that recognises its gesture takes the touch, the rest let go.
     std::shared_ptr<GestureRecognizer> winner;
+    auto recognizers = touch.recognizers;
     for (auto& r : recognizers) {
-        if (r->recognizedInTouch() && r->cancelsTouchesInView()) winner = r;
+        r->touchesMoved(touch.touch);
+        if (r->recognizedInTouch() && r->cancelsTouchesInView()) {
+            winner = r;
+            break;
+        }
     }
     if (!winner) {
         if (auto view = touch.touch.view.lock()) view->touchesMoved(touch.touch);
         return;
     }
-    // The recognised gesture owns the touch from now on.
     touch.cancelled = true;
     for (auto& r : recognizers) {
         if (r != winner) r->touchesCancelled(touch.touch);
     }
     touch.recognizers = {winner};
     if (auto view = touch.touch.view.lock()) view->touchesCancelled(touch.touch);
+    setNeedsDisplay();
+}
+
+bool Window::scrollWheel(Point p, Point delta) {
+    layoutIfNeeded();
+    auto scroller = ScrollPan::scrollViewFor(hitTest(p));
+    if (!scroller) return false;
+    Point before = scroller->contentOffset();
+    ScrollPan::scrollBy(*scroller, delta);
+    return scroller->contentOffset() != before;
 }
 
 void Window::touchUp(Point p) {
     if (!active_) return;
+    // The finger may lift where no move was reported (moves are folded together under load).
+    if (active_->touch.location != p) touchMoved(p);
     auto touch = std::move(active_);
     touch->touch.location = p;
+    setNeedsDisplay();
     if (touch->cancelled) {
         for (auto& r : touch->recognizers) r->touchesEnded(touch->touch);
         return;

@@ -25,11 +25,18 @@ public:
     void setHidden(bool hidden) override;
 
     // A finger goes down, moves, and lifts, at `p` (window coordinates). touchDown returns the view
-    // hit, if any. Once a recogniser that cancels touches recognises its gesture while the finger
-    // moves, the hit view's touch is cancelled at once and the other recognisers of the touch fail.
+    // hit, if any. The touch goes to the hit view and to the recognisers of the views above it (a
+    // control keeps its touches from those, except from a scroll view's drag). Once a recogniser
+    // that cancels touches recognises its gesture while the finger moves (a scroll view's drag
+    // past the slop, see ScrollView), the hit view's touch is cancelled at once and the other
+    // recognisers let go; the innermost recogniser goes first.
     std::shared_ptr<View> touchDown(Point p);
-    void touchMove(Point p);
+    void touchMoved(Point p);
+    // A finger that lifts where no move was reported has moved there first.
     void touchUp(Point p);
+    // The wheel turns over `p`: the scroll view there moves its content by `delta` points.
+    // Returns whether anything scrolled.
+    bool scrollWheel(Point p, Point delta);
     // Down and up at the same point.
     std::shared_ptr<View> tap(Point p);
 
@@ -43,6 +50,7 @@ private:
     struct ActiveTouch {
         Touch touch;
         std::vector<std::shared_ptr<class GestureRecognizer>> recognizers;
+        // A recogniser took the touch over from the views under the finger.
         bool cancelled = false;
     };
     std::unique_ptr<ActiveTouch> active_;

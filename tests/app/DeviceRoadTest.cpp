@@ -57,7 +57,7 @@ protected:
         softAp = testsupport::freeLoopbackPort();
         peers.startDevice(kSpare, kSpareKey, true, softAp);
 
-        peers.pointTheSdkHere();
+        peers.exportSdkEnvironment();
         ::setenv("VELMORA_SOFTAP_HOST", "127.0.0.1", 1);
         ::setenv("VELMORA_SOFTAP_PORT", std::to_string(softAp).c_str(), 1);
         platform::Locale::setPreferredLanguages({"en-GB"});

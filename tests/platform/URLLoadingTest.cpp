@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/RunLoop.h"
-#include "platform/URLConnection.h"
+#include "platform/net/URLConnection.h"
 #include "tests/support/TestHttpsServer.h"
 #include "tests/support/TestSupport.h"
 

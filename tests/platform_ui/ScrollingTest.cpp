@@ -91,7 +91,9 @@ TEST_F(ScrollingTest, PagingSettlesOnTheNearestPageWhenTheFingerLifts) {
     EXPECT_EQ(scroll->contentOffset().x, 300);
 }
 
-TEST_F(ScrollingTest, ADragStartingOnAControlLeavesTheControlItsTouch) {
+// As on the phone, a finger that moves off a button inside a scroll view scrolls and presses
+// nothing; a wobble within the slop is still a press.
+TEST_F(ScrollingTest, ADragStartingOnAButtonScrollsInsteadOfPressing) {
     scroll->setContentSize({900, 200});
     auto button = std::make_shared<platform::Button>(Rect{0, 0, 300, 100});
     int taps = 0;
@@ -99,9 +101,13 @@ TEST_F(ScrollingTest, ADragStartingOnAControlLeavesTheControlItsTouch) {
     button->addTarget(
         owner, [&](const std::shared_ptr<platform::Control>&) { ++taps; }, platform::ControlEventTouchUpInside);
     scroll->addSubview(button);
-    drag(button, {250, 50}, {240, 50}, 2);
+    drag(button, {250, 50}, {244, 50}, 2);
     EXPECT_EQ(taps, 1);
     EXPECT_EQ(scroll->contentOffset(), (Point{0, 0}));
+    drag(button, {250, 50}, {150, 50});
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(scroll->contentOffset(), (Point{100, 0}));
+    EXPECT_FALSE(button->isHighlighted());
 }
 
 class RefreshTest : public ScrollingTest {

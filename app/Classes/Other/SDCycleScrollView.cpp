@@ -6,7 +6,7 @@
 #include "app/Classes/Other/SDCollectionViewCell.h"
 #include "app/Classes/Other/TAPageControl.h"
 #include "platform/Queue.h"
-#include "platform/URLConnection.h"
+#include "platform/net/URLConnection.h"
 #include "platform/ui/PageControl.h"
 #include "sdk/Config/VLServerSettings.h"
 
