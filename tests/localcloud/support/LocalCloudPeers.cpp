@@ -1,5 +1,7 @@
 #include "tests/localcloud/support/LocalCloudPeers.h"
 
+#include <cstdlib>
+
 #include <httplib.h>
 #include <mosquitto.h>
 #include <openssl/evp.h>
