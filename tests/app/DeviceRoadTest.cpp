@@ -178,7 +178,7 @@ TEST_F(DeviceRoadTest, AddRenameOpenRemoveAndAnotherAccount) {
     ASSERT_TRUE(back) << peers.logs();
     EXPECT_EQ(config->configshareLabel.lock()->text(), "The device has been added");
     ASSERT_TRUE(until([&] { return rowsAre({{"105B0000A1", "Online"}, {"105B0000B2", "Online"}}); })) << peers.logs();
-    EXPECT_NE(peers.logs().find("configured for network \"HomeNet\""), std::string::npos);
+    EXPECT_NE(peers.logs().find("decoded softap ssid-hex=486f6d654e6574 ssid=\"HomeNet\""), std::string::npos);
 
     // Rename reaches the cloud, and the list shows it.
     advance(2);

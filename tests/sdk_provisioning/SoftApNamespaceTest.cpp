@@ -52,7 +52,7 @@ TEST_F(SoftApNamespace, ExchangeAtTheDefaultAddress) {
     EXPECT_TRUE(testsupport::pumpUntil(
         [&] {
             auto text = platform::Files::read(logs.path() + "/device.log");
-            return text && text->find("configured for network \"HomeNet\"") != std::string::npos;
+            return text && text->find("decoded softap ssid-hex=486f6d654e6574 ssid=\"HomeNet\"") != std::string::npos;
         },
         5.0));
 }
