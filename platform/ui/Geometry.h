@@ -1,7 +1,8 @@
 #pragma once
-// Points, sizes and rectangles in points (CGPoint, CGSize, CGRect, UIEdgeInsets), and the scale
+// Points, sizes and rectangles in points (CGPoint, CGSize, CGRect, UIEdgeInsets), and the
 // transform views use.
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -46,12 +47,33 @@ struct EdgeInsets {
     bool operator==(const EdgeInsets&) const = default;
 };
 
-// The only affine transform the screens use: a scale about the view's centre.
+// The affine transforms the screens use: a scale, then a rotation (radians, clockwise on the
+// screen, as y grows downwards), both about the view's anchor point.
 struct ScaleTransform {
     double sx = 1, sy = 1;
-    bool isIdentity() const { return sx == 1 && sy == 1; }
+    double angle = 0;
+    bool isIdentity() const { return sx == 1 && sy == 1 && angle == 0; }
     static ScaleTransform identity() { return {}; }
     static ScaleTransform scale(double x, double y) { return {x, y}; }
+    static ScaleTransform rotation(double radians) { return {1, 1, radians}; }
+    // This transform followed by a rotation.
+    ScaleTransform rotated(double radians) const { return {sx, sy, angle + radians}; }
+    // Where a point relative to the anchor goes, and back (a flat scale gives the origin).
+    Point apply(Point p) const {
+        double x = p.x * sx, y = p.y * sy;
+        if (angle == 0) return {x, y};
+        double c = std::cos(angle), s = std::sin(angle);
+        return {x * c - y * s, x * s + y * c};
+    }
+    Point invert(Point p) const {
+        double x = p.x, y = p.y;
+        if (angle != 0) {
+            double c = std::cos(angle), s = std::sin(angle);
+            x = p.x * c + p.y * s;
+            y = -p.x * s + p.y * c;
+        }
+        return {sx != 0 ? x / sx : 0, sy != 0 ? y / sy : 0};
+    }
     bool operator==(const ScaleTransform&) const = default;
 };
 

@@ -20,17 +20,19 @@ void drawView(cairo_t* cr, const View& view) {
     const Rect& b = view.bounds();
     if (b.width() < 0 || b.height() < 0) return;
     cairo_save(cr);
-    // Into the view's own space: centre, scale, then the bounds' top left at the origin.
+    // Into the view's own space: the anchor at the centre, rotate, scale, then the bounds' top left
+    // at the origin.
     cairo_translate(cr, view.center().x, view.center().y);
-    const auto& t = view.transform();
+    auto t = view.presentationTransform();
     if (!t.isIdentity()) {
         if (t.sx == 0 || t.sy == 0) {
             cairo_restore(cr);
             return;
         }
+        if (t.angle != 0) cairo_rotate(cr, t.angle);
         cairo_scale(cr, t.sx, t.sy);
     }
-    cairo_translate(cr, -b.width() / 2, -b.height() / 2);
+    cairo_translate(cr, -b.width() * view.anchorPoint().x, -b.height() * view.anchorPoint().y);
     bool group = view.alpha() < 1;
     if (group) cairo_push_group(cr);
 

@@ -31,7 +31,8 @@ void Snapshot::draw(cairo_t* cr, const View& view, double scale) {
     cairo_paint(cr);
     cairo_scale(cr, scale, scale);
     // Drawn as if the view stood at the origin, untransformed.
-    cairo_translate(cr, -view.center().x + s.width / 2, -view.center().y + s.height / 2);
+    cairo_translate(cr, -view.center().x + s.width * view.anchorPoint().x,
+                    -view.center().y + s.height * view.anchorPoint().y);
     Renderer::drawView(cr, view);
     cairo_restore(cr);
 }

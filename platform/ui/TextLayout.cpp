@@ -9,7 +9,7 @@ namespace {
 
 PangoFontDescription* describe(const Font& font) {
     PangoFontDescription* desc = pango_font_description_new();
-    pango_font_description_set_family(desc, Font::familyName());
+    pango_font_description_set_family(desc, font.family());
     pango_font_description_set_weight(desc, font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     // Points of the screen are cairo user units; pango sizes are in device-independent units.
     pango_font_description_set_absolute_size(desc, font.pointSize() * PANGO_SCALE);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Clock.h"
 #include "platform/ui/DisplayMark.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Window.h"
@@ -25,15 +26,65 @@ View::~View() {
 }
 
 Rect View::frame() const {
-    double w = bounds_.width() * transform_.sx, h = bounds_.height() * transform_.sy;
-    return {center_.x - w / 2, center_.y - h / 2, w, h};
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool first = true;
+    for (Point corner : {Point{bounds_.minX(), bounds_.minY()}, Point{bounds_.maxX(), bounds_.minY()},
+                         Point{bounds_.minX(), bounds_.maxY()}, Point{bounds_.maxX(), bounds_.maxY()}}) {
+        Point p = toSuperview(corner);
+        x0 = first ? p.x : std::min(x0, p.x), x1 = first ? p.x : std::max(x1, p.x);
+        y0 = first ? p.y : std::min(y0, p.y), y1 = first ? p.y : std::max(y1, p.y);
+        first = false;
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 void View::setFrame(const Rect& frame) {
+    // As on the phone, a frame set under a rotation is only meaningful without it.
     double w = transform_.sx != 0 ? frame.width() / transform_.sx : 0;
     double h = transform_.sy != 0 ? frame.height() / transform_.sy : 0;
-    center_ = {frame.midX(), frame.midY()};
+    center_ = {frame.minX() + frame.width() * anchorPoint_.x, frame.minY() + frame.height() * anchorPoint_.y};
     setBounds({bounds_.origin, {w, h}});
+}
+
+Point View::toSuperview(Point p) const {
+    Point local{p.x - bounds_.minX() - bounds_.width() * anchorPoint_.x,
+                p.y - bounds_.minY() - bounds_.height() * anchorPoint_.y};
+    Point moved = transform_.apply(local);
+    return {moved.x + center_.x, moved.y + center_.y};
+}
+
+Point View::fromSuperview(Point p) const {
+    Point local = transform_.invert({p.x - center_.x, p.y - center_.y});
+    return {local.x + bounds_.width() * anchorPoint_.x + bounds_.minX(),
+            local.y + bounds_.height() * anchorPoint_.y + bounds_.minY()};
+}
+
+void View::addAnimation(const KeyframeAnimation& animation, const std::string& key) {
+    auto& recorded = animations_[key] = animation;
+    recorded.beginTime = Clock::now();
+    setNeedsDisplay();
+}
+
+std::optional<KeyframeAnimation> View::animationForKey(const std::string& key) const {
+    auto it = animations_.find(key);
+    if (it == animations_.end() || it->second.hasEnded(Clock::now())) return std::nullopt;
+    return it->second;
+}
+
+void View::removeAllAnimations() {
+    animations_.clear();
+    setNeedsDisplay();
+}
+
+ScaleTransform View::presentationTransform() const {
+    double now = Clock::now();
+    const KeyframeAnimation* shown = nullptr;
+    for (const auto& [key, animation] : animations_) {
+        if (animation.keyPath != "transform" || animation.values.empty() || animation.hasEnded(now)) continue;
+        if (!animation.keepsLastFrame()) continue;
+        if (!shown || animation.beginTime >= shown->beginTime) shown = &animation;
+    }
+    return shown ? shown->lastFrame() : transform_;
 }
 
 void View::setBounds(const Rect& bounds) {
@@ -160,9 +211,7 @@ Point View::convertPointToView(Point p, const View* view) const {
     while (true) {
         const View* parent = v->superview_;
         if (!parent || v == view) break;
-        double x = (p.x - v->bounds_.minX() - v->bounds_.width() / 2) * v->transform_.sx + v->center_.x;
-        double y = (p.y - v->bounds_.minY() - v->bounds_.height() / 2) * v->transform_.sy + v->center_.y;
-        p = {x, y};
+        p = v->toSuperview(p);
         v = parent;
     }
     if (!view || view == v) return p;
@@ -175,10 +224,7 @@ Point View::convertPointFromView(Point p, const View* view) const {
     std::vector<const View*> chain;
     for (const View* v = this; v->superview_; v = v->superview_) chain.push_back(v);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const View* v = *it;
-        double x = v->transform_.sx != 0 ? (p.x - v->center_.x) / v->transform_.sx : 0;
-        double y = v->transform_.sy != 0 ? (p.y - v->center_.y) / v->transform_.sy : 0;
-        p = {x + v->bounds_.width() / 2 + v->bounds_.minX(), y + v->bounds_.height() / 2 + v->bounds_.minY()};
+        p = (*it)->fromSuperview(p);
     }
     return p;
 }
@@ -194,11 +240,7 @@ std::shared_ptr<View> View::hitTest(Point p) {
     if (!pointInside(p)) return nullptr;
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
         auto& sub = *it;
-        double x = sub->transform_.sx != 0 ? (p.x - sub->center_.x) / sub->transform_.sx : 0;
-        double y = sub->transform_.sy != 0 ? (p.y - sub->center_.y) / sub->transform_.sy : 0;
-        Point local{x + sub->bounds_.width() / 2 + sub->bounds_.minX(),
-                    y + sub->bounds_.height() / 2 + sub->bounds_.minY()};
-        if (auto hit = sub->hitTest(local)) return hit;
+        if (auto hit = sub->hitTest(sub->fromSuperview(p))) return hit;
     }
     return shared_from_this();
 }

@@ -1,12 +1,15 @@
 #pragma once
 // Views (UIView): a rectangle in its superview with a background, subviews, a layout pass, hit
 // testing, gesture recognisers and first-responder handling. Main thread only.
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/KeyframeAnimation.h"
 
 typedef struct _cairo cairo_t;
 
@@ -33,7 +36,8 @@ public:
     View(const View&) = delete;
     View& operator=(const View&) = delete;
 
-    // Geometry. The frame is the transformed bounds placed around the centre, as on the phone.
+    // Geometry. The centre is where the anchor point of the bounds sits in the superview (the
+    // layer's position); the frame is the box around the transformed bounds placed there.
     Rect frame() const;
     virtual void setFrame(const Rect& frame);
     const Rect& bounds() const { return bounds_; }
@@ -48,6 +52,23 @@ public:
         transform_ = t;
         setNeedsDisplay();
     }
+    // The point of the bounds, in unit coordinates, that the centre holds and the transform turns
+    // about ({0.5, 0.5}: the middle). Changing it keeps the centre and moves the frame.
+    Point anchorPoint() const { return anchorPoint_; }
+    void setAnchorPoint(Point anchor) {
+        anchorPoint_ = anchor;
+        setNeedsDisplay();
+    }
+
+    // Layer animations, recorded under their keys (a new one replaces the key's old one). Changes
+    // show at once here: what is drawn is the model, except that a transform animation kept after
+    // its end (fill mode forwards, not removed on completion) shows its last frame. An animation
+    // removed on completion is gone once its duration has passed on the process clock.
+    void addAnimation(const KeyframeAnimation& animation, const std::string& key);
+    std::optional<KeyframeAnimation> animationForKey(const std::string& key) const;
+    void removeAllAnimations();
+    // The transform drawn: the model's, or a kept animation's last frame.
+    ScaleTransform presentationTransform() const;
 
     // Look.
     const Color& backgroundColor() const { return backgroundColor_; }
@@ -148,12 +169,17 @@ protected:
     virtual void didResignFirstResponder() {}
 
 private:
+    // A point of this view's bounds in its superview's bounds, and back.
+    Point toSuperview(Point p) const;
+    Point fromSuperview(Point p) const;
     void resizeSubviews(Size oldSize);
     void removeFromSuperviewQuietly();
 
     Point center_;
     Rect bounds_;
     ScaleTransform transform_;
+    Point anchorPoint_{0.5, 0.5};
+    std::map<std::string, KeyframeAnimation> animations_;
     Color backgroundColor_ = Color::clearColor();
     bool hidden_ = false;
     double alpha_ = 1.0;

@@ -206,6 +206,23 @@ std::vector<std::vector<std::string>> ScreenHarness::visibleRowTexts(
     return rows;
 }
 
+bool ScreenHarness::turnPicker(const std::shared_ptr<platform::PickerView>& picker, long component, long row) {
+    window_->layoutIfNeeded();
+    auto wheel = picker->wheelForComponent(component);
+    if (!wheel || row < 0 || row >= picker->numberOfRowsInComponent(component)) return false;
+    double height = picker->rowHeightForComponent(component);
+    // A finger that stays on the wheel: at most a third of its height per drag.
+    long perDrag = std::max(1L, static_cast<long>(wheel->bounds().height() / 3 / height));
+    for (int drags = 0; picker->selectedRowInComponent(component) != row && drags < 100; ++drags) {
+        long rows = std::clamp(row - picker->selectedRowInComponent(component), -perDrag, perDrag);
+        auto b = wheel->bounds();
+        platform::Point from{b.midX(), b.midY() + static_cast<double>(rows) * height / 2};
+        platform::Point to{b.midX(), from.y - static_cast<double>(rows) * height};
+        if (!drag(wheel, from, to)) return false;
+    }
+    return picker->selectedRowInComponent(component) == row;
+}
+
 void ScreenHarness::advance(double seconds) {
     platform::Clock::advance(seconds);
     platform::RunLoop::drain();

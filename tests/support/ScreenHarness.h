@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Application.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/TableView.h"
@@ -59,6 +60,9 @@ protected:
     bool tapSectionIndexTitle(const std::shared_ptr<platform::TableView>& table, const std::string& title);
     // The texts each row in sight shows (labels, buttons, fields), rows in order.
     std::vector<std::vector<std::string>> visibleRowTexts(const std::shared_ptr<platform::TableView>& table) const;
+    // Turns the picker's wheel with a finger, a few rows per drag, until `row` is under the middle
+    // band (each drag tells the delegate, as each flick on the phone does). Whether it got there.
+    bool turnPicker(const std::shared_ptr<platform::PickerView>& picker, long component, long row);
     // Moves the virtual clock, running what falls due.
     void advance(double seconds);
 
