@@ -68,6 +68,14 @@ void Clock::useVirtual() {
     Scheduler::shared().wake();
 }
 
+void Clock::setVirtualWallTime(std::chrono::system_clock::time_point now) {
+    auto& s = state();
+    if (!s.isVirtual) throw std::logic_error("Clock::setVirtualWallTime needs the virtual clock");
+    std::lock_guard lock(s.mutex);
+    auto elapsed = std::chrono::nanoseconds(s.virtualNow - s.virtualStart);
+    s.wallAtStart = now - std::chrono::duration_cast<std::chrono::system_clock::duration>(elapsed);
+}
+
 void Clock::advance(double seconds) {
     if (!isVirtual()) throw std::logic_error("Clock::advance needs the virtual clock");
     if (!isMainThread()) throw std::logic_error("Clock::advance runs on the main thread");

@@ -17,6 +17,9 @@ public:
     // Switch the process to a virtual clock starting at the current real time. Call before any
     // timer is scheduled (normally first thing in a test).
     static void useVirtual();
+    // Virtual clock only: the wall clock reads `now` at this moment and moves on with advance()
+    // (a screen test of what a date or a time of day shows).
+    static void setVirtualWallTime(std::chrono::system_clock::time_point now);
     // Virtual clock only, main thread only: move time forward by `seconds`, firing every timer and
     // delayed work that falls due, in due order, and running the main queue's work they cause
     // before time moves on.

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "app/Classes/Control/LHMaincontrollerVC.h"
+#include "app/Classes/Main/LHMaincontrollerVC.h"
 #include "app/Classes/DeviceList/LHDeviceListVC.h"
 #include "app/Classes/DeviceList/LHdeviceCell.h"
 #include "app/Classes/DeviceList/config/LHInputWiFiVC.h"
@@ -194,7 +194,7 @@ TEST_F(DeviceListTest, AnOfflineDeviceDoesNotOpenAnOnlineOneFillsTheRecord) {
     EXPECT_TRUE(status->isOnlind);
     EXPECT_TRUE(status->isOn);
     EXPECT_EQ(status->s00Array, control->deviceArray);
-    EXPECT_TRUE(showsText(LHMaincontrollerVC::kStandInNote));
+    EXPECT_TRUE(showsText("Functions")) << "the main control screen with its entries";
 }
 
 TEST_F(DeviceListTest, RemovingADeviceAsksFirstAndClearsTheRecord) {
@@ -371,7 +371,7 @@ TEST_F(DeviceListTest, TheLastScreenToAppearReceivesThePushes) {
     EXPECT_FALSE(status->isOn);
     EXPECT_TRUE(status->isSmartMode);
     EXPECT_FALSE(hudMessage());
-    EXPECT_EQ(control->deviceArray.size(), 10u) << "the stand-in keeps the list it drew";
+    EXPECT_EQ(control->deviceArray.size(), 10u) << "the main control screen keeps the list it heard";
     push(std::string("/") + kA1 + "/S-1/1/0");
     ASSERT_TRUE(pumpUntil([&] { return !status->isOnlind; }));
     EXPECT_EQ(hudMessage(), "The device is offline");

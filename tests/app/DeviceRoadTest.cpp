@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "app/Classes/Control/LHMaincontrollerVC.h"
+#include "app/Classes/Main/LHMaincontrollerVC.h"
 #include "app/Classes/DeviceList/LHDeviceListVC.h"
 #include "app/Classes/DeviceList/config/LHConfigDeviceVC.h"
 #include "app/Classes/DeviceList/config/LHInputWiFiVC.h"

@@ -95,6 +95,15 @@ TEST_F(VirtualClockTest, WallClockMovesWithTheVirtualClock) {
     EXPECT_EQ(moved, 3600);
 }
 
+TEST_F(VirtualClockTest, TheWallClockCanBeSetAndMovesOnFromThere) {
+    Clock::advance(5);
+    auto noon = std::chrono::system_clock::from_time_t(1765540800);  // 2025-12-12 12:00:00 UTC
+    Clock::setVirtualWallTime(noon);
+    EXPECT_EQ(Clock::wallNow(), noon);
+    Clock::advance(90);
+    EXPECT_EQ(Clock::wallNow() - noon, std::chrono::seconds(90));
+}
+
 TEST_F(VirtualClockTest, DispatchTimerOnASerialQueueStopsWhenCancelled) {
     auto queue = Queue::serial("com.test.timer");
     auto source = DispatchTimer::make(queue);

@@ -1,6 +1,6 @@
 #include "app/Classes/DeviceList/LHDeviceListVC.h"
 
-#include "app/Classes/Control/LHMaincontrollerVC.h"
+#include "app/Classes/Main/LHMaincontrollerVC.h"
 #include "app/Classes/DeviceList/LHdeviceCell.h"
 #include "app/Classes/DeviceList/config/LHInputWiFiVC.h"
 #include "app/Classes/Main/LHDeviceStatus.h"

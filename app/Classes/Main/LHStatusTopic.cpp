@@ -66,8 +66,10 @@ std::string LHStatusTopic::hexNumber(const std::string& text) {
     return std::to_string(number);
 }
 
-VLMqttMessageBlock LHStatusTopic::statusHandler(std::function<void(const std::vector<std::string>&)> redraw) {
-    return [redraw = std::move(redraw)](const std::string& topic, const std::shared_ptr<VLHardwareCMD>&) {
+VLMqttMessageBlock LHStatusTopic::statusHandler(std::function<void(const std::vector<std::string>&)> redraw,
+                                                std::function<void(bool)> onlineChanged) {
+    return [redraw = std::move(redraw), onlineChanged = std::move(onlineChanged)](
+               const std::string& topic, const std::shared_ptr<VLHardwareCMD>&) {
         auto push = parse(topic);
         if (!push) return;
         auto word = push->onlineWord();
@@ -78,6 +80,7 @@ VLMqttMessageBlock LHStatusTopic::statusHandler(std::function<void(const std::ve
         if (word) {
             MJ::showError(platform::LocalizedString(*word ? "deviceOnlin" : "notOnlinedev"));
             status->isOnlind = *word;
+            if (onlineChanged) onlineChanged(*word);
             return;
         }
         // A stray short topic is no status record: it never flips the power flag.

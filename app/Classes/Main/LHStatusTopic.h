@@ -38,11 +38,13 @@ struct LHStatusTopic {
 
     // The handler each control screen installs: every online word is remembered (LHOnlineRecord);
     // pushes for another device or too short are ignored otherwise; "S-1" of the open device shows
-    // "notOnlinedev" or "deviceOnlin" and sets the record's online flag;
+    // "notOnlinedev" or "deviceOnlin", sets the record's online flag and then tells `onlineChanged`
+    // (a screen that draws the online state redraws at once; the others keep their last state);
     // anything else with enough fields is a status record: the record takes the list and its
-    // power, smart and sleep flags, then `redraw` gets the list. The screen's block holds the
+    // power, smart and sleep flags, then `redraw` gets the list. The screen's blocks hold the
     // screen weakly.
-    static VLMqttMessageBlock statusHandler(std::function<void(const std::vector<std::string>& fields)> redraw);
+    static VLMqttMessageBlock statusHandler(std::function<void(const std::vector<std::string>& fields)> redraw,
+                                            std::function<void(bool online)> onlineChanged = nullptr);
     // What a screen does as it appears: connect when not connected, then install its handler, which
     // replaces any other.
     static void install(VLMqttMessageBlock handler);

@@ -1,0 +1,31 @@
+#pragma once
+// How every control screen sends a command to the open device: the current-device record's guards,
+// checked in order, each refusing with its message and nothing sent; then one sensor control
+// through the cloud. The screens change nothing by themselves: the device's new state comes back as
+// a status push. Main thread only.
+#include <optional>
+#include <string>
+
+#include "sdk/API/VLAPI.h"
+
+namespace LHControlCommand {
+
+enum class Guards {
+    Online,       // refused while offline ("notOnlinedev")
+    OnlineAndOn,  // and then while switched off ("notOnline")
+};
+
+// Whether a command may go; a refusal shows its message.
+bool passes(Guards guards);
+
+// Sends `value` to the sensor (two digits) of the device. The cloud's refusal (the device went
+// offline meanwhile: 20004) reaches `failure` like any other error.
+void send(const std::optional<std::string>& deviceID, const std::string& sensorID, const std::string& value,
+          VLVoidBlock success, VLErrorBlock failure);
+
+// The screens' log blocks: the text on success; on failure the text, with "%@" replaced by the
+// error where it has one.
+VLVoidBlock logSuccess(std::string text);
+VLErrorBlock logFailure(std::string text);
+
+}  // namespace LHControlCommand

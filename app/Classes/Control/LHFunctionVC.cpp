@@ -1,0 +1,138 @@
+#include "app/Classes/Control/LHFunctionVC.h"
+
+#include "app/Classes/Control/LHControlCommand.h"
+#include "app/Classes/Control/LHControlHeader.h"
+#include "app/Classes/Control/LHFunctionVCInterface.h"
+#include "app/Classes/Main/LHDeviceStatus.h"
+#include "app/Classes/Main/LHStatusTopic.h"
+#include "app/Classes/Other/UIColor+LH.h"
+#include "platform/Bundle.h"
+#include "platform/Log.h"
+#include "platform/ui/Screen.h"
+
+namespace {
+
+enum Tag : long { UV = 1, Anion = 2, Ozone = 3, Humidify = 4, Fifth = 5 };
+
+// Which buttons a model shows, top row first; types not listed show every button where the
+// interface file placed it.
+struct Model {
+    const char* type;
+    std::vector<long> rows;
+};
+const Model kModels[] = {
+    {"1", {UV, Anion}},    {"3", {Anion, Fifth, UV}}, {"4", {UV, Anion, Ozone}}, {"5", {UV, Anion, Ozone, Humidify}},
+    {"6", {Anion, Ozone}},
+};
+
+}  // namespace
+
+const std::vector<LHFunctionVC::Function>& LHFunctionVC::functions() {
+    static const std::vector<Function> table = {
+        {UV, &LHFunctionVC::isFuyang, 7, "08"},      {Anion, &LHFunctionVC::isLizi, 5, "06"},
+        {Ozone, &LHFunctionVC::isJiare, 6, "07"},    {Humidify, &LHFunctionVC::isWet, 8, "09"},
+        {Fifth, &LHFunctionVC::isJingdian, 6, "07"},
+    };
+    return table;
+}
+
+LHFunctionVC::LHFunctionVC() : platform::ViewController(std::string("LHFunctionVC")) {
+    LHFunctionVCInterface::registerFile();
+}
+
+void LHFunctionVC::viewDidLoad() {
+    view()->setBackgroundColor(LH::colorWithR(237, 238, 239));
+    typeID = LHDeviceStatus::sharedDeviceStatus()->typeID;
+}
+
+void LHFunctionVC::viewWillAppear(bool) {
+    sourceArray = LHDeviceStatus::sharedDeviceStatus()->s00Array;
+    platform::Log::write("传进来的self.sourceArray:" + std::to_string(sourceArray.size()) + " fields");
+    setButton();
+    showUIWithSourceArray(sourceArray);
+    std::weak_ptr<LHFunctionVC> weak = std::static_pointer_cast<LHFunctionVC>(shared_from_this());
+    LHStatusTopic::install(LHStatusTopic::statusHandler([weak](const std::vector<std::string>& fields) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->sourceArray = fields;
+        self->showUIWithSourceArray(self->sourceArray);
+    }));
+}
+
+std::shared_ptr<platform::Button> LHFunctionVC::buttonForTag(long tag) const {
+    switch (tag) {
+    case UV: return fuyangImage.lock();
+    case Anion: return liziImage.lock();
+    case Ozone: return jiareImage.lock();
+    case Humidify: return wetBtn.lock();
+    case Fifth: return jingdianBtn.lock();
+    default: return nullptr;
+    }
+}
+
+std::shared_ptr<platform::Label> LHFunctionVC::labelForTag(long tag) const {
+    switch (tag) {
+    case UV: return ionsLB.lock();
+    case Anion: return ozoneLB.lock();
+    case Ozone: return O3LB.lock();
+    case Humidify: return humiLB.lock();
+    case Fifth: return jingdianLB.lock();
+    default: return nullptr;
+    }
+}
+
+void LHFunctionVC::setButton() {
+    const std::pair<long, const char*> texts[] = {{UV, "UV"}, {Anion, "负离子"}, {Ozone, "臭氧"}, {Humidify, "加湿"}};
+    for (auto [tag, key] : texts) {
+        if (auto label = labelForTag(tag)) label->setText(platform::LocalizedString(key));
+    }
+    auto screen = platform::Screen::mainScreen().bounds();
+    double width = screen.width(), rowHeight = (screen.height() - 108 - 50) * 0.25;
+    auto place = [&](long tag, int row) {
+        auto button = buttonForTag(tag);
+        auto label = labelForTag(tag);
+        if (!button) return;
+        button->setFrame({width * 0.25, 64 + row * (rowHeight + 10), width * 0.5, rowHeight});
+        auto f = button->frame();
+        if (label) label->setFrame({f.maxX() - 60, f.maxY() - 25, 55, 25});
+    };
+    // The default rows; the fifth button stays where the interface file put it.
+    place(UV, 0);
+    place(Anion, 1);
+    place(Ozone, 2);
+    place(Humidify, 3);
+    for (const auto& model : kModels) {
+        if (typeID != model.type) continue;
+        for (const auto& function : functions()) {
+            auto visible = std::find(model.rows.begin(), model.rows.end(), function.tag);
+            bool shown = visible != model.rows.end();
+            if (auto button = buttonForTag(function.tag)) button->setHidden(!shown);
+            if (auto label = labelForTag(function.tag)) label->setHidden(!shown);
+            if (shown) place(function.tag, static_cast<int>(visible - model.rows.begin()));
+        }
+    }
+}
+
+void LHFunctionVC::showUIWithSourceArray(const std::vector<std::string>& list) {
+    if (list.size() < kShortestList) return;
+    auto status = LHDeviceStatus::sharedDeviceStatus();
+    status->isSmartMode = LHStatusTopic::isTrue(list[4]);
+    status->isSleepMode = !LHStatusTopic::isTrue(list[1]);
+    for (const auto& function : functions()) {
+        this->*function.state = LHStatusTopic::isTrue(list[function.field]);
+        if (auto button = buttonForTag(function.tag)) button->setSelected(this->*function.state);
+    }
+}
+
+void LHFunctionVC::functionBtn(long tag) {
+    if (!LHControlCommand::passes(LHControlCommand::Guards::OnlineAndOn)) return;
+    // Smart mode does not block these.
+    for (const auto& function : functions()) {
+        if (function.tag != tag) continue;
+        LHControlCommand::send(deviceID, function.sensor, this->*function.state ? "0" : "1",
+                               LHControlCommand::logSuccess("控制成功"), LHControlCommand::logFailure("控制失败%@"));
+        return;
+    }
+}
+
+void LHFunctionVC::listBtn() { LHControlHeader::leave(*this); }

@@ -1,0 +1,91 @@
+#include "app/Classes/Control/LHSmartModelVC.h"
+
+#include "app/Classes/Control/LHControlCommand.h"
+#include "app/Classes/Control/LHControlHeader.h"
+#include "app/Classes/Control/LHSmartModelVCInterface.h"
+#include "app/Classes/Main/LHDeviceStatus.h"
+#include "app/Classes/Main/LHStatusTopic.h"
+#include "app/Classes/Other/UIColor+LH.h"
+#include "platform/Bundle.h"
+#include "platform/Log.h"
+
+namespace {
+
+// The screen's texts are the Chinese ones, looked up as keys so that other languages read them in
+// their own words.
+std::string withValues(const std::string& key, std::initializer_list<std::string> values) {
+    std::string text = platform::LocalizedString(key);
+    for (const auto& value : values) {
+        auto mark = text.find("%@");
+        if (mark == std::string::npos) break;
+        text.replace(mark, 2, value);
+    }
+    return text;
+}
+
+}  // namespace
+
+LHSmartModelVC::LHSmartModelVC() : platform::ViewController(std::string("LHSmartModelVC")) {
+    LHSmartModelVCInterface::registerFile();
+}
+
+void LHSmartModelVC::viewDidLoad() {
+    view()->setBackgroundColor(LH::colorWithR(237, 238, 239));
+    airLevelArray = {"优", "良", "轻,中度污染", "严重污染"};
+    backViewImageArray = {"背景-3.png", "好.png", "中.png", "差.png"};
+    if (auto l = tempLB.lock()) l->setFont(platform::Font::systemFontOfSize(25));
+    for (auto* label : {&humidityLB, &airLevelLB, &PM25LB}) {
+        if (auto l = label->lock()) l->setFont(platform::Font::systemFontOfSize(15));
+    }
+}
+
+void LHSmartModelVC::viewWillAppear(bool) {
+    isShowView = true;
+    sourceArray = LHDeviceStatus::sharedDeviceStatus()->s00Array;
+    updateUIWithArray(sourceArray);
+    std::weak_ptr<LHSmartModelVC> weak = std::static_pointer_cast<LHSmartModelVC>(shared_from_this());
+    LHStatusTopic::install(LHStatusTopic::statusHandler([weak](const std::vector<std::string>& fields) {
+        if (auto self = weak.lock()) self->updateUIWithArray(fields);
+    }));
+}
+
+void LHSmartModelVC::updateUIWithArray(const std::vector<std::string>& list) {
+    if (list.size() <= kShortestList) {
+        platform::Log::write("全状态有误");
+        return;
+    }
+    auto status = LHDeviceStatus::sharedDeviceStatus();
+    status->isSmartMode = LHStatusTopic::isTrue(list[kSmartField]);
+    status->isSleepMode = !LHStatusTopic::isTrue(list[kFanField]);
+    if (auto l = smartLabel.lock())
+        l->setText(platform::LocalizedString(status->isSmartMode ? "点击关闭" : "点击开启"));
+    if (auto l = tempLB.lock()) l->setText(get10jinzhi(list[kTemperatureField]) + "℃");
+    if (auto l = humidityLB.lock()) l->setText(withValues("湿度 %@%@", {get10jinzhi(list[kHumidityField]), "%"}));
+    std::string pm25 = get10jinzhi(list[kPM25Field]);
+    if (auto l = PM25LB.lock()) l->setText(withValues("PM2.5   %@ug/m³", {pm25}));
+    auto grade = static_cast<size_t>(getAirLevel(pm25));
+    if (auto l = airLevelLB.lock()) {
+        l->setText(withValues("空气质量 %@", {platform::LocalizedString(airLevelArray.at(grade))}));
+    }
+    if (auto v = backView.lock()) v->setImage(platform::Image::imageNamed(backViewImageArray.at(grade)));
+}
+
+int LHSmartModelVC::getAirLevel(const std::optional<std::string>& text) {
+    if (!text) return 0;
+    long long value = LHStatusTopic::wholeNumber(*text);
+    if (value <= 35) return 0;
+    if (value <= 75) return 1;
+    if (value <= 150) return 2;
+    return 3;
+}
+
+std::string LHSmartModelVC::get10jinzhi(const std::string& text) { return LHStatusTopic::hexNumber(text); }
+
+void LHSmartModelVC::smartBtnClick() {
+    if (!LHControlCommand::passes(LHControlCommand::Guards::OnlineAndOn)) return;
+    bool smart = LHDeviceStatus::sharedDeviceStatus()->isSmartMode;
+    LHControlCommand::send(deviceID, "05", smart ? "0" : "1", LHControlCommand::logSuccess("控制成功"),
+                           LHControlCommand::logFailure("控制失败%@"));
+}
+
+void LHSmartModelVC::backButton() { LHControlHeader::leave(*this); }

@@ -1,0 +1,314 @@
+#include "app/Classes/Control/LHTimingVC.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/Classes/Control/LHControlCommand.h"
+#include "app/Classes/Control/LHControlHeader.h"
+#include "app/Classes/Control/LHTimingVCInterface.h"
+#include "app/Classes/Main/LHDeviceStatus.h"
+#include "app/Classes/Main/LHStatusTopic.h"
+#include "app/Classes/Other/MBProgressHUD+MJ.h"
+#include "app/Classes/Other/UIColor+LH.h"
+#include "platform/Bundle.h"
+#include "platform/Log.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Screen.h"
+
+namespace {
+
+constexpr int64_t kLastHour = 11, kLastMinute = 59;
+const platform::Color kChosenColor = LH::colorWithR(0, 154, 56);
+
+std::string twoDigits(int64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%02lld", static_cast<long long>(value));
+    return text;
+}
+
+}  // namespace
+
+LHTimingVC::LHTimingVC() : platform::ViewController(std::string("LHTimingVC")) { LHTimingVCInterface::registerFile(); }
+
+void LHTimingVC::viewDidLoad() {
+    view()->setBackgroundColor(LH::colorWithR(237, 238, 239));
+    hourTime = minsTime = 0;
+    for (int64_t h = 0; h <= kLastHour; ++h) hourArray.push_back(twoDigits(h));
+    for (int64_t m = 0; m <= kLastMinute; ++m) minArrray.push_back(twoDigits(m));
+    if (auto b = startBtn.lock()) b->setTitle(platform::LocalizedString("start"), platform::ControlStateNormal);
+    if (auto b = pauseBtn.lock()) b->setTitle(platform::LocalizedString("stop"), platform::ControlStateNormal);
+    auto self = std::static_pointer_cast<LHTimingVC>(shared_from_this());
+    if (auto picker = pickerView.lock()) {
+        picker->setDataSource(std::weak_ptr<platform::PickerViewDataSource>(self));
+        picker->setDelegate(std::weak_ptr<platform::PickerViewDelegate>(self));
+    }
+    auto label = countDownlabel.lock();
+    if (label) label->setTimerType(platform::TimerLabelType::Timer);
+    // The cover that keeps the wheels from turning while the timer is unavailable.
+    if (auto top = topView.lock()) {
+        clearView = std::make_shared<platform::View>(top->frame());
+        clearView->setHidden(true);
+        if (auto parent = top->superview()) parent->addSubview(clearView);
+    }
+    if (label) {
+        std::weak_ptr<platform::TimerLabel> weakLabel = label;
+        label->setEndedBlock([weakLabel](double) {
+            if (auto l = weakLabel.lock()) l->reset();
+        });
+    }
+}
+
+std::pair<platform::Point, platform::Point> LHTimingVC::unitLabelPlaces(platform::Size screen) {
+    double half = screen.width / 2;
+    struct Place {
+        double height, hourX, minuteX, y;
+    };
+    constexpr Place kPlaces[] = {{480, -70, 70, 130}, {568, -60, 70, 130}, {667, -75, 80, 160}, {736, -75, 85, 170}};
+    for (const auto& p : kPlaces) {
+        if (screen.height == p.height) return {{half + p.hourX, p.y}, {half + p.minuteX, p.y}};
+    }
+    return {{0, 0}, {0, 0}};
+}
+
+void LHTimingVC::viewWillAppear(bool) {
+    if (!hourUnitLabel) {
+        auto places = unitLabelPlaces(platform::Screen::mainScreen().bounds().size);
+        auto make = [this](platform::Point at, const char* key) {
+            auto label = std::make_shared<platform::Label>(platform::Rect{at.x, at.y, 50, 40});
+            label->setTextAlignment(platform::TextAlignment::Center);
+            label->setFont(platform::Font::systemFontOfSize(12));
+            label->setTextColor(kChosenColor);
+            label->setText(platform::LocalizedString(key));
+            view()->addSubview(label);
+            return label;
+        };
+        hourUnitLabel = make(places.first, "ShowH");
+        minuteUnitLabel = make(places.second, "ShowM");
+    }
+    if (auto l = kaijiLabel.lock()) l->setText(platform::LocalizedString("kaishiDaojishi"));
+    if (auto label = countDownlabel.lock()) {
+        label->setFont(
+            platform::Font::fontWithName("DBLCDTempBlack", 50).value_or(platform::Font::systemFontOfSize(50)));
+        label->setDelegate(std::static_pointer_cast<LHTimingVC>(shared_from_this()));
+    }
+    getS00();
+    auto status = LHDeviceStatus::sharedDeviceStatus();
+    std::weak_ptr<LHTimingVC> weak = std::static_pointer_cast<LHTimingVC>(shared_from_this());
+    auto handler = LHStatusTopic::statusHandler([weak](const std::vector<std::string>& fields) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->sourceArray = fields;
+        self->updateUIWithArray(self->sourceArray);
+    });
+    if (status->isSmartMode || status->isSleepMode) noTimingWithisSmartMode(true);
+    LHStatusTopic::install(std::move(handler));
+}
+
+void LHTimingVC::viewDidAppear(bool) {
+    // The picker's own selection lines: the chosen row shows by its colour instead.
+    if (auto picker = pickerView.lock(); picker && picker->subviews().size() > 2) {
+        picker->subviews()[1]->setHidden(true);
+        picker->subviews()[2]->setHidden(true);
+    }
+}
+
+void LHTimingVC::viewWillDisappear(bool) {
+    // A countdown out of sight would switch the device off from what it last heard: it stops, and
+    // the next appearance starts again from the status it asks for.
+    if (auto label = countDownlabel.lock()) {
+        label->pause();
+        label->reset();
+    }
+}
+
+void LHTimingVC::getS00() {
+    LHControlCommand::send(deviceID, "00", "-1", LHControlCommand::logSuccess("控制成功"),
+                           LHControlCommand::logFailure("控制失败"));
+}
+
+std::string LHTimingVC::get10jinzhi(const std::string& text) { return LHStatusTopic::hexNumber(text); }
+
+LHTimingVC::Setting LHTimingVC::settingOf(const std::string& field) {
+    auto pair = [&field](size_t at) -> int64_t {
+        if (field.size() < at + 1) return 0;
+        return static_cast<int64_t>(platform::textHexValue(field.substr(at, 2)));
+    };
+    return {pair(0), pair(2)};
+}
+
+void LHTimingVC::updateUIWithArray(const std::vector<std::string>& list) {
+    if (list.size() < kShortestList) return;
+    auto status = LHDeviceStatus::sharedDeviceStatus();
+    auto left = static_cast<int64_t>(platform::textHexValue(list[15]));
+    if (!status->isOn) return noTimingWithisSmartMode(false);
+    if (status->isSmartMode || status->isSleepMode) return noTimingWithisSmartMode(true);
+    if (!LHStatusTopic::isTrue(list[2])) return noTimingWithisSmartMode(false);
+
+    auto label = countDownlabel.lock();
+    auto start = startBtn.lock();
+    auto stop = pauseBtn.lock();
+    if (label) {
+        label->pause();
+        label->reset();
+    }
+    countDownValue = left;
+    if (label) label->setCountDownTime(static_cast<double>(left));
+    bool counting = left != 0;
+    if (stop)
+        stop->setBackgroundImage(platform::Image::imageNamed(counting ? kStartImage : kStopImage),
+                                 platform::ControlStateNormal);
+    if (start)
+        start->setBackgroundImage(platform::Image::imageNamed(counting ? kStopImage : kStartImage),
+                                  platform::ControlStateNormal);
+    if (label) counting ? label->start() : label->reset();
+    havecountDown = counting;
+    if (clearView) clearView->setHidden(true);
+    if (start) start->setEnabled(true);
+    if (stop) stop->setEnabled(true);
+
+    // The wheels show the device's setting; what they cannot show is taken as their last row, so
+    // that a start sends what the wheels show.
+    auto setting = settingOf(list[3]);
+    hourTime = std::min(setting.hours, kLastHour);
+    minsTime = std::min(setting.minutes, kLastMinute);
+    if (auto picker = pickerView.lock()) {
+        picker->selectRow(static_cast<long>(hourTime), 0, true);
+        picker->selectRow(static_cast<long>(minsTime), 1, true);
+    }
+}
+
+void LHTimingVC::noTimingWithisSmartMode(bool unavailable) {
+    countDownValue = 0;
+    auto start = startBtn.lock();
+    auto stop = pauseBtn.lock();
+    if (auto label = countDownlabel.lock()) label->setCountDownTime(0);
+    if (stop) stop->setBackgroundImage(platform::Image::imageNamed(kStopImage), platform::ControlStateNormal);
+    if (start)
+        start->setBackgroundImage(platform::Image::imageNamed(unavailable ? kStopImage : kStartImage),
+                                  platform::ControlStateNormal);
+    if (start) start->setEnabled(!unavailable);
+    if (stop) stop->setEnabled(!unavailable);
+    if (unavailable) {
+        hourTime = minsTime = 0;
+        if (auto picker = pickerView.lock()) {
+            picker->selectRow(0, 0, true);
+            picker->selectRow(0, 1, true);
+        }
+    }
+    if (clearView) clearView->setHidden(!unavailable);
+    havecountDown = false;
+}
+
+long LHTimingVC::pickerViewNumberOfRowsInComponent(const std::shared_ptr<platform::PickerView>&, long component) {
+    return static_cast<long>(component == 0 ? hourArray.size() : minArrray.size());
+}
+
+std::optional<std::string> LHTimingVC::pickerViewTitleForRow(const std::shared_ptr<platform::PickerView>&, long row,
+                                                             long component) {
+    const auto& rows = component == 0 ? hourArray : minArrray;
+    if (row < 0 || row >= static_cast<long>(rows.size())) return std::nullopt;
+    return rows[static_cast<size_t>(row)];
+}
+
+void LHTimingVC::styleRow(const std::shared_ptr<platform::View>& row, bool chosen) const {
+    auto label = std::dynamic_pointer_cast<platform::Label>(row);
+    if (!label) return;
+    label->setTextColor(chosen ? kChosenColor : platform::Color::blackColor());
+    label->setFont(chosen ? platform::Font::systemFontOfSize(25) : platform::Font::boldSystemFontOfSize(18));
+}
+
+std::shared_ptr<platform::View> LHTimingVC::pickerViewViewForRow(const std::shared_ptr<platform::PickerView>& picker,
+                                                                 long row, long component,
+                                                                 const std::shared_ptr<platform::View>& reusingView) {
+    auto label = std::dynamic_pointer_cast<platform::Label>(reusingView);
+    if (!label) {
+        label = std::make_shared<platform::Label>();
+        label->setTextAlignment(platform::TextAlignment::Center);
+        label->setBackgroundColor(platform::Color::clearColor());
+        styleRow(label, false);
+    }
+    label->setText(pickerViewTitleForRow(picker, row, component));
+    return label;
+}
+
+void LHTimingVC::pickerViewDidSelectRow(const std::shared_ptr<platform::PickerView>& picker, long row, long component) {
+    if (component < 0 || component > 1) return;
+    // One row per wheel shows chosen: the one chosen before goes back to the plain look.
+    auto& previous = highlighted_[component];
+    if (previous != row) styleRow(picker->viewForRow(previous, component), false);
+    styleRow(picker->viewForRow(row, component), true);
+    previous = row;
+    auto title = pickerViewTitleForRow(picker, row, component);
+    if (!title) return;
+    int64_t hours = hourTime, minutes = minsTime;
+    (component == 0 ? hours : minutes) = platform::textIntegerValue(*title);
+    platform::Log::writef("hour==%lld,mins==%lld", static_cast<long long>(hours), static_cast<long long>(minutes));
+    hourTime = hours;
+    minsTime = minutes;
+    countDownValue = minutes * 60 + hours * 3600;
+    if (auto label = countDownlabel.lock()) label->setText(twoDigits(hours) + ":" + twoDigits(minutes) + ":00");
+}
+
+void LHTimingVC::start() {
+    if (!LHControlCommand::passes(LHControlCommand::Guards::OnlineAndOn)) return;
+    if (hourTime == 0 && minsTime == 0) {
+        MJ::showError(platform::LocalizedString("CountDown_TimeNotZero"));
+        return;
+    }
+    if (havecountDown) return;
+    auto shown = view();
+    platform::ProgressHUD::showHUDAddedTo(shown, true);
+    std::weak_ptr<platform::View> weakView = shown;
+    auto hide = [weakView] {
+        if (auto v = weakView.lock()) platform::ProgressHUD::hideHUDForView(v, true);
+    };
+    LHControlCommand::send(
+        deviceID, "04", twoDigits(hourTime) + twoDigits(minsTime),
+        [hide] {
+            hide();
+            platform::Log::write("控制成功");
+            platform::NotificationCenter::defaultCenter()->post("countdown");
+        },
+        [hide](const platform::Error&) {
+            hide();
+            MJ::showError(platform::LocalizedString("dataFile"));
+            platform::Log::write("控制失败");
+        });
+}
+
+void LHTimingVC::pause() {
+    if (!LHControlCommand::passes(LHControlCommand::Guards::OnlineAndOn)) return;
+    if (havecountDown) sendEndTiming();
+}
+
+void LHTimingVC::sendEndTiming() {
+    LHControlCommand::send(
+        deviceID, "04", "0000",
+        [] {
+            platform::Log::write("发送/S04/1/0000成功");
+            platform::NotificationCenter::defaultCenter()->post("pause");
+        },
+        [](const platform::Error&) {
+            MJ::showError(platform::LocalizedString("controllerFaile"));
+            platform::Log::write("控制失败");
+        });
+}
+
+void LHTimingVC::timerLabelFinshedCountDownTimerWithTime(const std::shared_ptr<platform::TimerLabel>&,
+                                                         double countTime) {
+    noTimingWithisSmartMode(false);
+    platform::Log::writef("%f", countTime);
+    if (countTime != 0) {
+        LHControlCommand::send(deviceID, "01", "0", LHControlCommand::logSuccess("控制成功"),
+                               [](const platform::Error& error) {
+                                   platform::Log::write(error.domain + " (" + std::to_string(error.code) + ")");
+                                   platform::Log::write("控制失败");
+                                   MJ::showError(platform::LocalizedString("laijishibai"));
+                               });
+    }
+    platform::Log::write("倒计时结束");
+}
+
+void LHTimingVC::backButton() { LHControlHeader::leave(*this); }

@@ -1,0 +1,96 @@
+#pragma once
+// Tab 2 of the control area: a switch-off delay of up to 11:59 picked on two wheels and started on
+// the device, which runs the timer and reports it (running flag, setting, seconds left). While it
+// runs the screen counts down with it and offers to stop it; when its own count reaches zero it
+// switches the device off itself. Unavailable (wheels covered, buttons off) in smart or sleep mode.
+// Start and stop are announced to the application delegate ("countdown", "pause"). The countdown
+// runs only while the screen is in view: each appearance starts again from the status it asks for.
+// Layout from its interface file "LHTimingVC". Main thread only.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/TimerLabel.h"
+#include "platform/ui/ViewController.h"
+
+class LHTimingVC : public platform::ViewController,
+                   public platform::PickerViewDataSource,
+                   public platform::PickerViewDelegate,
+                   public platform::TimerLabelDelegate {
+public:
+    // The list must hold at least this many fields to be drawn.
+    static constexpr size_t kShortestList = 16;
+    static constexpr double kRowHeight = 60;
+    static constexpr const char* kStartImage = "启动.png";
+    static constexpr const char* kStopImage = "暂停.png";
+
+    LHTimingVC();
+
+    std::weak_ptr<platform::View> topView;
+    std::weak_ptr<platform::TimerLabel> timeLabel;  // not used
+    std::weak_ptr<platform::PickerView> pickerView;
+    std::weak_ptr<platform::ImageView> imageView;
+    std::weak_ptr<platform::Button> startBtn, pauseBtn;
+    std::weak_ptr<platform::Label> hourLB, kaijiLabel;
+    std::weak_ptr<platform::TimerLabel> countDownlabel;
+
+    std::vector<std::string> hourArray, minArrray;
+    int64_t hourTime = 0, minsTime = 0;
+    bool havecountDown = false;
+    int64_t countDownValue = 0;
+    std::shared_ptr<platform::View> clearView;
+    std::optional<std::string> deviceID;
+    std::vector<std::string> sourceArray;
+    // The unit labels over the wheels, made once.
+    std::shared_ptr<platform::Label> hourUnitLabel, minuteUnitLabel;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    void start();
+    void pause();
+    void backButton();
+    void getS00();
+    void updateUIWithArray(const std::vector<std::string>& list);
+    static std::string get10jinzhi(const std::string& text);
+    void sendEndTiming();
+    // true: the timer is unavailable (cover, buttons off, wheels at 0:00); false: idle.
+    void noTimingWithisSmartMode(bool unavailable);
+
+    // The timer setting of status field 3: two hexadecimal digits of hours, then two of minutes;
+    // a pair that is missing or no hexadecimal number reads 0.
+    struct Setting {
+        int64_t hours = 0, minutes = 0;
+    };
+    static Setting settingOf(const std::string& field);
+    // Where the unit labels go on a screen of this size: hours, then minutes (x, y).
+    static std::pair<platform::Point, platform::Point> unitLabelPlaces(platform::Size screen);
+
+    long numberOfComponentsInPickerView(const std::shared_ptr<platform::PickerView>&) override { return 2; }
+    long pickerViewNumberOfRowsInComponent(const std::shared_ptr<platform::PickerView>&, long component) override;
+    double pickerViewRowHeightForComponent(const std::shared_ptr<platform::PickerView>&, long) override {
+        return kRowHeight;
+    }
+    std::optional<std::string> pickerViewTitleForRow(const std::shared_ptr<platform::PickerView>&, long row,
+                                                     long component) override;
+    std::shared_ptr<platform::View> pickerViewViewForRow(const std::shared_ptr<platform::PickerView>& picker, long row,
+                                                         long component,
+                                                         const std::shared_ptr<platform::View>& reusingView) override;
+    void pickerViewDidSelectRow(const std::shared_ptr<platform::PickerView>& picker, long row, long component) override;
+
+    void timerLabelFinshedCountDownTimerWithTime(const std::shared_ptr<platform::TimerLabel>& label,
+                                                 double countTime) override;
+
+private:
+    void styleRow(const std::shared_ptr<platform::View>& row, bool chosen) const;
+    // The row each wheel shows highlighted.
+    long highlighted_[2] = {-1, -1};
+};

@@ -1,0 +1,103 @@
+// Pictures of the main control screen and of each control tab (the timer counting, the smart tab
+// with a grade), in English and Chinese, for people to look at. Written beside the other screens'
+// pictures by scripts/snapshots: $TOLVANE_SNAPSHOT_DIR, else snapshots/ of the source tree.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "platform/Clock.h"
+#include "platform/Locale.h"
+#include "platform/RunLoop.h"
+#include "platform/ui/Snapshot.h"
+#include "tests/app/ControlScreenTest.h"
+
+namespace {
+
+struct Language {
+    const char* name;
+    const char* tag;
+};
+
+void PrintTo(const Language& c, std::ostream* os) { *os << c.name; }
+
+class ControlSnapshots : public apptest::ControlScreenTest, public ::testing::WithParamInterface<Language> {
+protected:
+    void SetUp() override {
+        ControlScreenTest::SetUp();
+        platform::Locale::setPreferredLanguages({GetParam().tag});
+        // Thursday 12 March 2026, 09:05 on the phone's clock.
+        std::tm local{};
+        local.tm_year = 126, local.tm_mon = 2, local.tm_mday = 12, local.tm_hour = 9, local.tm_min = 5;
+        local.tm_isdst = -1;
+        platform::Clock::setVirtualWallTime(std::chrono::system_clock::from_time_t(std::mktime(&local)));
+        reply(
+            "/weather/air", "0",
+            {{"weather", "大雪-暴雪"}, {"city_name", "深圳"}, {"city_code", "Shenzhen"}, {"temperature_current", 26}});
+    }
+    void open(const std::string& type, const std::vector<std::string>& list) {
+        openRecord(type, list);
+        showMain();
+        ASSERT_TRUE(waitForRequests("/weather/air"));
+        ASSERT_TRUE(pumpUntil([&] { return main->didianLabel.lock()->text().has_value(); }));
+    }
+    void write(const std::string& screen) {
+        // The overlays of the way here are gone.
+        advance(1.5);
+        window()->layoutIfNeeded();
+        const char* env = std::getenv("TOLVANE_SNAPSHOT_DIR");
+        std::string dir = env && *env ? env : testsupport::sourceDir() + "/snapshots";
+        std::filesystem::create_directories(dir);
+        std::string path = dir + "/" + screen + "-" + GetParam().name + ".png";
+        auto shot = platform::Snapshot::ofView(window());
+        ASSERT_TRUE(shot && shot->writePNG(path)) << path;
+        std::printf("wrote %s\n", path.c_str());
+    }
+};
+
+TEST_P(ControlSnapshots, MainControl) {
+    open("1", fields());
+    write("control-main");
+}
+
+TEST_P(ControlSnapshots, Functions) {
+    open("5", fields({{5, "1"}, {7, "1"}}));
+    openTab(1);
+    write("control-functions");
+}
+
+TEST_P(ControlSnapshots, TimerCounting) {
+    open("1", fields());
+    auto area = openTab(2);
+    // The device reports a timer of 2:30 running, with 1:52:07 left.
+    area->timingVC->updateUIWithArray(fields({{2, "1"}, {3, "021E"}, {15, "1A47"}}));
+    write("control-timer");
+}
+
+TEST_P(ControlSnapshots, WindSpeed) {
+    open("1", fields({{1, "3"}}));
+    openTab(3);
+    write("control-wind");
+}
+
+TEST_P(ControlSnapshots, SmartWithAGrade) {
+    // PM2.5 85: grade 2.
+    open("1", fields({{4, "1"}, {9, "55"}}));
+    openTab(4);
+    write("control-smart");
+}
+
+TEST_P(ControlSnapshots, Power) {
+    open("1", fields());
+    openTab(5);
+    write("control-power");
+}
+
+std::string languageName(const ::testing::TestParamInfo<Language>& info) {
+    return info.param.name == std::string("en") ? "English" : "Chinese";
+}
+INSTANTIATE_TEST_SUITE_P(Languages, ControlSnapshots,
+                         ::testing::Values(Language{"en", "en-GB"}, Language{"zh-Hans", "zh-Hans-CN"}), languageName);
+
+}  // namespace
