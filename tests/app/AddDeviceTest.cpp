@@ -51,7 +51,8 @@ protected:
         return wifiScreen;
     }
     bool overlayShown(const std::shared_ptr<LHInputWiFiVC>& screen) {
-        return screen->showView && !screen->showView->isHidden() && showsText(platform::LocalizedString("connecttodevice_body"));
+        return screen->showView && !screen->showView->isHidden() &&
+               showsText(platform::LocalizedString("connecttodevice_body"));
     }
     // The provisioning screen as the Wi-Fi screen opens it.
     std::shared_ptr<LHConfigDeviceVC> openProvisioning(const std::string& identity) {

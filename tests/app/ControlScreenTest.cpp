@@ -76,6 +76,18 @@ void ControlScreenTest::tapTab(const std::shared_ptr<LHTabBarController>& area, 
     window()->layoutIfNeeded();
 }
 
+bool ControlScreenTest::tapBack(const std::shared_ptr<platform::ViewController>& tab) {
+    auto back = platform::Image::imageNamed("返回");
+    std::shared_ptr<platform::Button> found;
+    std::function<void(const std::shared_ptr<platform::View>&)> visit = [&](const std::shared_ptr<platform::View>& v) {
+        auto button = std::dynamic_pointer_cast<platform::Button>(v);
+        if (!found && button && button->currentImage() == back) found = button;
+        for (const auto& sub : v->subviews()) visit(sub);
+    };
+    visit(tab->view());
+    return found && tap(found);
+}
+
 void ControlScreenTest::deliver(const std::string& topic) {
     push(topic);
     // A probe of no device follows; once the handler has seen it, the topic before it was handled.

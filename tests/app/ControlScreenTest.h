@@ -39,6 +39,8 @@ protected:
     std::shared_ptr<LHTabBarController> openTab(int tag);
     // Selects a tab by tapping its button on the area's own bar.
     void tapTab(const std::shared_ptr<LHTabBarController>& area, int index);
+    // Taps the back button of a control tab's header band.
+    bool tapBack(const std::shared_ptr<platform::ViewController>& tab);
     // Delivers a push and waits until the main queue has handled it (a later probe came through).
     void deliver(const std::string& topic);
 

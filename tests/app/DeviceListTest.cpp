@@ -5,11 +5,11 @@
 #include <atomic>
 #include <thread>
 
-#include "app/Classes/Main/LHMaincontrollerVC.h"
 #include "app/Classes/DeviceList/LHDeviceListVC.h"
 #include "app/Classes/DeviceList/LHdeviceCell.h"
 #include "app/Classes/DeviceList/config/LHInputWiFiVC.h"
 #include "app/Classes/Main/LHDeviceStatus.h"
+#include "app/Classes/Main/LHMaincontrollerVC.h"
 #include "app/Classes/Main/LHStatusTopic.h"
 #include "app/Classes/Other/LHNavigationController.h"
 #include "platform/NotificationCenter.h"

@@ -7,12 +7,12 @@
 
 #include <cstdlib>
 
-#include "app/Classes/Main/LHMaincontrollerVC.h"
 #include "app/Classes/DeviceList/LHDeviceListVC.h"
 #include "app/Classes/DeviceList/config/LHConfigDeviceVC.h"
 #include "app/Classes/DeviceList/config/LHInputWiFiVC.h"
 #include "app/Classes/Login/LHLoginViewController.h"
 #include "app/Classes/Main/LHDeviceStatus.h"
+#include "app/Classes/Main/LHMaincontrollerVC.h"
 #include "app/Classes/Main/LHOnlineRecord.h"
 #include "app/Classes/Other/AppDelegate.h"
 #include "app/Linux/Identity.h"

@@ -1,0 +1,118 @@
+// The device dropping off mid-control and coming back: every command refused with nothing sent
+// until it is back, the power tab's offline picture at once while the others keep their last state,
+// and a control the cloud refuses as offline reported as a failure. Malformed topics change nothing
+// on any tab.
+#include <gtest/gtest.h>
+
+#include "platform/Log.h"
+#include "tests/app/ControlScreenTest.h"
+
+namespace {
+
+using apptest::ControlScreenTest;
+using Control = ControlScreenTest::Control;
+
+class OfflineControlTest : public ControlScreenTest {};
+
+TEST_F(OfflineControlTest, OfflineMidControlRefusesEverythingUntilTheDeviceIsBack) {
+    openRecord("5", fields({{5, "1"}, {9, "4B"}}));
+    showMain();
+    auto area = openTab(1);
+    ASSERT_TRUE(waitForLink());
+    ASSERT_TRUE(waitForSent(1));
+    deliver(onlineTopic(false));
+    EXPECT_EQ(hudMessage(), "The device is offline");
+    EXPECT_FALSE(LHDeviceStatus::sharedDeviceStatus()->isOnlind);
+    EXPECT_TRUE(area->funcionVC->liziImage.lock()->isSelected()) << "the last state stays";
+    advance(1.5);
+
+    // Every control of every tab: the message, nothing sent.
+    std::vector<std::pair<int, std::function<void()>>> taps = {
+        {0, [&] { tap(area->funcionVC->liziImage.lock()); }},
+        {1, [&] { tap(area->timingVC->pauseBtn.lock()); }},
+        {2, [&] { tap(area->windSpeedVC->speedBtn.lock()); }},
+        {2, [&] { longPress(area->windSpeedVC->speedBtn.lock(), 2.5); }},
+        {3, [&] { tap(area->smartModelVC->smartBtn.lock()); }},
+        {4, [&] { tap(area->powerVC->powerBtn.lock()); }},
+    };
+    for (size_t i = 0; i < taps.size(); ++i) {
+        tapTab(area, taps[i].first);
+        taps[i].second();
+        EXPECT_EQ(hudMessage(), "The device is offline") << i;
+        advance(1.5);
+    }
+    settle();
+    // The timer tab asked for the status as it came into view; no command went out.
+    for (const auto& c : sent()) EXPECT_EQ(c, (Control{"00", "-1"}));
+    // The smart tab kept its last drawing; the power tab shows the offline picture.
+    EXPECT_EQ(area->smartModelVC->PM25LB.lock()->text(), "PM2.5   75ug/m³");
+    EXPECT_EQ(area->powerVC->powerBtn.lock()->currentBackgroundImage(),
+              platform::Image::imageNamed(LHPowerVC::kOffImage));
+
+    // Back: said, and the power tab (in front) is drawn again at once.
+    deliver(onlineTopic(true));
+    EXPECT_EQ(hudMessage(), "The device is online");
+    EXPECT_EQ(area->powerVC->powerBtn.lock()->currentBackgroundImage(),
+              platform::Image::imageNamed(LHPowerVC::kOnImage));
+    advance(1.5);
+    size_t before = sent().size();
+    ASSERT_TRUE(tap(area->powerVC->powerBtn.lock()));
+    ASSERT_TRUE(waitForSent(before + 1));
+    EXPECT_EQ(sent().back(), (Control{"01", "0"}));
+}
+
+TEST_F(OfflineControlTest, AControlTheCloudRefusesAsOfflineIsAFailure) {
+    std::vector<std::string> logged;
+    platform::Log::setSink([&](const std::string& line) { logged.push_back(line); });
+    openRecord("1", fields());
+    showMain();
+    auto area = openTab(4);
+    ASSERT_TRUE(waitForSent(1));
+    reply("/sensor/control", "20004");
+    logged.clear();
+    ASSERT_TRUE(tap(area->smartModelVC->smartBtn.lock()));
+    ASSERT_TRUE(waitForSent(2));
+    settle();
+    auto has = [&](const std::string& prefix) {
+        return std::any_of(logged.begin(), logged.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_TRUE(has("控制失败"));
+    EXPECT_FALSE(has("控制成功"));
+    platform::Log::setSink(nullptr);
+}
+
+TEST_F(OfflineControlTest, MalformedTopicsChangeNothingOnAnyTab) {
+    openRecord("5", fields({{5, "1"}, {9, "4B"}}));
+    showMain();
+    auto area = openTab(1);
+    ASSERT_TRUE(waitForLink());
+    const std::string device = kDevice;
+    // (An empty topic never reaches a program: the MQTT library refuses the message.)
+    const std::vector<std::string> topics = {
+        "/",
+        "////",
+        "/" + device,
+        "/" + device + "/S00",
+        "/" + device + "/S00/1",
+        "/" + device + "/S-1/1",
+        "/" + device + "/S00/1/1,0,0",
+        "/" + device + "/S00,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15",
+        device + "/S00/1/0,0,0,0000,0,0,0,0,0,0,0,0,0,0,0,0",
+        "/" + device + "/S-1/1/yes,",
+    };
+    auto status = LHDeviceStatus::sharedDeviceStatus();
+    auto before = status->s00Array;
+    for (int tab : {0, 1, 3}) {
+        tapTab(area, tab);
+        for (const auto& topic : topics) deliver(topic);
+        EXPECT_TRUE(status->isOnlind) << tab;
+        EXPECT_TRUE(status->isOn) << tab;
+        EXPECT_EQ(status->s00Array, before) << tab;
+    }
+    EXPECT_TRUE(area->funcionVC->liziImage.lock()->isSelected());
+    EXPECT_FALSE(area->timingVC->havecountDown);
+    EXPECT_EQ(area->smartModelVC->PM25LB.lock()->text(), "PM2.5   75ug/m³");
+    EXPECT_FALSE(hudMessage());
+}
+
+}  // namespace
