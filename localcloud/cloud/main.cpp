@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
             {"demo-password", "LOCALCLOUD_DEMO_PASSWORD", "", "the demo account's password (prefer the variable)"},
             {"demo-device-id", "LOCALCLOUD_DEMO_DEVICE_ID", "", "the demo account's air cleaner"},
             {"demo-device-key", "LOCALCLOUD_DEMO_DEVICE_KEY", "", "its broker password (prefer the variable)"},
+            {"demo-device-type", "LOCALCLOUD_DEMO_DEVICE_TYPE", "1",
+             "its model type (\"1\": five fan levels, UV and anion; \"5\": every function)"},
             {"spare-device-id", "LOCALCLOUD_SPARE_DEVICE_ID", "", "an unbound air cleaner to add through soft-AP"},
             {"spare-device-key", "LOCALCLOUD_SPARE_DEVICE_KEY", "", "its broker password (prefer the variable)"},
         });
@@ -97,6 +99,7 @@ int main(int argc, char** argv) {
             demo.password = options.get("demo-password");
             demo.deviceId = options.get("demo-device-id");
             demo.deviceKey = options.get("demo-device-key");
+            demo.deviceType = options.get("demo-device-type");
             if (auto refused = localcloud::ensureDemoAccount(store, demo)) throw std::invalid_argument(*refused);
         }
         if (!options.get("spare-device-id").empty()) {

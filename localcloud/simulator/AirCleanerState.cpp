@@ -19,7 +19,10 @@ std::string hex(int value) {
 }
 }  // namespace
 
-AirCleanerState::AirCleanerState(std::uint32_t seed) : random_(seed) {}
+AirCleanerState::AirCleanerState(std::uint32_t seed, int maxFanLevel)
+    : random_(seed), maxFanLevel_(std::clamp(maxFanLevel, 1, 9)) {}
+
+int AirCleanerState::fanLevelsForType(const std::string& type) { return type == "1" ? 5 : 3; }
 
 AirCleanerState::Outcome AirCleanerState::apply(const std::string& sensor, const std::string& value) {
     if (sensor == "00") return value == "-1" ? Outcome::StatusRequested : Outcome::Ignored;
@@ -35,7 +38,7 @@ AirCleanerState::Outcome AirCleanerState::apply(const std::string& sensor, const
         return Outcome::Changed;
     }
     if (index == 2) {
-        if (value.size() != 1 || value[0] < '0' || value[0] > '5') return Outcome::Ignored;
+        if (value.size() != 1 || value[0] < '0' || value[0] > '0' + maxFanLevel_) return Outcome::Ignored;
         fanLevel = value[0] - '0';
         return Outcome::Changed;
     }
@@ -60,21 +63,26 @@ int AirCleanerState::drift(int value, int step, int low, int high, int pull) {
 }
 
 bool AirCleanerState::tick(int seconds) {
-    bool switchedOff = false;
-    if (timerRunning) {
-        countdownSeconds = std::max(0, countdownSeconds - seconds);
-        if (countdownSeconds == 0) {
-            timerRunning = false;
-            power = false;
-            switchedOff = true;
-        }
-    }
+    bool switchedOff = advanceTimer(seconds);
+    driftAir();
+    return switchedOff;
+}
+
+bool AirCleanerState::advanceTimer(int seconds) {
+    if (!timerRunning) return false;
+    countdownSeconds = std::max(0, countdownSeconds - seconds);
+    if (countdownSeconds > 0) return false;
+    timerRunning = false;
+    power = false;
+    return true;
+}
+
+void AirCleanerState::driftAir() {
     // Running fans clean the air, faster at higher levels; the room slowly dirties it again.
     int cleaning = power ? -(1 + fanLevel / 2) : 1;
     pm25 = drift(pm25, 2, 3, 500, cleaning);
     temperature = drift(temperature, 1, 10, 40, 0);
     humidity = drift(humidity, 1, 15, 95, power && humidify ? 1 : 0);
-    return switchedOff;
 }
 
 std::string AirCleanerState::statusFields() const {

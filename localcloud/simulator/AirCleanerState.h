@@ -12,13 +12,20 @@ class AirCleanerState {
 public:
     enum class Outcome { Changed, StatusRequested, Ignored };
 
-    explicit AirCleanerState(std::uint32_t seed = 1);
+    // `maxFanLevel`: the highest fan level the model has (level 0 is sleep).
+    explicit AirCleanerState(std::uint32_t seed = 1, int maxFanLevel = 5);
+    // The fan levels of a model type: five for type "1", three for the others.
+    static int fanLevelsForType(const std::string& type);
 
     // A control value from the cloud for sensor "01" to "09", or "00" with "-1" for a status request.
     Outcome apply(const std::string& sensor, const std::string& value);
 
-    // Advances the switch-off timer and lets the air values drift. True when the device switched
+    // Advances the switch-off timer by `seconds` of the device's time. True when the device switched
     // itself off because the timer ran out.
+    bool advanceTimer(int seconds);
+    // Lets the air values drift by one step.
+    void driftAir();
+    // Both: the timer by `seconds`, then one drift step.
     bool tick(int seconds);
 
     std::string statusFields() const;
@@ -42,6 +49,7 @@ private:
     int drift(int value, int step, int low, int high, int pull);
 
     std::mt19937 random_;
+    int maxFanLevel_;
 };
 
 }  // namespace localcloud

@@ -10,27 +10,60 @@
 
 namespace localcloud {
 
-DeviceClient::DeviceClient(std::string deviceId, std::string deviceKey, std::string host, int port, std::uint32_t seed)
+DeviceClient::DeviceClient(std::string deviceId, std::string deviceKey, std::string host, int port, std::uint32_t seed,
+                           int maxFanLevel)
     : deviceId_(std::move(deviceId)),
       deviceKey_(std::move(deviceKey)),
       host_(std::move(host)),
       port_(port),
-      state_(seed) {}
+      state_(seed, maxFanLevel) {}
 
-DeviceClient::~DeviceClient() {
-    // A clean goodbye sends no will: say "offline" first so the cloud and the owner hear it.
-    if (link_) link_->stop(std::make_pair(DevicePath{deviceId_, "-1", "1", "0"}.toString(), std::string()));
-}
+DeviceClient::~DeviceClient() { leave(); }
 
 void DeviceClient::join() {
     if (joined_.exchange(true)) return;
-    link_ = std::make_unique<BrokerLink>(
-        BrokerLink::Settings{deviceId_, deviceId_, deviceKey_, host_, port_, 30,
-                             std::make_pair(DevicePath{deviceId_, "-1", "1", "0"}.toString(), std::string())},
-        [this](BrokerLink& link) { onConnect(link); },
-        [this](const mosquitto_message& message) { onMessage(message); });
-    link_->start();
+    connectLink();
     std::printf("aircleaner-sim: %s joining %s:%d\n", deviceId_.c_str(), host_.c_str(), port_);
+    std::fflush(stdout);
+}
+
+void DeviceClient::connectLink() {
+    BrokerLink* link;
+    {
+        // In place before its thread starts, so that the first connection's words find it.
+        std::lock_guard lock(linkMutex_);
+        link_ = std::make_unique<BrokerLink>(
+            BrokerLink::Settings{deviceId_, deviceId_, deviceKey_, host_, port_, 30,
+                                 std::make_pair(DevicePath{deviceId_, "-1", "1", "0"}.toString(), std::string())},
+            [this](BrokerLink& l) { onConnect(l); }, [this](const mosquitto_message& message) { onMessage(message); });
+        link = link_.get();
+    }
+    // Only this thread replaces or ends the link.
+    link->start();
+}
+
+void DeviceClient::leave() {
+    std::unique_ptr<BrokerLink> link;
+    {
+        std::lock_guard lock(linkMutex_);
+        link = std::move(link_);
+    }
+    if (!link) return;
+    // Stopped outside the lock: its thread may be publishing a status right now. A clean goodbye
+    // sends no will: "offline" goes first so the cloud and the owner hear it.
+    link->stop(std::make_pair(DevicePath{deviceId_, "-1", "1", "0"}.toString(), std::string()));
+    std::printf("aircleaner-sim: %s left the broker\n", deviceId_.c_str());
+    std::fflush(stdout);
+}
+
+void DeviceClient::rejoin() {
+    if (!joined_) return;
+    {
+        std::lock_guard lock(linkMutex_);
+        if (link_) return;
+    }
+    connectLink();
+    std::printf("aircleaner-sim: %s joining again\n", deviceId_.c_str());
     std::fflush(stdout);
 }
 
@@ -66,16 +99,29 @@ std::optional<std::string> DeviceClient::control(const std::string& sensor, cons
     return fields;
 }
 
-void DeviceClient::tick(int seconds) {
+void DeviceClient::report() {
     {
         std::lock_guard lock(mutex_);
-        state_.tick(seconds);
+        state_.driftAir();
     }
+    if (joined_) publishStatus();
+}
+
+void DeviceClient::runTimer(int seconds) {
+    bool ranOut;
+    {
+        std::lock_guard lock(mutex_);
+        ranOut = state_.advanceTimer(seconds);
+    }
+    if (!ranOut) return;
+    std::printf("aircleaner-sim: %s timer ran out, switched off\n", deviceId_.c_str());
+    std::fflush(stdout);
     if (joined_) publishStatus();
 }
 
 void DeviceClient::publish(const std::string& sensor, const std::string& data) {
     // The device path is the topic; the payload stays empty.
+    std::lock_guard lock(linkMutex_);
     if (link_) link_->publish(DevicePath{deviceId_, sensor, "1", data}.toString(), "", 0);
 }
 

@@ -6,6 +6,7 @@
 
 #include "localcloud/common/DevicePath.h"
 #include "localcloud/common/Options.h"
+#include "localcloud/simulator/AirCleanerState.h"
 #include "localcloud/simulator/DeviceClient.h"
 #include "localcloud/simulator/LanLinkListener.h"
 #include "localcloud/simulator/LengthChannelReceiver.h"
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
         {
             {"device-id", "AIRCLEANER_DEVICE_ID", "", "16-character device id beginning with 105B"},
             {"device-key", "AIRCLEANER_DEVICE_KEY", "", "the device's broker password"},
-            {"type", "AIRCLEANER_TYPE", "1", "device type reported in the soft-AP, SMNT and LAN identities"},
+            {"type", "AIRCLEANER_TYPE", "1",
+             "device type reported in the soft-AP, SMNT and LAN identities; \"1\" has fan levels 1-5, others 1-3"},
             {"broker-host", "AIRCLEANER_BROKER_HOST", "127.0.0.1", "push broker address"},
             {"broker-port", "AIRCLEANER_BROKER_PORT", "1886", "push broker port"},
             {"softap-host", "AIRCLEANER_SOFTAP_HOST", "127.0.0.1", "soft-AP listen address"},
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
             {"lan-port", "AIRCLEANER_LAN_PORT", "0", "LAN link listen port (0: none)"},
             {"report-interval", "AIRCLEANER_REPORT_INTERVAL", "10", "seconds between drifting status reports"},
             {"seed", "AIRCLEANER_SEED", "1", "seed of the drifting air values"},
+            {"time-scale", "AIRCLEANER_TIME_SCALE", "1",
+             "seconds of the switch-off timer that pass in one real second (60: a 0:01 timer runs out in 1 s)"},
         });
     try {
         if (!options.parse(argc, argv)) return 0;
@@ -60,10 +64,12 @@ int main(int argc, char** argv) {
         if (!localcloud::isDeviceId(deviceId)) throw std::invalid_argument("bad --device-id " + deviceId);
         if (options.get("device-key").empty()) throw std::invalid_argument("--device-key is missing");
         int interval = std::max(1, options.getInt("report-interval"));
+        int timeScale = options.getInt("time-scale");
+        if (timeScale < 1) throw std::invalid_argument("--time-scale must be a whole number of at least 1");
 
-        localcloud::DeviceClient device(deviceId, options.get("device-key"), options.get("broker-host"),
-                                        options.getInt("broker-port"),
-                                        static_cast<std::uint32_t>(options.getInt("seed")));
+        localcloud::DeviceClient device(
+            deviceId, options.get("device-key"), options.get("broker-host"), options.getInt("broker-port"),
+            static_cast<std::uint32_t>(options.getInt("seed")), localcloud::AirCleanerState::fanLevelsForType(type));
         bool provisioning = options.getFlag("provisioning");
         localcloud::NetworkJoin network(deviceId, !provisioning, [&device] { device.join(); });
         auto configured = [&network](const std::string& method, const std::string& ssid, const std::string& password) {
@@ -118,16 +124,38 @@ int main(int argc, char** argv) {
 
         asio::signal_set signals(io, SIGINT, SIGTERM);
         signals.async_wait([&io](std::error_code, int) { io.stop(); });
-        asio::steady_timer timer(io);
-        std::function<void()> schedule = [&] {
-            timer.expires_after(std::chrono::seconds(interval));
-            timer.async_wait([&](std::error_code error) {
+        // SIGUSR1: the device loses its network and leaves the broker ("offline"); SIGUSR2: it is
+        // back ("online" and its status). Its state stays as it was.
+        asio::signal_set networkSignals(io, SIGUSR1, SIGUSR2);
+        std::function<void()> awaitNetwork = [&] {
+            networkSignals.async_wait([&](std::error_code error, int signal) {
                 if (error) return;
-                device.tick(interval);
-                schedule();
+                signal == SIGUSR1 ? device.leave() : device.rejoin();
+                awaitNetwork();
             });
         };
-        schedule();
+        awaitNetwork();
+        asio::steady_timer reports(io);
+        std::function<void()> scheduleReport = [&] {
+            reports.expires_after(std::chrono::seconds(interval));
+            reports.async_wait([&](std::error_code error) {
+                if (error) return;
+                device.report();
+                scheduleReport();
+            });
+        };
+        scheduleReport();
+        // The switch-off timer runs by the second, faster under a time scale.
+        asio::steady_timer clock(io);
+        std::function<void()> scheduleSecond = [&] {
+            clock.expires_after(std::chrono::seconds(1));
+            clock.async_wait([&](std::error_code error) {
+                if (error) return;
+                device.runTimer(timeScale);
+                scheduleSecond();
+            });
+        };
+        scheduleSecond();
         std::printf("aircleaner-sim: %s ready%s\n", deviceId.c_str(), provisioning ? ", waiting for a network" : "");
         std::fflush(stdout);
         io.run();

@@ -62,6 +62,35 @@ TEST(AirCleanerState, BadValuesAndUnknownSensorsChangeNothing) {
     }
 }
 
+TEST(AirCleanerState, AModelTakesTheFanLevelsOfItsType) {
+    EXPECT_EQ(AirCleanerState::fanLevelsForType("1"), 5);
+    EXPECT_EQ(AirCleanerState::fanLevelsForType("3"), 3);
+    EXPECT_EQ(AirCleanerState::fanLevelsForType("5"), 3);
+    for (const auto& [type, level, taken] :
+         {std::tuple{"1", "5", true}, std::tuple{"1", "0", true}, std::tuple{"3", "3", true},
+          std::tuple{"3", "4", false}, std::tuple{"3", "5", false}, std::tuple{"3", "0", true}}) {
+        AirCleanerState state(1, AirCleanerState::fanLevelsForType(type));
+        auto outcome = state.apply("02", level);
+        EXPECT_EQ(outcome == AirCleanerState::Outcome::Changed, taken) << type << " " << level;
+        EXPECT_EQ(fields(state)[1], taken ? level : "2") << type << " " << level;
+    }
+}
+
+TEST(AirCleanerState, TheTimerAndTheAirMoveApart) {
+    AirCleanerState state(3);
+    state.apply("01", "1");
+    state.apply("04", "0001");
+    int pm25 = state.pm25;
+    EXPECT_FALSE(state.advanceTimer(59));
+    EXPECT_EQ(state.pm25, pm25) << "the timer alone leaves the air";
+    EXPECT_TRUE(state.advanceTimer(60));
+    EXPECT_FALSE(state.advanceTimer(60)) << "it ran out once";
+    std::string before = state.statusFields();
+    for (int i = 0; i < 20; ++i) state.driftAir();
+    EXPECT_NE(state.statusFields(), before);
+    EXPECT_EQ(fields(state)[15], "0");
+}
+
 TEST(AirCleanerState, StatusRequestIsSensorZeroWithMinusOne) {
     AirCleanerState state;
     EXPECT_EQ(state.apply("00", "-1"), AirCleanerState::Outcome::StatusRequested);

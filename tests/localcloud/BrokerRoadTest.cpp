@@ -105,6 +105,79 @@ TEST_F(BrokerRoadTest, ControlReachesTheDeviceAndItsStatusReachesOnlyTheOwnersPh
     for (const auto& t : stranger.topics()) EXPECT_EQ(t.find(kDevice), std::string::npos) << t;
 }
 
+TEST_F(BrokerRoadTest, TheModelsFanLevelsATimerOnATimeScaleAndLeavingTheBrokerWithTheStateKept) {
+    // A type "3" model: three fan levels; its timer runs a minute a second.
+    std::string token =
+        peers.client().makeAccountWithDevice("13800000012", kPassword, "105B0000000000C3", "device-key-C3", "3");
+    const std::string device = "105B0000000000C3";
+    localcloudtest::DeviceOptions options;
+    options.type = "3";
+    options.timeScale = 60;
+    std::size_t handle = peers.startDevice(device, "device-key-C3", options);
+    ASSERT_TRUE(waitForOnline(token, device, true)) << peers.logs();
+    auto list = peers.client().post("/device/list", {{"token", token}});
+    EXPECT_EQ(list["result_data"][0]["devices"][0].value("type", ""), "3");
+    PhoneClient phone;
+    ASSERT_EQ(phone.connect(peers.brokerPort(), token, kPassword), 0) << peers.logs();
+    auto status = [&](std::size_t field, const std::string& value) {
+        return phone.waitForTopic([&](const std::string& t) {
+            if (t.rfind("/" + device + "/S00/1/", 0) != 0) return false;
+            auto fields = statusFields(t);
+            return fields.size() == 16 && fields[field] == value;
+        });
+    };
+    auto controlC3 = [&](const std::string& sensor, const std::string& value) {
+        return code(peers.client().post("/sensor/control", {{"token", token},
+                                                            {"device_id", device},
+                                                            {"sensor_id", sensor},
+                                                            {"sensor_type", "1"},
+                                                            {"control_data", "{\"value\":\"" + value + "\"}"}}));
+    };
+    ASSERT_EQ(controlC3("02", "3"), "0");
+    EXPECT_TRUE(status(1, "3")) << peers.logs();
+    ASSERT_EQ(controlC3("02", "4"), "0");
+    peers.waitForDeviceLog(handle, "control S02 4 refused");
+    EXPECT_NE(peers.deviceLog(handle).find("control S02 4 refused"), std::string::npos) << peers.deviceLog(handle);
+
+    // 0:01 runs out in about a second of real time: the device is off and says so.
+    ASSERT_EQ(controlC3("01", "1"), "0");
+    ASSERT_EQ(controlC3("04", "0001"), "0");
+    EXPECT_TRUE(status(2, "1"));
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(phone.waitForTopic([&](const std::string& t) {
+        auto fields = statusFields(t);
+        return t.rfind("/" + device + "/S00/1/", 0) == 0 && fields.size() == 16 && fields[0] == "0" && fields[2] == "0";
+    }));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+    EXPECT_TRUE(peers.waitForDeviceLog(handle, "timer ran out, switched off"));
+
+    // Off the broker and back: "offline", then "online" and the status as it was.
+    ASSERT_EQ(controlC3("09", "1"), "0");
+    EXPECT_TRUE(status(8, "1"));
+    peers.dropDevice(handle);
+    EXPECT_TRUE(phone.waitForTopic([&](const std::string& t) { return t == "/" + device + "/S-1/1/0"; }));
+    EXPECT_TRUE(waitForOnline(token, device, false));
+    EXPECT_EQ(controlC3("01", "1"), "20004") << "refused while it is away";
+    std::size_t before = phone.topics().size();
+    peers.returnDevice(handle);
+    EXPECT_TRUE(phone.waitForTopic([&](const std::string& t) { return t == "/" + device + "/S-1/1/1"; }));
+    EXPECT_TRUE(phone.waitForTopic([&](const std::string&) {
+        auto topics = phone.topics();
+        for (std::size_t i = before; i < topics.size(); ++i) {
+            auto fields = statusFields(topics[i]);
+            if (topics[i].rfind("/" + device + "/S00/1/", 0) == 0 && fields.size() == 16 && fields[1] == "3" &&
+                fields[8] == "1")
+                return true;
+        }
+        return false;
+    }));
+    EXPECT_TRUE(waitForOnline(token, device, true));
+    peers.dropDevice(handle);
+    peers.dropDevice(handle);  // already away: nothing
+    peers.returnDevice(handle);
+    EXPECT_TRUE(waitForOnline(token, device, true));
+}
+
 TEST_F(BrokerRoadTest, PhoneSessionOutlivesItsTokenUntilTheAccountsSessionsEnd) {
     peers.startDevice(kDevice, kDeviceKey);
     ASSERT_TRUE(waitForOnline(owner, kDevice, true)) << peers.logs();

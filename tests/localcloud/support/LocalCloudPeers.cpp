@@ -70,9 +70,13 @@ nlohmann::json CloudClient::post(const std::string& path, Params params, const s
 }
 
 std::string CloudClient::makeAccountWithDevice(const std::string& mobile, const std::string& password,
-                                               const std::string& deviceId, const std::string& deviceKey) {
-    auto reply = local(
-        "/demo", {{"mobile", mobile}, {"password", password}, {"device_id", deviceId}, {"device_key", deviceKey}});
+                                               const std::string& deviceId, const std::string& deviceKey,
+                                               const std::string& type) {
+    auto reply = local("/demo", {{"mobile", mobile},
+                                 {"password", password},
+                                 {"device_id", deviceId},
+                                 {"device_key", deviceKey},
+                                 {"type", type}});
     EXPECT_EQ(reply.value("result_code", ""), "0") << reply.dump();
     return login(mobile, password);
 }
@@ -194,6 +198,7 @@ std::size_t Peers::startDevice(const std::string& deviceId, const std::string& d
     add("broker-port", std::to_string(brokerPort_));
     addText("broker-host", options.brokerHost);
     addText("type", options.type);
+    addPort("time-scale", options.timeScale);
     add("provisioning", options.provisioning ? "1" : "0");
     add("softap-port", std::to_string(options.softApPort));
     for (const char* host : {"softap-host", "smnt-host", "length-host", "lan-host"}) addText(host, options.listenHost);
@@ -215,6 +220,10 @@ std::size_t Peers::startDevice(const std::string& deviceId, const std::string& d
     EXPECT_TRUE(waitForDeviceLog(handle, "aircleaner-sim: " + deviceId + " ready")) << logs();
     return handle;
 }
+
+void Peers::dropDevice(std::size_t handle) { ::kill(processes_.at(handle)->pid(), SIGUSR1); }
+
+void Peers::returnDevice(std::size_t handle) { ::kill(processes_.at(handle)->pid(), SIGUSR2); }
 
 std::string Peers::deviceLog(std::size_t handle) const {
     std::ifstream in(deviceLogs_.at(handle));

@@ -37,9 +37,10 @@ public:
     nlohmann::json postRaw(const std::string& fullPath, const Params& params);
     nlohmann::json local(const std::string& path, const Params& params) { return postRaw("/local" + path, params); }
 
-    // The demo account with one bound device; returns a live token.
+    // The demo account with one bound device of the model `type`; returns a live token.
     std::string makeAccountWithDevice(const std::string& mobile, const std::string& password,
-                                      const std::string& deviceId, const std::string& deviceKey);
+                                      const std::string& deviceId, const std::string& deviceKey,
+                                      const std::string& type = "1");
     std::string login(const std::string& mobile, const std::string& password);
 
 private:
@@ -63,7 +64,8 @@ struct DeviceOptions {
     int lanPort = 0;                    // 0: no LAN link listener
     std::string listenHost;             // all listeners' address; empty: 127.0.0.1, "0.0.0.0" hears broadcasts
     std::string brokerHost;             // empty: 127.0.0.1
-    std::string type;                   // empty: "1"
+    std::string type;                   // empty: "1" (five fan levels; others have three)
+    int timeScale = 0;                  // 0: real time; n: the switch-off timer runs n times as fast
     std::vector<std::string> launcher;  // put in front of the command, e.g. {"ip", "netns", "exec", name}
     std::vector<std::string> extraArgs;
 };
@@ -104,6 +106,10 @@ public:
     // bound), or fails the test.
     std::size_t startDevice(const std::string& deviceId, const std::string& deviceKey, const DeviceOptions& options);
     void stopProcess(std::size_t handle) { processes_.at(handle)->stop(); }
+    // The simulator loses its network and leaves the broker ("offline"), or comes back ("online"),
+    // its state kept.
+    void dropDevice(std::size_t handle);
+    void returnDevice(std::size_t handle);
 
     // A simulator's output so far, and waiting for a piece of it.
     std::string deviceLog(std::size_t handle) const;

@@ -1,0 +1,289 @@
+// The control road on loopback: the program launched with its own delegate against the local
+// cloud (weather "大雪-暴雪"), its broker and a simulated type "5" air cleaner whose switch-off
+// timer runs a minute a second. Signed in, the demo device is opened; on each tab a tap goes to the
+// device and the screen shows the new state only when the device's status comes back; the timer is
+// started, counts, is stopped, and runs out on the device and on the screen; the device drops off
+// the broker mid-control and comes back.
+#include <gtest/gtest.h>
+
+#include "app/Classes/DeviceList/LHDeviceListVC.h"
+#include "app/Classes/Login/LHLoginViewController.h"
+#include "app/Classes/Main/LHDeviceStatus.h"
+#include "app/Classes/Main/LHMaincontrollerVC.h"
+#include "app/Classes/Other/AppDelegate.h"
+#include "app/Classes/Other/TaBar/LHTabBarController.h"
+#include "app/Linux/Identity.h"
+#include "platform/CaptiveNetwork.h"
+#include "platform/Locale.h"
+#include "platform/Reachability.h"
+#include "platform/RunLoop.h"
+#include "platform/ui/NavigationController.h"
+#include "sdk/Tool/VLMqtt.h"
+#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/ScreenHarness.h"
+
+namespace {
+
+constexpr const char* kMobile = "13800000000";
+constexpr const char* kPassword = "demo-pass-1";
+constexpr const char* kDevice = "105B0000000000A1";
+constexpr const char* kDeviceKey = "demo-device-key";
+
+class ControlRoadTest : public testsupport::ScreenHarness {
+protected:
+    void SetUp() override {
+        ScreenHarness::SetUp();
+        platform::ProgramIdentity::set(programIdentity());
+        peers.startBroker();
+        peers.startCloud({"--test-endpoints", "1", "--weather", "大雪-暴雪", "--temperature", "-2"});
+        peers.client().makeAccountWithDevice(kMobile, kPassword, kDevice, kDeviceKey, "5");
+        localcloudtest::DeviceOptions options;
+        options.type = "5";
+        options.timeScale = 60;
+        device = peers.startDevice(kDevice, kDeviceKey, options);
+        peers.exportSdkEnvironment();
+        platform::Locale::setPreferredLanguages({"en-GB"});
+        platform::Reachability::setProvider(std::make_shared<platform::FakeReachability>());
+        platform::CaptiveNetwork::setProvider(std::make_shared<platform::FakeCaptiveNetwork>(std::string("HomeNet")));
+    }
+    void TearDown() override {
+        VLMqtt::disconnect();
+        ScreenHarness::TearDown();
+        platform::CaptiveNetwork::setProvider(nullptr);
+        platform::Reachability::setProvider(nullptr);
+    }
+
+    bool until(const std::function<bool()>& condition, double seconds = 20.0) {
+        return testsupport::pumpUntil(condition, seconds);
+    }
+    // Launches, signs in and opens the demo device: the main control screen in front.
+    void openDemoDevice() {
+        ASSERT_TRUE(launch(std::make_shared<AppDelegate>()));
+        auto login = std::dynamic_pointer_cast<LHLoginViewController>(navigationStack().at(0));
+        ASSERT_TRUE(login);
+        window()->layoutIfNeeded();
+        type(login->userNameField.lock(), kMobile);
+        type(login->passwordField.lock(), kPassword);
+        ASSERT_TRUE(tapText("Sign in"));
+        ASSERT_TRUE(until([&] { return navigationStack().size() == 2; })) << peers.logs();
+        auto list = std::dynamic_pointer_cast<LHDeviceListVC>(navigationStack().at(1));
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(until([&] { return list->deviceArr.size() == 1 && list->deviceArr[0]->online; })) << peers.logs();
+        advance(1.1);
+        ASSERT_TRUE(tapRow(list->tableView.lock(), {0, 0}));
+        main = std::dynamic_pointer_cast<LHMaincontrollerVC>(navigationStack().back());
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(until([] { return VLMqtt::isConnected(); })) << peers.logs();
+    }
+    std::shared_ptr<LHTabBarController> openTab(int tag) {
+        window()->layoutIfNeeded();
+        EXPECT_TRUE(tap(main->view()->viewWithTag(tag)));
+        auto nav = main->navigationController();
+        return std::dynamic_pointer_cast<LHTabBarController>(nav->topViewController());
+    }
+    void tapTab(const std::shared_ptr<LHTabBarController>& area, size_t index) {
+        window()->layoutIfNeeded();
+        ASSERT_TRUE(tap(area->customTabBar->subviews().at(index)));
+        advance(0.1);
+    }
+    // A message shown goes before the next tap.
+    void waitOutMessage() { advance(1.5); }
+    // The device's log line of a control it took (or refused).
+    bool deviceTook(const std::string& line) { return peers.waitForDeviceLog(device, "control " + line); }
+    // Commands the device heard, not counting status queries.
+    size_t controlLines() {
+        std::string log = peers.deviceLog(device);
+        size_t count = 0;
+        for (size_t at = log.find("control S"); at != std::string::npos; at = log.find("control S", at + 1)) {
+            if (log.compare(at, 15, "control S00 -1\n") != 0) ++count;
+        }
+        return count;
+    }
+
+    localcloudtest::Peers peers;
+    std::size_t device = 0;
+    std::shared_ptr<LHMaincontrollerVC> main;
+};
+
+TEST_F(ControlRoadTest, EachTabControlsTheDeviceAndShowsWhatItReports) {
+    openDemoDevice();
+    // The weather of the cloud's one place, in English, then in Chinese.
+    ASSERT_TRUE(until([&] { return main->tianqi.lock()->text() == "heavy-snow"; })) << peers.logs();
+    EXPECT_EQ(main->didianLabel.lock()->text(), "Shenzhen");
+    EXPECT_EQ(main->shiwenLabel.lock()->text(), "-2℃");
+    platform::Locale::setPreferredLanguages({"zh-Hans-CN"});
+    main->gettianqi();
+    ASSERT_TRUE(until([&] { return main->tianqi.lock()->text() == "大雪-暴雪"; })) << peers.logs();
+    EXPECT_EQ(main->didianLabel.lock()->text(), "深圳");
+    platform::Locale::setPreferredLanguages({"en-GB"});
+    EXPECT_TRUE(deviceTook("S00 -1"));
+    auto status = LHDeviceStatus::sharedDeviceStatus();
+    ASSERT_TRUE(until([&] { return status->s00Array.size() == 16; })) << peers.logs();
+
+    // Power: the simulator starts switched off; on, off and on again.
+    auto area = openTab(5);
+    auto power = area->powerVC;
+    auto onPicture = platform::Image::imageNamed(LHPowerVC::kOnImage);
+    auto offPicture = platform::Image::imageNamed(LHPowerVC::kOffImage);
+    ASSERT_FALSE(status->isOn);
+    EXPECT_EQ(power->powerBtn.lock()->currentBackgroundImage(), offPicture);
+    for (bool on : {true, false, true}) {
+        ASSERT_TRUE(tap(power->powerBtn.lock()));
+        // Nothing changes until the device says so.
+        EXPECT_EQ(power->powerBtn.lock()->currentBackgroundImage(), on ? offPicture : onPicture);
+        auto shows = on ? onPicture : offPicture;
+        ASSERT_TRUE(until([&] { return power->powerBtn.lock()->currentBackgroundImage() == shows; })) << peers.logs();
+        EXPECT_EQ(power->textLB.lock()->text(), on ? "Tap to switch off" : "Tap to switch on");
+        EXPECT_TRUE(deviceTook(std::string("S01 ") + (on ? "1" : "0")));
+    }
+
+    // Smart mode on: the wind tab alerts, the timer is covered.
+    tapTab(area, 3);
+    auto smart = area->smartModelVC;
+    ASSERT_TRUE(tap(smart->smartBtn.lock()));
+    ASSERT_TRUE(until([&] { return smart->smartLabel.lock()->text() == "Tap to turn smart mode off"; }))
+        << peers.logs();
+    EXPECT_EQ(smart->PM25LB.lock()->text()->rfind("PM2.5   ", 0), 0u);
+    tapTab(area, 2);
+    size_t before = controlLines();
+    ASSERT_TRUE(tap(area->windSpeedVC->speedBtn.lock()));
+    ASSERT_TRUE(alert());
+    EXPECT_EQ(alert()->message, "Not available in smart mode");
+    ASSERT_TRUE(tapAlertButton("OK"));
+    tapTab(area, 1);
+    EXPECT_FALSE(area->timingVC->clearView->isHidden());
+    EXPECT_FALSE(area->timingVC->startBtn.lock()->isEnabled());
+    // Smart mode off again.
+    tapTab(area, 3);
+    ASSERT_TRUE(tap(smart->smartBtn.lock()));
+    ASSERT_TRUE(until([&] { return smart->smartLabel.lock()->text() == "Tap to turn smart mode on"; })) << peers.logs();
+    EXPECT_EQ(controlLines(), before + 1) << "the alert sent nothing";
+
+    // Fan: the next of three levels, then sleep by a long press.
+    tapTab(area, 2);
+    auto wind = area->windSpeedVC;
+    ASSERT_EQ(wind->fanLevel, 2);
+    ASSERT_TRUE(tap(wind->speedBtn.lock()));
+    ASSERT_TRUE(until([&] { return wind->fanLevel == 3; })) << peers.logs();
+    EXPECT_EQ(wind->speedBtn.lock()->currentBackgroundImage(), platform::Image::imageNamed("三级"));
+    ASSERT_TRUE(tap(wind->speedBtn.lock()));
+    ASSERT_TRUE(until([&] { return wind->fanLevel == 1; })) << "type 5 has three levels: 3 -> 1";
+    longPress(wind->speedBtn.lock(), 2.5);
+    ASSERT_TRUE(until([&] { return wind->fanLevel == 0; })) << peers.logs();
+    EXPECT_EQ(wind->sleepTipsLabel.lock()->text(), "Sleep mode");
+    EXPECT_TRUE(status->isSleepMode);
+    ASSERT_TRUE(tap(wind->speedBtn.lock()));
+    ASSERT_TRUE(until([&] { return wind->fanLevel == 0; }));
+    longPress(wind->speedBtn.lock(), 1.0);  // a tap at sleep: nothing
+    platform::RunLoop::runFor(0.5);
+    EXPECT_EQ(wind->fanLevel, 0);
+
+    // Each function of a type "5" model, on and off.
+    tapTab(area, 0);
+    auto functions = area->funcionVC;
+    for (long tag = 1; tag <= 4; ++tag) {
+        auto button = functions->buttonForTag(tag);
+        ASSERT_FALSE(button->isHidden()) << tag;
+        ASSERT_TRUE(tap(button)) << tag;
+        ASSERT_TRUE(until([&] { return button->isSelected(); })) << tag << peers.logs();
+        ASSERT_TRUE(tap(button)) << tag;
+        ASSERT_TRUE(until([&] { return !button->isSelected(); })) << tag << peers.logs();
+    }
+    EXPECT_TRUE(functions->jingdianBtn.lock()->isHidden());
+
+    // The device drops off the broker: said at once, the power tab shows it, nothing goes out.
+    tapTab(area, 4);
+    peers.dropDevice(device);
+    ASSERT_TRUE(until([&] { return !status->isOnlind; })) << peers.logs();
+    EXPECT_EQ(hudMessage(), "The device is offline");
+    EXPECT_EQ(power->powerBtn.lock()->currentBackgroundImage(), offPicture);
+    waitOutMessage();
+    before = controlLines();
+    for (size_t tab : {4u, 0u, 2u}) {
+        tapTab(area, tab);
+        if (tab == 4) tap(power->powerBtn.lock());
+        if (tab == 0) tap(functions->liziImage.lock());
+        if (tab == 2) tap(wind->speedBtn.lock());
+        EXPECT_EQ(hudMessage(), "The device is offline") << tab;
+        waitOutMessage();
+    }
+    platform::RunLoop::runFor(0.5);
+    EXPECT_EQ(controlLines(), before);
+    // Back: said, and the power tab works again.
+    tapTab(area, 4);
+    peers.returnDevice(device);
+    ASSERT_TRUE(until([&] { return status->isOnlind; })) << peers.logs();
+    EXPECT_EQ(hudMessage(), "The device is online");
+    EXPECT_EQ(power->powerBtn.lock()->currentBackgroundImage(), onPicture);
+    waitOutMessage();
+    ASSERT_TRUE(tap(power->powerBtn.lock()));
+    ASSERT_TRUE(until([&] { return power->powerBtn.lock()->currentBackgroundImage() == offPicture; })) << peers.logs();
+}
+
+TEST_F(ControlRoadTest, TheTimerStartsCountsStopsAndRunsOutOnTheDeviceAndOnTheScreen) {
+    openDemoDevice();
+    auto area = openTab(2);
+    auto timer = area->timingVC;
+    auto label = timer->countDownlabel.lock();
+    auto picker = timer->pickerView.lock();
+    auto status = LHDeviceStatus::sharedDeviceStatus();
+    ASSERT_TRUE(until([&] { return status->s00Array.size() == 16; })) << peers.logs();
+    // Off (as the simulator starts) the timer refuses.
+    ASSERT_TRUE(turnPicker(picker, 1, 30));
+    ASSERT_TRUE(tap(timer->startBtn.lock()));
+    EXPECT_EQ(hudMessage(), "The device is switched off");
+    advance(1.5);
+    tapTab(area, 4);
+    ASSERT_TRUE(tap(area->powerVC->powerBtn.lock()));
+    ASSERT_TRUE(until([&] { return status->isOn; })) << peers.logs();
+    tapTab(area, 1);
+
+    // Start 0:30 (30 minutes): the device runs it, the screen counts it down.
+    ASSERT_TRUE(turnPicker(picker, 1, 30));
+    ASSERT_TRUE(tap(timer->startBtn.lock()));
+    ASSERT_TRUE(until([&] { return timer->havecountDown; })) << peers.logs();
+    EXPECT_TRUE(deviceTook("S04 0030"));
+    EXPECT_TRUE(label->counting());
+    EXPECT_EQ(picker->selectedRowInComponent(1), 30);
+    double left = label->countDownTime();
+    EXPECT_GT(left, 0);
+    EXPECT_LE(left, 1800);
+    advance(1);
+    EXPECT_LT(label->countDownTime() - label->elapsed(), left);
+    // Stop.
+    ASSERT_TRUE(tap(timer->pauseBtn.lock()));
+    ASSERT_TRUE(until([&] { return !timer->havecountDown; })) << peers.logs();
+    EXPECT_TRUE(deviceTook("S04 0000"));
+    // The count is cleared; the label ends it at its next tick, with nothing to switch off.
+    EXPECT_EQ(label->text(), "00:00:00");
+    advance(1);
+    EXPECT_FALSE(label->counting());
+
+    // 0:01 on the device, which runs it out in about a second: it is off, the screen idle.
+    ASSERT_TRUE(turnPicker(picker, 1, 1));
+    ASSERT_TRUE(tap(timer->startBtn.lock()));
+    ASSERT_TRUE(until([&] { return timer->havecountDown; })) << peers.logs();
+    ASSERT_TRUE(until([&] { return !status->isOn; })) << peers.logs();
+    EXPECT_TRUE(peers.waitForDeviceLog(device, "timer ran out, switched off"));
+    EXPECT_FALSE(timer->havecountDown);
+    advance(1);
+    EXPECT_FALSE(label->counting());
+    EXPECT_EQ(peers.deviceLog(device).find("control S01 0"), std::string::npos) << "the device did it alone";
+
+    // On again, 0:05 (five device minutes, five real seconds): the screen's own count (virtual time)
+    // ends first and switches the device off itself.
+    tapTab(area, 4);
+    ASSERT_TRUE(tap(area->powerVC->powerBtn.lock()));
+    ASSERT_TRUE(until([&] { return status->isOn; })) << peers.logs();
+    tapTab(area, 1);
+    ASSERT_TRUE(turnPicker(picker, 1, 5));
+    ASSERT_TRUE(tap(timer->startBtn.lock()));
+    ASSERT_TRUE(until([&] { return timer->havecountDown; })) << peers.logs();
+    advance(label->countDownTime() + 1);
+    ASSERT_TRUE(until([&] { return !status->isOn; })) << peers.logs();
+    EXPECT_TRUE(deviceTook("S01 0"));
+    std::string log = peers.deviceLog(device);
+    EXPECT_EQ(log.find("timer ran out"), log.rfind("timer ran out")) << "only the first run ran out on the device";
+}
+
+}  // namespace
