@@ -27,6 +27,9 @@ BrokerLink::BrokerLink(Settings settings, ConnectHandler onConnect, MessageHandl
     }
     // The loop runs on this link's thread while others publish.
     mosquitto_threaded_set(client_, true);
+    // Small packets go out at once: a status published right after a PUBACK would otherwise wait
+    // for the broker's delayed acknowledgement (about 40 ms on Linux) before it leaves.
+    mosquitto_int_option(client_, MOSQ_OPT_TCP_NODELAY, 1);
     mosquitto_username_pw_set(client_, settings_.username.c_str(), settings_.password.c_str());
     if (settings_.will) {
         const auto& [topic, payload] = *settings_.will;
@@ -60,6 +63,8 @@ void BrokerLink::stop(const std::optional<std::pair<std::string, std::string>>& 
     wake_.notify_all();
     thread_.join();
 }
+
+int BrokerLink::socket() const { return mosquitto_socket(client_); }
 
 bool BrokerLink::publish(const std::string& topic, const std::string& payload, int qos) {
     if (!connected_) return false;

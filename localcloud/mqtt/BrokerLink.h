@@ -42,6 +42,8 @@ public:
     void stop(const std::optional<std::pair<std::string, std::string>>& lastWords = std::nullopt);
 
     bool connected() const { return connected_; }
+    // The link's socket while connected (-1 otherwise).
+    int socket() const;
     // From any thread. False when the link is down or the library refuses.
     bool publish(const std::string& topic, const std::string& payload, int qos);
     bool subscribe(const std::string& pattern, int qos);

@@ -1,0 +1,222 @@
+// The control road, timed with the real clock: a tap on the power tab's button until the tab shows
+// the device's new state, through the whole road on loopback (the SDK signs and posts the control
+// over HTTPS to the local cloud, which publishes it to mosquitto with the cloud's plug-in; the
+// simulated air cleaner applies it and publishes its status; the broker delivers it to the SDK's
+// push channel, whose handler on the main queue redraws the tab). Beside it, in the same run, the
+// bare broker round trip: a publish to a plain mosquitto, an echo client that publishes it again,
+// and a client whose handler runs on the main queue (two broker hops, as the road's device has).
+//
+//   control_road_benchmark [--taps 200] [--round-trips 2000]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/Classes/Main/LHDeviceStatus.h"
+#include "app/Classes/Main/LHMaincontrollerVC.h"
+#include "app/Classes/Other/LHNavigationController.h"
+#include "app/Classes/Other/TaBar/LHTabBarController.h"
+#include "app/Linux/Identity.h"
+#include "localcloud/common/Options.h"
+#include "platform/Bundle.h"
+#include "platform/Locale.h"
+#include "platform/Paths.h"
+#include "platform/Queue.h"
+#include "platform/Reachability.h"
+#include "platform/RunLoop.h"
+#include "platform/ui/Window.h"
+#include "sdk/API/VLAPI.h"
+#include "sdk/Config/VLAPIManager.h"
+#include "sdk/MQTTKit/MQTTClient.h"
+#include "sdk/Tool/VLMqtt.h"
+#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/TestBroker.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr const char* kMobile = "13800000080";
+constexpr const char* kPassword = "bench-pass-8";
+constexpr const char* kDevice = "105B0000000000A8";
+constexpr const char* kDeviceKey = "device-key-A8";
+
+double millisecondsSince(SteadyClock::time_point start) {
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+}
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5))];
+}
+
+void report(const char* name, const std::vector<double>& ms) {
+    std::printf("%-58s n=%zu  median %.3f ms  p99 %.3f ms\n", name, ms.size(), percentile(ms, 0.5),
+                percentile(ms, 0.99));
+}
+
+// Publish -> mosquitto -> echo client -> mosquitto -> a handler on the main queue, one at a time.
+std::vector<double> bareRoundTrips(int count) {
+    testsupport::TestBroker broker{{}, false};
+    auto sender = std::make_shared<MQTTClient>("bench-sender");
+    auto echo = std::make_shared<MQTTClient>("bench-echo");
+    auto receiver = std::make_shared<MQTTClient>("bench-receiver");
+    for (auto& c : {sender, echo, receiver}) {
+        c->setPort(uint16_t(broker.port()));
+        c->connectToHost(broker.host(), nullptr);
+    }
+    // The echo answers on its own queue, as the device answers from its own process.
+    std::weak_ptr<MQTTClient> weakEcho = echo;
+    echo->setMessageHandler([weakEcho](const std::shared_ptr<MQTTMessage>& message) {
+        if (auto e = weakEcho.lock()) e->publishData(message->payload, "/bench/S00/1/back", 0, false, nullptr);
+    });
+    std::size_t received = 0;  // main queue only
+    receiver->setMessageHandler(
+        [&](const std::shared_ptr<MQTTMessage>&) { platform::Queue::main()->async([&] { ++received; }); });
+    platform::RunLoop::runUntil([&] { return sender->connected() && echo->connected() && receiver->connected(); }, 10);
+    int subscribed = 0;
+    echo->subscribe("/bench/S00/1/ping", 0, [&](std::vector<int>) { ++subscribed; });
+    receiver->subscribe("/bench/S00/1/back", 0, [&](std::vector<int>) { ++subscribed; });
+    platform::RunLoop::runUntil([&] { return subscribed == 2; }, 10);
+
+    std::vector<double> ms;
+    std::vector<uint8_t> payload(64, 'x');
+    for (int i = 0; i < count; ++i) {
+        std::size_t before = received;
+        auto start = SteadyClock::now();
+        sender->publishData(payload, "/bench/S00/1/ping", 0, false, nullptr);
+        if (!platform::RunLoop::runUntil([&] { return received > before; }, 5.0)) {
+            std::fprintf(stderr, "a round trip did not come back\n");
+            break;
+        }
+        ms.push_back(millisecondsSince(start));
+    }
+    for (auto& c : {sender, echo, receiver}) c->disconnectWithCompletionHandler(nullptr);
+    platform::RunLoop::runFor(0.2);
+    return ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    localcloud::Options options("control_road_benchmark", {
+                                                              {"taps", "", "200", "power taps through the whole road"},
+                                                              {"round-trips", "", "2000", "bare broker round trips"},
+                                                          });
+    try {
+        if (!options.parse(argc, argv)) return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n%s", e.what(), options.usage().c_str());
+        return 2;
+    }
+
+    testsupport::TempDir dataRoot("control-road-data");
+    platform::ProgramIdentity::set(programIdentity());
+    platform::Paths::setDataRoot(dataRoot.path());
+    platform::Bundle::setMainBundlePath(testsupport::sourceDir() + "/app/Resources");
+    platform::Locale::setPreferredLanguages({"en-US"});
+    platform::Reachability::setProvider(std::make_shared<platform::FakeReachability>());
+
+    localcloudtest::Peers peers;
+    // No drifting reports during the run: every status the tab hears answers a tap.
+    peers.startRoad(kMobile, kPassword, kDevice, kDeviceKey, {"--report-interval", "3600"});
+    auto manager = VLAPIManager::shareAPIManager();
+    manager->setDebugKey(localcloudtest::kAppKey);
+    manager->setDebugSecret(localcloudtest::kAppSecret);
+    manager->setCompanyID("105B");
+    bool signedIn = false;
+    VLAPI::userLoginWithAccount(
+        std::string(kMobile), std::string(kPassword), std::string("86"), [&] { signedIn = true; }, nullptr);
+    if (!platform::RunLoop::runUntil([&] { return signedIn; }, 20.0)) {
+        std::fprintf(stderr, "sign-in failed\n%s", peers.logs().c_str());
+        return 1;
+    }
+    VLMqtt::connect();
+    if (!platform::RunLoop::runUntil([] { return VLMqtt::isConnected(); }, 20.0)) {
+        std::fprintf(stderr, "the push channel did not connect\n%s", peers.logs().c_str());
+        return 1;
+    }
+
+    // The device opened as the list opens it, the power tab in front as a person gets there.
+    auto status = LHDeviceStatus::sharedDeviceStatus();
+    status->deviceID = kDevice;
+    status->typeID = "1";
+    status->isOnlind = true;
+    auto window = std::make_shared<platform::Window>();
+    window->makeKeyAndVisible();
+    auto navigation = std::make_shared<LHNavigationController>(std::make_shared<platform::ViewController>());
+    window->setRootViewController(navigation);
+    auto main = std::make_shared<LHMaincontrollerVC>();
+    main->deviceID = kDevice;
+    main->type = "1";
+    navigation->pushViewController(main, false);
+    main->showtabBarWithtag(5);
+    auto power = main->tabBarcon->powerVC;
+    window->layoutIfNeeded();
+    // The main screen's status query has been answered.
+    platform::RunLoop::runUntil([&] { return status->s00Array.size() == 16; }, 20.0);
+    platform::RunLoop::runFor(0.5);
+
+    // The cloud's answer to each control, to tell the road's parts apart.
+    SteadyClock::time_point replied;
+    VLAPI::setSuccessHanlder([&](const std::shared_ptr<VLResult>&) { replied = SteadyClock::now(); });
+
+    const int taps = std::max(1, options.getInt("taps"));
+    std::vector<double> road, reply, afterReply;
+    for (int i = 0; i < taps; ++i) {
+        auto button = power->powerBtn.lock();
+        auto before = button->currentBackgroundImage();
+        auto bounds = button->bounds();
+        auto centre = button->convertPointToView({bounds.midX(), bounds.midY()}, nullptr);
+        auto start = SteadyClock::now();
+        replied = {};
+        window->tap(centre);
+        if (!platform::RunLoop::runUntil([&] { return button->currentBackgroundImage() != before; }, 10.0)) {
+            std::fprintf(stderr, "tap %d: the tab did not change\n%s", i, peers.logs().c_str());
+            return 1;
+        }
+        auto shown = SteadyClock::now();
+        road.push_back(std::chrono::duration<double, std::milli>(shown - start).count());
+        if (replied != SteadyClock::time_point{}) {
+            reply.push_back(std::chrono::duration<double, std::milli>(replied - start).count());
+            afterReply.push_back(std::chrono::duration<double, std::milli>(shown - replied).count());
+        }
+    }
+    // The last reply may come after the picture; let it land before the next part.
+    platform::RunLoop::runFor(0.3);
+
+    // The cloud's part alone: the same control, signed and posted by a plain HTTPS client on a new
+    // TLS connection each time, as the SDK posts each request on a new session.
+    std::string token = peers.client().login(kMobile, kPassword);
+    std::vector<double> cloud;
+    for (int i = 0; i < taps; ++i) {
+        auto start = SteadyClock::now();
+        auto answer =
+            peers.client().post("/sensor/control", {{"token", token},
+                                                    {"device_id", kDevice},
+                                                    {"sensor_id", "01"},
+                                                    {"sensor_type", "1"},
+                                                    {"control_data", i % 2 ? R"({"value":"1"})" : R"({"value":"0"})"}});
+        if (answer.value("result_code", "") != "0") {
+            std::fprintf(stderr, "the cloud refused a control: %s\n", answer.dump().c_str());
+            return 1;
+        }
+        cloud.push_back(millisecondsSince(start));
+    }
+    platform::RunLoop::runFor(0.3);
+
+    auto bare = bareRoundTrips(std::max(1, options.getInt("round-trips")));
+    report("control road: tap -> power tab shows the new state", road);
+    report("  of which tap -> the cloud's reply to the control", reply);
+    report("  and the cloud's reply -> the new state shown", afterReply);
+    report("a control posted to the cloud on a new TLS connection", cloud);
+    report("bare broker round trip (two hops) -> main-queue handler", bare);
+    std::printf("road / bare: median %.1f, p99 %.1f\n", percentile(road, 0.5) / percentile(bare, 0.5),
+                percentile(road, 0.99) / percentile(bare, 0.99));
+    VLMqtt::disconnect();
+    platform::RunLoop::runFor(0.2);
+    window->setRootViewController(nullptr);
+    return 0;
+}
