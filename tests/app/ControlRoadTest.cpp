@@ -244,6 +244,10 @@ TEST_F(ControlRoadTest, TheTimerStartsCountsStopsAndRunsOutOnTheDeviceAndOnTheSc
     ASSERT_TRUE(until([&] { return timer->havecountDown; })) << peers.logs();
     EXPECT_TRUE(deviceTook("S04 0030"));
     EXPECT_TRUE(label->counting());
+    // The application's own countdown heard "countdown".
+    auto delegate = AppDelegate::globalDelegate();
+    ASSERT_TRUE(delegate && delegate->timer);
+    EXPECT_TRUE(delegate->timer->isValid());
     EXPECT_EQ(picker->selectedRowInComponent(1), 30);
     double left = label->countDownTime();
     EXPECT_GT(left, 0);
@@ -254,6 +258,7 @@ TEST_F(ControlRoadTest, TheTimerStartsCountsStopsAndRunsOutOnTheDeviceAndOnTheSc
     ASSERT_TRUE(tap(timer->pauseBtn.lock()));
     ASSERT_TRUE(until([&] { return !timer->havecountDown; })) << peers.logs();
     EXPECT_TRUE(deviceTook("S04 0000"));
+    EXPECT_FALSE(delegate->timer) << "and \"pause\"";
     // The count is cleared; the label ends it at its next tick, with nothing to switch off.
     EXPECT_EQ(label->text(), "00:00:00");
     advance(1);
