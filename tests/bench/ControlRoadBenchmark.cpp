@@ -3,8 +3,9 @@
 // over HTTPS to the local cloud, which publishes it to mosquitto with the cloud's plug-in; the
 // simulated air cleaner applies it and publishes its status; the broker delivers it to the SDK's
 // push channel, whose handler on the main queue redraws the tab). Beside it, in the same run, the
-// bare broker round trip: a publish to a plain mosquitto, an echo client that publishes it again,
-// and a client whose handler runs on the main queue (two broker hops, as the road's device has).
+// bare broker round trip, measured by turns with the taps: a publish to a plain mosquitto, an echo
+// client that publishes it again, and a client whose handler runs on the main queue (two broker
+// hops, as the road's device has).
 //
 //   control_road_benchmark [--taps 200] [--round-trips 2000]
 #include <algorithm>
@@ -58,45 +59,50 @@ void report(const char* name, const std::vector<double>& ms) {
 }
 
 // Publish -> mosquitto -> echo client -> mosquitto -> a handler on the main queue, one at a time.
-std::vector<double> bareRoundTrips(int count) {
-    testsupport::TestBroker broker{{}, false};
-    auto sender = std::make_shared<MQTTClient>("bench-sender");
-    auto echo = std::make_shared<MQTTClient>("bench-echo");
-    auto receiver = std::make_shared<MQTTClient>("bench-receiver");
-    for (auto& c : {sender, echo, receiver}) {
-        c->setPort(uint16_t(broker.port()));
-        c->connectToHost(broker.host(), nullptr);
-    }
-    // The echo answers on its own queue, as the device answers from its own process.
-    std::weak_ptr<MQTTClient> weakEcho = echo;
-    echo->setMessageHandler([weakEcho](const std::shared_ptr<MQTTMessage>& message) {
-        if (auto e = weakEcho.lock()) e->publishData(message->payload, "/bench/S00/1/back", 0, false, nullptr);
-    });
-    std::size_t received = 0;  // main queue only
-    receiver->setMessageHandler(
-        [&](const std::shared_ptr<MQTTMessage>&) { platform::Queue::main()->async([&] { ++received; }); });
-    platform::RunLoop::runUntil([&] { return sender->connected() && echo->connected() && receiver->connected(); }, 10);
-    int subscribed = 0;
-    echo->subscribe("/bench/S00/1/ping", 0, [&](std::vector<int>) { ++subscribed; });
-    receiver->subscribe("/bench/S00/1/back", 0, [&](std::vector<int>) { ++subscribed; });
-    platform::RunLoop::runUntil([&] { return subscribed == 2; }, 10);
-
-    std::vector<double> ms;
-    std::vector<uint8_t> payload(64, 'x');
-    for (int i = 0; i < count; ++i) {
-        std::size_t before = received;
-        auto start = SteadyClock::now();
-        sender->publishData(payload, "/bench/S00/1/ping", 0, false, nullptr);
-        if (!platform::RunLoop::runUntil([&] { return received > before; }, 5.0)) {
-            std::fprintf(stderr, "a round trip did not come back\n");
-            break;
+class BareRoundTrip {
+public:
+    BareRoundTrip() {
+        for (auto& c : {sender_, echo_, receiver_}) {
+            c->setPort(uint16_t(broker_.port()));
+            c->connectToHost(broker_.host(), nullptr);
         }
-        ms.push_back(millisecondsSince(start));
+        // The echo answers on its own queue, as the device answers from its own process.
+        std::weak_ptr<MQTTClient> weakEcho = echo_;
+        echo_->setMessageHandler([weakEcho](const std::shared_ptr<MQTTMessage>& message) {
+            if (auto e = weakEcho.lock()) e->publishData(message->payload, kBack, 0, false, nullptr);
+        });
+        receiver_->setMessageHandler([this](const std::shared_ptr<MQTTMessage>&) {
+            platform::Queue::main()->async([this] { ++received_; });
+        });
+        platform::RunLoop::runUntil(
+            [&] { return sender_->connected() && echo_->connected() && receiver_->connected(); }, 10);
+        int subscribed = 0;
+        echo_->subscribe(kPing, 0, [&](std::vector<int>) { ++subscribed; });
+        receiver_->subscribe(kBack, 0, [&](std::vector<int>) { ++subscribed; });
+        platform::RunLoop::runUntil([&] { return subscribed == 2; }, 10);
     }
-    for (auto& c : {sender, echo, receiver}) c->disconnectWithCompletionHandler(nullptr);
-    platform::RunLoop::runFor(0.2);
-    return ms;
-}
+    ~BareRoundTrip() {
+        for (auto& c : {sender_, echo_, receiver_}) c->disconnectWithCompletionHandler(nullptr);
+        platform::RunLoop::runFor(0.2);
+    }
+    // Milliseconds, or a negative number when it did not come back.
+    double once() {
+        std::size_t before = received_;
+        auto start = SteadyClock::now();
+        sender_->publishData(std::vector<uint8_t>(64, 'x'), kPing, 0, false, nullptr);
+        if (!platform::RunLoop::runUntil([&] { return received_ > before; }, 5.0)) return -1;
+        return millisecondsSince(start);
+    }
+
+private:
+    static constexpr const char* kPing = "/bench/S00/1/ping";
+    static constexpr const char* kBack = "/bench/S00/1/back";
+    testsupport::TestBroker broker_{{}, false};
+    std::shared_ptr<MQTTClient> sender_ = std::make_shared<MQTTClient>("bench-sender");
+    std::shared_ptr<MQTTClient> echo_ = std::make_shared<MQTTClient>("bench-echo");
+    std::shared_ptr<MQTTClient> receiver_ = std::make_shared<MQTTClient>("bench-receiver");
+    std::size_t received_ = 0;  // main queue only
+};
 
 }  // namespace
 
@@ -163,9 +169,20 @@ int main(int argc, char** argv) {
     SteadyClock::time_point replied;
     VLAPI::setSuccessHanlder([&](const std::shared_ptr<VLResult>&) { replied = SteadyClock::now(); });
 
+    // The two are measured by turns, so that both meet the machine in the same state.
+    BareRoundTrip bareRoad;
     const int taps = std::max(1, options.getInt("taps"));
-    std::vector<double> road, reply, afterReply;
+    const int roundTripsPerTap = std::max(1, options.getInt("round-trips") / taps);
+    std::vector<double> road, reply, afterReply, bare;
     for (int i = 0; i < taps; ++i) {
+        for (int j = 0; j < roundTripsPerTap; ++j) {
+            double ms = bareRoad.once();
+            if (ms < 0) {
+                std::fprintf(stderr, "a round trip did not come back\n");
+                return 1;
+            }
+            bare.push_back(ms);
+        }
         auto button = power->powerBtn.lock();
         auto before = button->currentBackgroundImage();
         auto bounds = button->bounds();
@@ -207,7 +224,6 @@ int main(int argc, char** argv) {
     }
     platform::RunLoop::runFor(0.3);
 
-    auto bare = bareRoundTrips(std::max(1, options.getInt("round-trips")));
     report("control road: tap -> power tab shows the new state", road);
     report("  of which tap -> the cloud's reply to the control", reply);
     report("  and the cloud's reply -> the new state shown", afterReply);
