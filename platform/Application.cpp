@@ -1,10 +1,12 @@
 #include "platform/Application.h"
 
+#include <atomic>
 #include <csignal>
 
 #include "platform/NotificationCenter.h"
 #include "platform/Queue.h"
 #include "platform/RunLoop.h"
+#include "platform/Shutdown.h"
 
 namespace platform {
 
@@ -67,9 +69,13 @@ void Application::addWindow(const std::shared_ptr<Window>& window) {
 void Application::setKeyWindow(const std::shared_ptr<Window>& window) { keyWindow_ = window; }
 
 namespace {
-volatile std::sig_atomic_t pendingSignal = 0;
-// Only records the signal: the run loop below looks at it between tasks.
-extern "C" void onSignal(int sig) { pendingSignal = sig; }
+std::atomic<int> pendingSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "read and written from a signal handler");
+// Only records the signal and wakes the run loop, which looks at it between tasks.
+extern "C" void onSignal(int sig) {
+    pendingSignal = sig;
+    RunLoop::wake();
+}
 }  // namespace
 
 int ApplicationMain(int, char**, std::shared_ptr<ApplicationDelegate> delegate) {
@@ -81,15 +87,17 @@ int ApplicationMain(int, char**, std::shared_ptr<ApplicationDelegate> delegate) 
     for (int sig : {SIGINT, SIGTERM, SIGCONT}) ::sigaction(sig, &sa, nullptr);
     Queue::main()->async([app] { app->finishLaunching(); });
     for (;;) {
-        while (pendingSignal == 0) RunLoop::runUntil([] { return pendingSignal != 0; }, 3600);
-        int sig = pendingSignal;
-        pendingSignal = 0;
+        // Sleeps until work is posted or a signal arrives.
+        while (pendingSignal == 0) RunLoop::runOnce(-1);
+        int sig = pendingSignal.exchange(0);
         if (sig == SIGCONT) {
             // Back from a stop (Ctrl-Z, fg): the phone's return to the foreground.
             app->enterForeground();
             continue;
         }
         app->terminate();
+        // What runs on other threads ends before main() returns and the exit handlers begin.
+        Shutdown::run();
         return 0;
     }
 }

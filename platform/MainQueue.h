@@ -1,6 +1,6 @@
 #pragma once
-// The main queue's work list, run by the main run loop on the main thread.
-#include <condition_variable>
+// The main queue's work list, run by the main run loop on the main thread. A waiting run loop
+// sleeps on a descriptor that posting makes readable, so it wakes for work and for nothing else.
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -16,21 +16,32 @@ public:
     void async(Task task) override;
     bool isCurrent() const override { return isMainThread(); }
 
-    // Takes the next task, waiting at most `waitSeconds` of real time for one (0: no wait).
+    // Takes the next task, waiting at most `waitSeconds` of real time for one (0: no wait; below 0:
+    // no limit). None when the wait ended without work (time up, a stop or a wake-up).
     std::optional<Task> take(double waitSeconds);
-    void wakeUp();
+    // Sleeps until work is posted, a stop or a wake-up, or `waitSeconds` pass (below 0: no limit).
+    void wait(double waitSeconds);
+    // Ends a wait; async-signal-safe.
+    static void wakeUp();
+    // Makes the descriptor unreadable until the next post or wake-up.
+    void clearWake();
+    // Readable while posted work (or a wake-up) is waiting.
+    int descriptor() const { return fd_; }
     bool stopRequested();
     void requestStop();
     void clearStop();
 
-    MainQueue() : Queue(Kind::Main, "com.apple.main-thread") {}
+    MainQueue();
+    ~MainQueue() override;
 
 private:
+    std::optional<Task> pop();
+
     // Guards tasks_ and stop_: other threads post to the main queue.
     std::mutex mutex_;
-    std::condition_variable ready_;
     std::deque<Task> tasks_;
     bool stop_ = false;
+    int fd_ = -1;  // eventfd: written at each post, stop and wake-up; read when a wait ends
 };
 
 void runAsCurrent(const std::shared_ptr<Queue>& queue, const Task& task);

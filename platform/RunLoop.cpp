@@ -17,6 +17,9 @@ double realSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// How often runUntil looks at a condition that no posted work announces.
+constexpr double kConditionLookSeconds = 0.05;
+
 }  // namespace
 
 void RunLoop::run() {
@@ -24,12 +27,28 @@ void RunLoop::run() {
     auto q = MainQueue::shared();
     q->clearStop();
     while (!q->stopRequested()) {
-        if (auto task = q->take(0.5)) runAsCurrent(q, *task);
+        if (auto task = q->take(-1)) runAsCurrent(q, *task);
     }
     q->clearStop();
 }
 
 void RunLoop::stop() { MainQueue::shared()->requestStop(); }
+
+bool RunLoop::runOnce(double timeoutSeconds) {
+    requireMain();
+    auto q = MainQueue::shared();
+    auto task = q->take(timeoutSeconds);
+    if (!task) return false;
+    runAsCurrent(q, *task);
+    return true;
+}
+
+void RunLoop::wake() { MainQueue::wakeUp(); }
+
+int RunLoop::wakeDescriptor() {
+    requireMain();
+    return MainQueue::shared()->descriptor();
+}
 
 bool RunLoop::runUntil(const std::function<bool()>& condition, double timeoutSeconds) {
     requireMain();
@@ -39,7 +58,7 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, double timeoutSec
         if (condition()) return true;
         double left = deadline - realSeconds();
         if (left <= 0) return condition();
-        if (auto task = q->take(std::min(left, 0.05))) runAsCurrent(q, *task);
+        if (auto task = q->take(std::min(left, kConditionLookSeconds))) runAsCurrent(q, *task);
     }
 }
 
@@ -50,6 +69,8 @@ void RunLoop::runFor(double seconds) {
 int RunLoop::drain() {
     requireMain();
     auto q = MainQueue::shared();
+    // Cleared first: work posted from here on makes the descriptor readable again.
+    q->clearWake();
     int n = 0;
     while (auto task = q->take(0)) {
         runAsCurrent(q, *task);

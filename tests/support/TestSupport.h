@@ -88,4 +88,26 @@ private:
 // Waits until something accepts TCP connections on 127.0.0.1:port.
 bool waitForPort(int port, double seconds = 10.0);
 
+// How many times the threads of process `pid` (0: this one) have gone to sleep so far: the count
+// of voluntary context switches. Its growth over an idle stretch is how often the process wakes.
+long sleepsSoFar(int pid = 0);
+// The same for one thread of this process, by its kernel thread id (gettid()).
+long threadSleepsSoFar(int tid);
+
+// Counts the opens of one file (inotify) while it lives. The kernel merges identical events that
+// were not read yet, so a caller that counts several opens looks after each one.
+class FileOpenCounter {
+public:
+    explicit FileOpenCounter(const std::string& path);
+    ~FileOpenCounter();
+    FileOpenCounter(const FileOpenCounter&) = delete;
+    FileOpenCounter& operator=(const FileOpenCounter&) = delete;
+    // Opens seen up to now.
+    int opens();
+
+private:
+    int fd_ = -1;
+    int opens_ = 0;
+};
+
 }  // namespace testsupport
