@@ -1,9 +1,5 @@
 // Signed requests against a loopback HTTPS server: what arrives, and which callbacks run in which
 // order for each kind of outcome.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -15,6 +11,7 @@
 #include "sdk/API/VLTokenRefresher.h"
 #include "sdk/Config/VLServerSettings.h"
 #include "tests/support/SdkServerTest.h"
+#include "tests/support/SilentPeer.h"
 
 namespace {
 
@@ -177,21 +174,11 @@ TEST_F(PipelineTest, TransportFailuresCarryPlatformCodes) {
 // A peer that takes the connection and then says nothing: the request ends at the configured
 // time-out with the platform's time-out code.
 TEST_F(PipelineTest, SilentServerEndsInATimeOut) {
-    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-
+    testsupport::SilentPeer silent;
     ::setenv("VELMORA_REQUEST_TIMEOUT", "1", 1);
-    post("https://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/v2.0/x");
+    post("https://127.0.0.1:" + std::to_string(silent.port()) + "/v2.0/x");
     EXPECT_TRUE(testsupport::pumpUntil([&] { return done; }, 10));
     ::unsetenv("VELMORA_REQUEST_TIMEOUT");
-    ::close(listener);
     EXPECT_EQ(calls, (std::vector<std::string>{"global failure -1001", "failure -1001"}));
 }
 
