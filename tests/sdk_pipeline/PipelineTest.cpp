@@ -10,6 +10,7 @@
 #include "sdk/API/VLIOTTool.h"
 #include "sdk/API/VLTokenRefresher.h"
 #include "sdk/Config/VLServerSettings.h"
+#include "sdk/Model/VLJSONValue.h"
 #include "tests/support/SdkServerTest.h"
 #include "tests/support/SilentPeer.h"
 
@@ -134,6 +135,38 @@ TEST_F(PipelineTest, RepliesThatAreNoEnvelopeAreFailures) {
         post("/x");
         ASSERT_TRUE(testsupport::pumpUntil([&] { return done; })) << body;
         EXPECT_EQ(calls, (std::vector<std::string>{"global failure -1016", "failure -1016"})) << body;
+    }
+}
+
+// A payload nested deeper than any reply of the API is refused whole, like a reply that is no
+// envelope: nothing copies or prints it down the stack. One at the limit is read.
+TEST_F(PipelineTest, DeeplyNestedRepliesAreRefusedAsUndecodable) {
+    auto nested = [](const std::string& code, size_t depth, const char* open, const char* close) {
+        std::string body = "{\"result_code\":\"" + code + "\",\"result_message\":\"m\",\"result_data\":";
+        for (size_t i = 0; i < depth; ++i) body += open;
+        body += "1";
+        for (size_t i = 0; i < depth; ++i) body += close;
+        return body + "}";
+    };
+    struct Case {
+        std::string body;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {nested("20007", 100000, "{\"a\":", "}"), {"global failure -1016", "failure -1016"}},
+        {nested("0", 100000, "[", "]"), {"global failure -1016", "failure -1016"}},
+        // The envelope is one level, so its payload may nest one level less than the limit.
+        {nested("20007", VLJSONValue::kMaxDepth - 1, "{\"a\":", "}"), {"global failure 20007", "failure 20007"}},
+        {nested("0", VLJSONValue::kMaxDepth, "[", "]"), {"global failure -1016", "failure -1016"}},
+    };
+    for (const auto& c : cases) {
+        server->on(api("/deep"), [body = c.body](const testsupport::ReceivedRequest&) {
+            return testsupport::HttpsReply{200, body};
+        });
+        calls.clear();
+        post("/deep");
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return done; }));
+        EXPECT_EQ(calls, c.calls) << c.body.size();
     }
 }
 
