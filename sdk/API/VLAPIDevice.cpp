@@ -1,7 +1,9 @@
 // The device and sensor operations of the cloud API.
+#include "platform/TextEncoding.h"
 #include "sdk/API/VLAPI.h"
 #include "sdk/API/VLOperation.h"
 #include "sdk/Model/VLDevice.h"
+#include "sdk/Model/VLJSONValue.h"
 #include "sdk/Model/VLSensor.h"
 
 namespace VLAPI {
@@ -88,15 +90,21 @@ void deviceStatusWithDevice(const std::shared_ptr<VLDevice>& device, VLDeviceBlo
         operation,
         [Success, given](const std::shared_ptr<VLResult>& result) {
             if (!Success) return;
-            nlohmann::json reply = result->result_data;
-            if (reply.is_string()) reply = nlohmann::json::parse(reply.get<std::string>(), nullptr, false);
-            if (!reply.is_object()) {
+            const nlohmann::json* reply = &result->result_data;
+            nlohmann::json parsed;
+            if (reply->is_string()) {
+                parsed = VLJSONValue::parse(reply->get_ref<const std::string&>());
+                reply = &parsed;
+            }
+            if (!reply->is_object()) {
                 Success(nullptr);
                 return;
             }
-            // The given device stays as it is; the merge makes a new record.
+            // The given device stays as it is; the merge makes a new record. A status text in the
+            // reply brings its own status list: the given device's list belongs to its old text.
             nlohmann::json merged = given;
-            for (auto it = reply.begin(); it != reply.end(); ++it) merged[it.key()] = it.value();
+            if (reply->contains("s00") && !reply->contains("s00Array")) merged.erase("s00Array");
+            for (auto it = reply->begin(); it != reply->end(); ++it) merged[it.key()] = it.value();
             Success(VLDevice::objectWithKeyValues(merged));
         },
         failure);
@@ -155,7 +163,7 @@ void sensorControlWithDeviceID(const VLText& deviceID, const VLText& sensorID, c
 
 std::string controlText(const std::string& value) {
     // Serialised, not formatted, so that a quote in the value cannot add keys.
-    return nlohmann::json{{"value", value}}.dump();
+    return platform::jsonText(nlohmann::json{{"value", value}});
 }
 
 void sensorControlWithDeviceID(const VLText& deviceID, const VLText& sensorID, const VLText& value, VLVoidBlock success,

@@ -1,5 +1,6 @@
 // The account operations of the cloud API.
 #include "platform/Log.h"
+#include "platform/TextEncoding.h"
 #include "sdk/API/VLAPI.h"
 #include "sdk/API/VLOperation.h"
 #include "sdk/Model/VLUser.h"
@@ -70,11 +71,11 @@ std::string purchaseListText(const std::optional<nlohmann::json>& deviceArray) {
             auto text = [&element](const char* key) -> std::string {
                 if (!element.is_object() || !element.contains(key)) return "";
                 const auto& v = element.at(key);
-                return v.is_string() ? v.get<std::string>() : v.is_null() ? "" : v.dump();
+                return v.is_string() ? v.get<std::string>() : v.is_null() ? "" : platform::jsonText(v);
             };
             // Serialised, not formatted, so that a quote in a value cannot add keys.
             nlohmann::ordered_json entry = {{"purchase_time", text("purchase_time")}, {"model", text("models")}};
-            std::string item = entry.dump();
+            std::string item = platform::jsonText(entry);
             platform::Log::write("string:" + item);
             if (!list.empty()) list += ",";
             list += item;

@@ -213,6 +213,35 @@ TEST_F(OperationReplyTest, StatusMergesTheReplyIntoANewDevice) {
     EXPECT_FALSE(merged) << "a payload of another shape gives none, not silence";
 }
 
+// The merged record's status list is the one of the status text it holds: a fresh "s00" brings its
+// own list, and a reply without one keeps the given device's text and list together.
+TEST_F(OperationReplyTest, StatusListFollowsTheStatusTextItCameWith) {
+    holdToken();
+    auto device = VLDevice::objectWithKeyValues({{"id", "D1"}, {"s00", "x,1,3,0"}});
+    ASSERT_EQ(*device->s00Array, (std::vector<std::string>{"1", "3", "0"}));
+    struct Case {
+        nlohmann::json data;
+        std::string s00;
+        std::vector<std::string> list;
+    };
+    const Case cases[] = {
+        {{{"s00", "y,0,1,5,1"}}, "y,0,1,5,1", {"0", "1", "5", "1"}},
+        {nlohmann::json("{\"s00\":\"y,2\"}"), "y,2", {"2"}},
+        {{{"online", "1"}}, "x,1,3,0", {"1", "3", "0"}},
+    };
+    for (const auto& c : cases) {
+        reply("/device/status", "0", c.data);
+        std::shared_ptr<VLDevice> merged;
+        VLAPI::deviceStatusWithDevice(
+            device, [&](const std::shared_ptr<VLDevice>& d) { merged = d; }, nullptr);
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return merged != nullptr; })) << c.data;
+        EXPECT_EQ(merged->s00(), c.s00);
+        ASSERT_TRUE(merged->s00Array) << c.data;
+        EXPECT_EQ(*merged->s00Array, c.list) << c.data;
+    }
+    EXPECT_EQ(*device->s00Array, (std::vector<std::string>{"1", "3", "0"})) << "the given device is not changed";
+}
+
 TEST_F(OperationReplyTest, PayloadsOfAnotherShapeGiveNilOrAnEmptyList) {
     holdToken();
     reply("/sensor/data", "0", nlohmann::json::array({1, 2}));
