@@ -63,18 +63,25 @@ public:
     }
 
     std::shared_ptr<MQTTClient> client() {
-        std::lock_guard lock(mutex_);
-        if (!client_) {
-            client_ = std::make_shared<MQTTClient>(VLAPIManager::shareAPIManager()->companyID());
-            client_->setPort(VLMqtt::pushPort());
-            // Each attempt, the first and every reconnect, takes the token stored at that moment,
-            // so that a refreshed token is used as soon as it is saved.
-            client_->setCredentialsProvider([] {
-                auto token = VLToken::loadToken();
-                if (!token) return MQTTClient::Credentials{};
-                return MQTTClient::Credentials{token->access_token, token->password};
-            });
+        {
+            std::lock_guard lock(mutex_);
+            if (client_) return client_;
         }
+        // Made and set up with no lock of the channel held: the client's library takes its own
+        // locks here, and calls the channel's completion block with them held, so the channel's
+        // lock is only ever taken after the library's, never before. Two first callers may both
+        // make one; the first installed is the client for good.
+        auto made = std::make_shared<MQTTClient>(VLAPIManager::shareAPIManager()->companyID());
+        made->setPort(VLMqtt::pushPort());
+        // Each attempt, the first and every reconnect, takes the token stored at that moment, so
+        // that a refreshed token is used as soon as it is saved.
+        made->setCredentialsProvider([] {
+            auto token = VLToken::loadToken();
+            if (!token) return MQTTClient::Credentials{};
+            return MQTTClient::Credentials{token->access_token, token->password};
+        });
+        std::lock_guard lock(mutex_);
+        if (!client_) client_ = std::move(made);
         return client_;
     }
 
@@ -187,7 +194,7 @@ private:
     }
 
     // The client is made from the main queue and global queues, and the attempt flag is written
-    // from the main queue and from the client's queue.
+    // from the main queue and from the client's queue. Nothing is called while it is held.
     std::mutex mutex_;
     std::shared_ptr<MQTTClient> client_;
     bool isConnecting_ = false;
