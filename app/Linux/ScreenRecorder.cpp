@@ -9,23 +9,29 @@
 
 #include "platform/Application.h"
 #include "platform/Log.h"
+#include "platform/Queue.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/Window.h"
 
-std::shared_ptr<ScreenRecorder> ScreenRecorder::start(std::optional<std::string> snapshotDir, double interval) {
+std::shared_ptr<ScreenRecorder> ScreenRecorder::start(std::optional<std::string> snapshotDir) {
     auto recorder = std::make_shared<ScreenRecorder>();
     if (snapshotDir) std::filesystem::create_directories(*snapshotDir);
     recorder->dir_ = std::move(snapshotDir);
     std::weak_ptr<ScreenRecorder> weak = recorder;
-    recorder->timer_ = platform::Timer::scheduled(interval, true, [weak](const std::shared_ptr<platform::Timer>&) {
-        if (auto self = weak.lock()) self->check();
-    });
+    recorder->appeared_ = platform::NotificationCenter::defaultCenter()->addObserver(
+        platform::ViewControllerNotification::DidAppear, [weak](const platform::Notification&) {
+            auto self = weak.lock();
+            if (!self || self->checkPending_) return;
+            self->checkPending_ = true;
+            platform::Queue::main()->async([weak] {
+                if (auto self = weak.lock()) {
+                    self->checkPending_ = false;
+                    self->check();
+                }
+            });
+        });
     return recorder;
-}
-
-ScreenRecorder::~ScreenRecorder() {
-    if (timer_) timer_->invalidate();
 }
 
 std::shared_ptr<platform::ViewController> ScreenRecorder::frontScreen() {

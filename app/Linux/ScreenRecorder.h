@@ -6,14 +6,14 @@
 #include <optional>
 #include <string>
 
-#include "platform/Timer.h"
+#include "platform/NotificationCenter.h"
 #include "platform/ui/ViewController.h"
 
 class ScreenRecorder {
 public:
-    // Looks at the key window every `interval` seconds.
-    static std::shared_ptr<ScreenRecorder> start(std::optional<std::string> snapshotDir, double interval = 0.25);
-    ~ScreenRecorder();
+    // Looks at the key window each time a screen has appeared (once the main queue's current turn
+    // is over, so that a transition is seen whole); nothing runs while no screen changes.
+    static std::shared_ptr<ScreenRecorder> start(std::optional<std::string> snapshotDir);
 
     // Compares the screen in front with the last one seen; records it when it changed.
     void check();
@@ -26,5 +26,6 @@ private:
     std::weak_ptr<platform::ViewController> last_;
     std::string lastName_;
     int count_ = 0;
-    std::shared_ptr<platform::Timer> timer_;
+    bool checkPending_ = false;
+    std::unique_ptr<platform::ObserverToken> appeared_;
 };

@@ -19,7 +19,7 @@ class ProgramToolsTest : public apptest::AppScreenTest {};
 TEST_F(ProgramToolsTest, EachScreenChangeIsLoggedAndPictured) {
     testsupport::TempDir pictures("screens");
     testsupport::LogCapture log;
-    auto recorder = ScreenRecorder::start(pictures.path(), 0.25);
+    auto recorder = ScreenRecorder::start(pictures.path());
     auto navigation = showScene("loginVC");
     advance(0.3);
     advance(0.3);
