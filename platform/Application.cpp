@@ -69,11 +69,13 @@ void Application::addWindow(const std::shared_ptr<Window>& window) {
 void Application::setKeyWindow(const std::shared_ptr<Window>& window) { keyWindow_ = window; }
 
 namespace {
-std::atomic<int> pendingSignal{0};
-static_assert(std::atomic<int>::is_always_lock_free, "read and written from a signal handler");
+// One bit per signal received and not yet handled: a SIGCONT right after a SIGTERM (as `timeout`
+// and `kill` send them) must not hide it.
+std::atomic<unsigned long> pendingSignals{0};
+static_assert(std::atomic<unsigned long>::is_always_lock_free, "read and written from a signal handler");
 // Only records the signal and wakes the run loop, which looks at it between tasks.
 extern "C" void onSignal(int sig) {
-    pendingSignal = sig;
+    pendingSignals.fetch_or(1UL << sig);
     RunLoop::wake();
 }
 }  // namespace
@@ -88,9 +90,9 @@ int ApplicationMain(int, char**, std::shared_ptr<ApplicationDelegate> delegate) 
     Queue::main()->async([app] { app->finishLaunching(); });
     for (;;) {
         // Sleeps until work is posted or a signal arrives.
-        while (pendingSignal == 0) RunLoop::runOnce(-1);
-        int sig = pendingSignal.exchange(0);
-        if (sig == SIGCONT) {
+        while (pendingSignals == 0) RunLoop::runOnce(-1);
+        unsigned long received = pendingSignals.exchange(0);
+        if (received == (1UL << SIGCONT)) {
             // Back from a stop (Ctrl-Z, fg): the phone's return to the foreground.
             app->enterForeground();
             continue;

@@ -42,7 +42,7 @@ TEST(ProgramIdleTest, IdleProgramSleepsOnItsSignInScreen) {
     long before = testsupport::sleepsSoFar(program.pid());
     std::this_thread::sleep_for(std::chrono::seconds(3));
     long wakes = testsupport::sleepsSoFar(program.pid()) - before;
-    EXPECT_LE(wakes, 6) << "times the idle program woke in 3 s";
+    EXPECT_LE(wakes, 6 + 3 * testsupport::kSanitizerWakesPerSecond) << "times the idle program woke in 3 s";
     EXPECT_EQ(program.stop(10.0), 0) << contents(log);
 }
 

@@ -85,10 +85,17 @@ TEST_F(RunLoopTest, IdleProgramLoopSleepsAndEndsOnASignal) {
     long before = testsupport::sleepsSoFar(child.pid());
     std::this_thread::sleep_for(std::chrono::seconds(2));
     long wakes = testsupport::sleepsSoFar(child.pid()) - before;
-    EXPECT_LE(wakes, 4) << "times the idle program woke in 2 s";
+    EXPECT_LE(wakes, 4 + 2 * testsupport::kSanitizerWakesPerSecond) << "times the idle program woke in 2 s";
+    // As `timeout` and `kill -TERM` followed by `kill -CONT` send them: the second must not hide the
+    // first.
     auto stopped = std::chrono::steady_clock::now();
+    ::kill(child.pid(), SIGTERM);
+    ::kill(child.pid(), SIGCONT);
+    while (child.running() && std::chrono::steady_clock::now() - stopped < std::chrono::seconds(3)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(child.running()) << "SIGTERM ends the program at once";
     EXPECT_EQ(child.stop(5.0), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(2));
 }
 
 // Shutdown ends the queues' threads: the process is left with the thread that shut down.

@@ -93,6 +93,13 @@ bool waitForPort(int port, double seconds = 10.0);
 long sleepsSoFar(int pid = 0);
 // The same for one thread of this process, by its kernel thread id (gettid()).
 long threadSleepsSoFar(int tid);
+// How often the sanitizer's own thread wakes a process of this build (ThreadSanitizer starts one,
+// waking ten times a second, once the process has a second thread).
+#if defined(__SANITIZE_THREAD__)
+inline constexpr long kSanitizerWakesPerSecond = 10;
+#else
+inline constexpr long kSanitizerWakesPerSecond = 0;
+#endif
 
 // Counts the opens of one file (inotify) while it lives. The kernel merges identical events that
 // were not read yet, so a caller that counts several opens looks after each one.
