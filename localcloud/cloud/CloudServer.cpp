@@ -109,6 +109,8 @@ std::string CloudServer::handle(const std::string& path, const Parameters& param
 
 bool CloudServer::listen() {
     auto certificates = ensureCertificates(config_.stateDir, {config_.host, "localhost", "127.0.0.1"});
+    std::unique_lock lock(mutex_);
+    if (stopped_) return false;
     server_ =
         std::make_unique<httplib::SSLServer>(certificates.serverCertificate.c_str(), certificates.serverKey.c_str());
     if (!server_->is_valid()) return false;
@@ -144,10 +146,16 @@ bool CloudServer::listen() {
         res.set_content(envelopeText(ApiReply::fail(result::kUnknownPath, "unknown path " + req.path)),
                         "application/json;charset=UTF-8");
     });
-    return server_->listen(config_.host.c_str(), config_.port);
+    // Bound with the lock held, so that a stop() from the signal waiter sees the socket made.
+    if (!server_->bind_to_port(config_.host.c_str(), config_.port)) return false;
+    httplib::SSLServer* server = server_.get();
+    lock.unlock();
+    return server->listen_after_bind();
 }
 
 void CloudServer::stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
     if (server_) server_->stop();
 }
 

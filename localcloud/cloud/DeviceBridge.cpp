@@ -20,7 +20,9 @@ DeviceBridge::DeviceBridge(Store& store, std::string host, int port)
 DeviceBridge::~DeviceBridge() {
     if (client_ != nullptr) {
         mosquitto_disconnect(client_);
-        mosquitto_loop_stop(client_, true);
+        // The loop ends by itself after the disconnect; cancelling its thread could leave one of
+        // the library's locks held when the handle is destroyed.
+        mosquitto_loop_stop(client_, false);
         mosquitto_destroy(client_);
     }
     mosquitto_lib_cleanup();

@@ -24,7 +24,9 @@ DeviceClient::~DeviceClient() {
         // A clean goodbye sends no will: say "offline" first so the cloud and the owner hear it.
         publish("-1", "0");
         mosquitto_disconnect(client_);
-        mosquitto_loop_stop(client_, true);
+        // The loop ends by itself after the disconnect; cancelling its thread could leave one of
+        // the library's locks held when the handle is destroyed.
+        mosquitto_loop_stop(client_, false);
         mosquitto_destroy(client_);
     }
     mosquitto_lib_cleanup();
