@@ -101,8 +101,11 @@ void userBuyModelListSuccess(VLValueBlock success, VLErrorBlock failure) {
         {"/user/buy/model_list", VLTokenMode::Live, {}},
         [success](const std::shared_ptr<VLResult>& result) {
             if (!success) return;
-            const auto& data = result->result_data;
-            success(data.is_array() ? data : nlohmann::json::array());
+            if (result->result_data.is_array()) {
+                success(result->result_data);
+            } else {
+                success(nlohmann::json::array());
+            }
         },
         failure);
 }

@@ -99,9 +99,14 @@ VLResultBlock VLNilReply(VLJSONBlock success) {
 VLResultBlock VLMemberReply(const std::string& key, VLJSONBlock success) {
     return [key, success](const std::shared_ptr<VLResult>& result) {
         if (!success) return;
+        // The member is handed on where it lies: a reply is not copied.
         const auto& data = result->result_data;
         auto it = data.is_object() ? data.find(key) : data.end();
-        success(data.is_object() && it != data.end() ? *it : nlohmann::json(nullptr));
+        if (data.is_object() && it != data.end()) {
+            success(*it);
+        } else {
+            success(nullptr);
+        }
     };
 }
 

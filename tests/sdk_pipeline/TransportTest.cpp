@@ -29,6 +29,13 @@ protected:
             [&outcomes](const platform::Error&) { ++outcomes; });
     }
 
+    // Posts a signed request and waits for its outcome.
+    void postAndWait(const std::string& url) {
+        int outcomes = 0;
+        post(url, outcomes);
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return outcomes == 1; })) << url;
+    }
+
     // Signs in against the test server; whether it answered within `seconds`.
     bool signInAnswersWithin(double seconds) {
         reply("/user/login", "0", {{"access_token", std::string(32, 'a')}, {"expires_in", "7200"}});
@@ -72,11 +79,7 @@ TEST_F(TransportTest, ConnectionsToOneOriginAreReused) {
     testsupport::TestHttpsServer keeping(true);
     ::setenv("VELMORA_CA_FILE", keeping.caFile().c_str(), 1);
     keeping.onJSON("/v2.0/x", {{"result_code", "0"}});
-    for (int i = 0; i < 10; ++i) {
-        int outcomes = 0;
-        post(keeping.baseURL() + "/v2.0/x", outcomes);
-        ASSERT_TRUE(testsupport::pumpUntil([&] { return outcomes == 1; }));
-    }
+    for (int i = 0; i < 10; ++i) postAndWait(keeping.baseURL() + "/v2.0/x");
     std::set<int> ports;
     for (const auto& request : keeping.requests()) ports.insert(request.remotePort);
     EXPECT_EQ(keeping.requests().size(), 10u);
@@ -92,9 +95,7 @@ TEST_F(TransportTest, TrustedAuthoritiesAreReadOncePerSetting) {
     std::filesystem::copy_file(server->caFile(), copy);
     testsupport::FileOpenCounter first(server->caFile());
     for (int i = 0; i < 5; ++i) {
-        int outcomes = 0;
-        post("/x", outcomes);
-        ASSERT_TRUE(testsupport::pumpUntil([&] { return outcomes == 1; }));
+        postAndWait("/x");
         first.opens();
     }
     EXPECT_EQ(server->requests(api("/x")).size(), 5u);
@@ -103,9 +104,7 @@ TEST_F(TransportTest, TrustedAuthoritiesAreReadOncePerSetting) {
     testsupport::FileOpenCounter second(copy);
     ::setenv("VELMORA_CA_FILE", copy.c_str(), 1);
     for (int i = 0; i < 3; ++i) {
-        int outcomes = 0;
-        post("/x", outcomes);
-        ASSERT_TRUE(testsupport::pumpUntil([&] { return outcomes == 1; }));
+        postAndWait("/x");
         second.opens();
     }
     EXPECT_EQ(server->requests(api("/x")).size(), 8u);
@@ -119,11 +118,7 @@ TEST_F(TransportTest, NothingOfOneRequestCarriesIntoTheNext) {
     keeping.on("/v2.0/x", [](const testsupport::ReceivedRequest&) {
         return testsupport::HttpsReply{200, R"({"result_code":"0"})", "application/json", {{"Set-Cookie", "s=1"}}};
     });
-    for (int i = 0; i < 2; ++i) {
-        int outcomes = 0;
-        post(keeping.baseURL() + "/v2.0/x", outcomes);
-        ASSERT_TRUE(testsupport::pumpUntil([&] { return outcomes == 1; }));
-    }
+    for (int i = 0; i < 2; ++i) postAndWait(keeping.baseURL() + "/v2.0/x");
     auto second = keeping.requests().at(1);
     EXPECT_EQ(second.headers.count("Cookie"), 0u) << "no cookie engine";
     EXPECT_NE(keeping.requests().at(0).form.at("request_id"), second.form.at("request_id"));
