@@ -78,7 +78,8 @@ Peers::~Peers() {
     for (auto it = processes_.rbegin(); it != processes_.rend(); ++it) (*it)->stop();
     // The cloud and the simulator run sanitized: what they report belongs to the test.
     std::string all = logs();
-    for (const char* finding : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
+    for (const char* finding :
+         {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "WARNING: ThreadSanitizer"}) {
         EXPECT_EQ(all.find(finding), std::string::npos) << all;
     }
 }
