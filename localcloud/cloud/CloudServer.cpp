@@ -114,6 +114,9 @@ bool CloudServer::listen() {
     server_ =
         std::make_unique<httplib::SSLServer>(certificates.serverCertificate.c_str(), certificates.serverKey.c_str());
     if (!server_->is_valid()) return false;
+    // A reply's body goes out at once behind its header, instead of waiting for the client's
+    // delayed acknowledgement of the header (40 ms a request on loopback).
+    server_->set_tcp_nodelay(true);
 
     const std::string prefix = config_.pathPrefix;
     auto api = [this, prefix](const httplib::Request& req, httplib::Response& res) {
