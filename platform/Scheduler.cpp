@@ -79,10 +79,11 @@ Scheduler& Scheduler::shared() {
 void Scheduler::stopShared() {
     Scheduler* s = made;
     if (!s) return;
+    decltype(s->impl_->items) dropped;  // destroyed outside the lock: a task's captures may schedule
     {
         std::lock_guard lock(s->impl_->mutex);
         s->impl_->stopped = true;
-        s->impl_->items = {};
+        dropped.swap(s->impl_->items);
     }
     s->impl_->changed.notify_all();
 }

@@ -97,8 +97,10 @@ bool ScriptedMQTTPeer::sendRaw(const std::vector<uint8_t>& bytes) {
 }
 
 void ScriptedMQTTPeer::dropClient() {
+    // The peer's thread may be reading the socket: it is shut down here and closed by that thread,
+    // whose read then ends.
     std::lock_guard lock(mutex_);
-    closeClient();
+    if (clientFd_ >= 0) ::shutdown(clientFd_, SHUT_RDWR);
 }
 
 // Called with mutex_ held.

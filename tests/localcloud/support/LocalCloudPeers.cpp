@@ -162,7 +162,8 @@ PhoneClient::PhoneClient() {
 
 PhoneClient::~PhoneClient() {
     mosquitto_disconnect(client_);
-    mosquitto_loop_stop(client_, true);
+    // Not cancelled: a cancelled loop thread can leave one of the library's locks held.
+    mosquitto_loop_stop(client_, false);
     mosquitto_destroy(client_);
     mosquitto_lib_cleanup();
 }
