@@ -35,12 +35,29 @@ MainQueue::~MainQueue() {
 }
 
 void MainQueue::async(Task task) {
+    std::shared_ptr<const std::function<void()>> handler;
     {
         std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));
+        handler = wakeHandler_;
     }
+    notifyReady(handler);
+}
+
+void MainQueue::notifyReady(const std::shared_ptr<const std::function<void()>>& handler) {
     uint64_t one = 1;
     (void)!::write(fd_, &one, sizeof one);
+    if (handler) (*handler)();
+}
+
+bool MainQueue::hasPendingTasks() {
+    std::lock_guard lock(mutex_);
+    return !tasks_.empty();
+}
+
+void MainQueue::setWakeHandler(std::function<void()> handler) {
+    std::lock_guard lock(mutex_);
+    wakeHandler_ = handler ? std::make_shared<const std::function<void()>>(std::move(handler)) : nullptr;
 }
 
 std::optional<Task> MainQueue::pop() {
@@ -84,12 +101,13 @@ bool MainQueue::stopRequested() {
 }
 
 void MainQueue::requestStop() {
+    std::shared_ptr<const std::function<void()>> handler;
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
+        handler = wakeHandler_;
     }
-    uint64_t one = 1;
-    (void)!::write(fd_, &one, sizeof one);
+    notifyReady(handler);
 }
 
 void MainQueue::clearStop() {

@@ -1,35 +1,47 @@
 #pragma once
 // The HTTPS API: signature and token checks in front of a table of operations; every reply is the
 // JSON envelope {"result_code": "<code as text>", "result_message": ..., "result_data": ...}.
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "localcloud/cloud/Api.h"
 #include "localcloud/cloud/CloudConfig.h"
 
 namespace httplib {
-class SSLServer;
+class ContentReader;
+struct Request;
+struct Response;
 }  // namespace httplib
 
 namespace localcloud {
+
+class HttpsListener;
 
 class CloudServer {
 public:
     CloudServer(const CloudConfig& config, Store& store, DeviceBridge& bridge);
     ~CloudServer();
 
-    // Blocks until stop(). False when the address cannot be bound, or stop() came first.
+    // Blocks until stop(). False when the address cannot be bound.
     bool listen();
-    // Any thread (the signal waiter's).
+    // From any thread, at any time: also before listen() or while it starts, when it makes
+    // listen() return as soon as it would begin to serve.
     void stop();
 
     // Routes a signed API request (path without the prefix) and returns the envelope text.
     std::string handle(const std::string& path, const Parameters& parameters, const std::string& peer);
 
+    // The signed operations, by path without the prefix.
+    std::vector<std::string> routePaths() const;
+
 private:
     ApiReply dispatch(const std::string& path, ApiRequest request);
     std::optional<ApiReply> checkToken(TokenMode mode, ApiRequest& request);
+    ApiReply handleLocal(const std::string& path, const Parameters& parameters, const std::string& peer);
+    void serve(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
 
     CloudConfig config_;
     Store& store_;
@@ -37,11 +49,12 @@ private:
     ApiContext context_;
     ApiRoutes routes_;
     ApiRoutes testRoutes_;
-    // Guards server_ and stopped_: the server is made and bound on the listening thread and
-    // stopped from the signal waiter's.
+
+    // stop() may come from the signal thread while listen() is still making the server.
     std::mutex mutex_;
-    std::unique_ptr<httplib::SSLServer> server_;
-    bool stopped_ = false;
+    bool stopping_ = false;
+    std::unique_ptr<HttpsListener> server_;
+    std::atomic<bool> serving_{false};
 };
 
 std::string envelopeText(const ApiReply& reply);

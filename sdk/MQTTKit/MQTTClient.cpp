@@ -7,13 +7,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <stdexcept>
 
 #include <mosquitto.h>
+#include <sys/socket.h>
 
+#include "platform/Clock.h"
 #include "platform/Shutdown.h"
-
 #include "sdk/MQTTKit/MQTTCompletionTable.h"
 
 namespace {
@@ -240,6 +242,7 @@ void MQTTClient::attempt(unsigned long generation) {
     std::string host;
     uint16_t port;
     uint16_t keepAlive;
+    double connectTimeout;
     {
         std::lock_guard lock(settingsMutex_);
         mosquitto_username_pw_set(mosq_, orNull(username_), orNull(password_));
@@ -247,6 +250,7 @@ void MQTTClient::attempt(unsigned long generation) {
         host = host_;
         port = port_;
         keepAlive = keepAlive_;
+        connectTimeout = connectTimeout_;
     }
     // Blocks this queue only, while the name is resolved and the socket connects.
     int rc = mosquitto_connect(mosq_, host.c_str(), port, keepAlive);
@@ -254,21 +258,34 @@ void MQTTClient::attempt(unsigned long generation) {
         scheduleRetry(generation);
         return;
     }
-    step(generation);
+    connectionStarted_ = platform::Clock::now();
+    step(generation, connectTimeout);
 }
 
-void MQTTClient::step(unsigned long generation) {
+void MQTTClient::step(unsigned long generation, double connectTimeout) {
     if (!isCurrent(generation)) {
         // Disconnected on request: let the library finish its DISCONNECT, then the loop is over.
         if (mosquitto_want_write(mosq_)) mosquitto_loop_write(mosq_, 1);
         return;
     }
-    int rc = waitAndServe();
+    double waitLimit = -1;
+    if (!connected_) {
+        double left = connectionStarted_ + connectTimeout - platform::Clock::now();
+        if (left <= 0) {
+            // A broker that took the connection but does not answer would otherwise hold it for a
+            // whole keepalive: end the socket, and the turn below ends this link as a lost one.
+            ::shutdown(mosquitto_socket(mosq_), SHUT_RDWR);
+            left = 0;
+        }
+        // The turn's wait ends in time to look at the connect time-out.
+        waitLimit = left;
+    }
+    int rc = waitAndServe(waitLimit);
     if (rc == MOSQ_ERR_SUCCESS) {
         // The next turn queues up behind whatever arrived meanwhile, without waking itself.
         std::weak_ptr<MQTTClient> weak = weak_from_this();
-        loopQueue_->async([weak, generation] {
-            if (auto self = weak.lock()) self->step(generation);
+        loopQueue_->async([weak, generation, connectTimeout] {
+            if (auto self = weak.lock()) self->step(generation, connectTimeout);
         });
         return;
     }
@@ -279,8 +296,9 @@ void MQTTClient::step(unsigned long generation) {
 }
 
 // One turn of the loop: sleeps until the link has traffic (or packets wait to go out), a request
-// wakes it, or the keepalive wants a look; then reads, writes and keeps alive.
-int MQTTClient::waitAndServe() {
+// wakes it, the keepalive wants a look or `limitSeconds` pass (below 0: no limit of its own); then
+// reads, writes and keeps alive.
+int MQTTClient::waitAndServe(double limitSeconds) {
     int sock = mosquitto_socket(mosq_);
     if (sock < 0) return MOSQ_ERR_NO_CONN;
     uint16_t keepAlive;
@@ -289,6 +307,10 @@ int MQTTClient::waitAndServe() {
         keepAlive = keepAlive_;
     }
     int timeout = keepAlive ? std::max(1, keepAlive * 1000 / kKeepaliveLooksPerPeriod) : -1;
+    if (limitSeconds >= 0) {
+        int limit = static_cast<int>(std::ceil(limitSeconds * 1000));
+        timeout = timeout < 0 ? limit : std::min(timeout, limit);
+    }
     short events = POLLIN;
     if (mosquitto_want_write(mosq_)) events |= POLLOUT;
     pollfd fds[2] = {{sock, events, 0}, {wake_->fd, POLLIN, 0}};
@@ -461,6 +483,7 @@ MQTT_SETTING(uint16_t, port, setPort, port_)
 MQTT_SETTING(std::optional<std::string>, username, setUsername, username_)
 MQTT_SETTING(std::optional<std::string>, password, setPassword, password_)
 MQTT_SETTING(uint16_t, keepAlive, setKeepAlive, keepAlive_)
+MQTT_SETTING(double, connectTimeout, setConnectTimeout, connectTimeout_)
 MQTT_SETTING(uint32_t, reconnectDelay, setReconnectDelay, reconnectDelay_)
 MQTT_SETTING(uint32_t, reconnectDelayMax, setReconnectDelayMax, reconnectDelayMax_)
 MQTT_SETTING(bool, reconnectExponentialBackoff, setReconnectExponentialBackoff, reconnectExponentialBackoff_)

@@ -59,6 +59,7 @@ TEST_F(MQTTClientTest, VersionAndDefaults) {
     EXPECT_TRUE(client.cleanSession());
     EXPECT_EQ(client.port(), 1883);
     EXPECT_EQ(client.keepAlive(), 60);
+    EXPECT_EQ(client.connectTimeout(), 5);
     EXPECT_EQ(client.reconnectDelay(), 1u);
     EXPECT_EQ(client.reconnectDelayMax(), 1u);
     EXPECT_FALSE(client.reconnectExponentialBackoff());
@@ -118,6 +119,29 @@ TEST_F(MQTTClientTest, HandleSettingsMadeDuringALiveLinkReachTheNextConnection) 
     client->reconnect();
     ASSERT_TRUE(peer.waitForConnects(3, 5.0));
     EXPECT_FALSE(peer.connects().at(2).willTopic);
+    client->disconnectWithCompletionHandler(nullptr);
+}
+
+// The will and the in-flight limit are set from this thread while the loop connects again and
+// again (a refusing broker, no delay): the loop reads them while it writes each CONNECT, so a
+// setter that changed them from here would free what the loop is copying.
+TEST_F(MQTTClientTest, SettersNeverTouchTheHandleUnderTheLoop) {
+    testsupport::ScriptedMQTTPeer refusing;
+    refusing.setConnackCode(5);
+    auto client = clientFor(refusing.port());
+    client->setReconnectDelay(0);
+    client->setReconnectDelayMax(0);
+    client->connectToHost("127.0.0.1", nullptr);
+    ASSERT_TRUE(refusing.waitForConnects(3, 5.0));
+    std::string payload(512, 'w');
+    for (int i = 0; i < 5000; ++i) {
+        payload[0] = char('a' + i % 26);
+        client->setWill(payload, "/will/" + std::to_string(i % 7), 1, false);
+        client->setMaxInflightMessages(unsigned(1 + i % 20));
+        if (i % 3 == 0) client->clearWill();
+    }
+    size_t before = refusing.connects().size();
+    ASSERT_TRUE(refusing.waitForConnects(before + 2, 5.0)) << "still connecting";
     client->disconnectWithCompletionHandler(nullptr);
 }
 
@@ -256,6 +280,26 @@ TEST_F(MQTTClientTest, FirstConnectionToNothingKeepsTryingUntilTheBrokerIsThere)
     auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(pumpUntil([&] { return results.count(0) == 1; }, 5.0)) << broker.log();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+    client->disconnectWithCompletionHandler(nullptr);
+}
+
+// A broker that takes the connection but never answers CONNECT holds the client only for the
+// connect time-out, not a whole keepalive: the link is dropped and tried again after the delay.
+TEST_F(MQTTClientTest, SilentBrokerIsLeftAfterTheConnectTimeoutAndTriedAgain) {
+    testsupport::ScriptedMQTTPeer peer;
+    peer.setConnackCode(std::nullopt);
+    auto client = clientFor(peer.port());
+    client->setConnectTimeout(1);
+    Results results;
+    client->connectToHost("127.0.0.1", results.handler());
+    ASSERT_TRUE(peer.waitForConnects(1, 5.0));
+    EXPECT_TRUE(peer.waitForConnects(2, 10.0)) << "the second attempt waited for the keepalive";
+    EXPECT_FALSE(client->connected());
+    EXPECT_TRUE(results.snapshot().empty()) << "no answer came, so no result is reported";
+
+    // Once the broker answers, the next attempt gets in.
+    peer.setConnackCode(0);
+    EXPECT_TRUE(pumpUntil([&] { return results.count(0) == 1; }, 5.0));
     client->disconnectWithCompletionHandler(nullptr);
 }
 
