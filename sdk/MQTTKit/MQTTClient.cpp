@@ -264,8 +264,11 @@ void MQTTClient::attempt(unsigned long generation) {
 
 void MQTTClient::step(unsigned long generation, double connectTimeout) {
     if (!isCurrent(generation)) {
-        // Disconnected on request: let the library finish its DISCONNECT, then the loop is over.
-        if (mosquitto_want_write(mosq_)) mosquitto_loop_write(mosq_, 1);
+        // Disconnected on request: let the library finish its DISCONNECT (a write that went out in
+        // part is finished too), then the loop is over.
+        for (int tries = 0; tries < 8 && mosquitto_want_write(mosq_); ++tries) {
+            if (mosquitto_loop_write(mosq_, 1) != MOSQ_ERR_SUCCESS) break;
+        }
         return;
     }
     double waitLimit = -1;
