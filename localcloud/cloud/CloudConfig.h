@@ -25,6 +25,8 @@ struct CloudConfig {
     std::string weatherCityCode = "Shenzhen";
     std::string weatherText = "晴";
     std::string weatherTemperature = "26";
+    std::string connectpreFirst = "1";
+    std::string connectpreSecond = "1";
 };
 
 }  // namespace localcloud

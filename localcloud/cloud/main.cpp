@@ -39,6 +39,10 @@ int main(int argc, char** argv) {
             {"weather-city-code", "LOCALCLOUD_WEATHER_CITY_CODE", "Shenzhen", "city code of the weather reply"},
             {"weather", "LOCALCLOUD_WEATHER", "晴", "weather text of the weather reply"},
             {"temperature", "LOCALCLOUD_TEMPERATURE", "26", "outdoor temperature of the weather reply"},
+            {"connectpre-first", "LOCALCLOUD_CONNECTPRE_FIRST", "1",
+             "first SMNT parameter of /connectpre.json (empty: left out)"},
+            {"connectpre-second", "LOCALCLOUD_CONNECTPRE_SECOND", "1",
+             "second SMNT parameter of /connectpre.json (empty: left out)"},
             {"demo-mobile", "LOCALCLOUD_DEMO_MOBILE", "", "make this demo account at start (with the next three)"},
             {"demo-password", "LOCALCLOUD_DEMO_PASSWORD", "", "the demo account's password (prefer the variable)"},
             {"demo-device-id", "LOCALCLOUD_DEMO_DEVICE_ID", "", "the demo account's air cleaner"},
@@ -67,6 +71,8 @@ int main(int argc, char** argv) {
         config.weatherCityCode = options.get("weather-city-code");
         config.weatherText = options.get("weather");
         config.weatherTemperature = options.get("temperature");
+        config.connectpreFirst = options.get("connectpre-first");
+        config.connectpreSecond = options.get("connectpre-second");
         localcloud::AppKeys check(config.appKeys);
         if (check.size() == 0) throw std::invalid_argument("no application keys");
     } catch (const std::exception& e) {

@@ -11,7 +11,7 @@
 #include "platform/RunLoop.h"
 #include "platform/Shutdown.h"
 #include "sdk/MQTTKit/MQTTClient.h"
-#include "tests/sdk_push/ScriptedMQTTPeer.h"
+#include "tests/support/ScriptedMQTTPeer.h"
 #include "tests/support/TestBroker.h"
 #include "tests/support/TestSupport.h"
 
