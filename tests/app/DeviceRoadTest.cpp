@@ -23,6 +23,7 @@
 #include "platform/RunLoop.h"
 #include "platform/ui/AlertPanel.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/RefreshHeader.h"
 #include "sdk/Config/VLAPIManager.h"
 #include "sdk/Tool/VLMqtt.h"
 #include "tests/localcloud/support/LocalCloudPeers.h"
@@ -204,8 +205,9 @@ TEST_F(DeviceRoadTest, AddRenameOpenRemoveAndAnotherAccount) {
     std::dynamic_pointer_cast<platform::NavigationController>(window()->rootViewController())
         ->popViewControllerAnimated(false);
 
-    // Remove reaches the cloud.
-    ASSERT_TRUE(until([&] { return rows().size() == 2; }));
+    // Remove reaches the cloud. The list refreshes as it comes back into view: a swipe begun before
+    // the refreshed rows arrive is undone by their reload.
+    ASSERT_TRUE(until([&] { return rows().size() == 2 && !list->tableView.lock()->refreshHeader()->isRefreshing(); }));
     advance(2);
     ASSERT_TRUE(rowAction(1, "Remove"));
     ASSERT_TRUE(tapAlertButton("OK"));
