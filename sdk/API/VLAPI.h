@@ -31,6 +31,24 @@ using VLDeviceListBlock = std::function<void(const std::vector<std::shared_ptr<V
 using VLSensorListBlock = std::function<void(const std::vector<std::shared_ptr<VLSensor>>&)>;
 using VLTwoValueBlock = std::function<void(const nlohmann::json&, const nlohmann::json&)>;
 
+// Records handed to success blocks. A list that the reply may lack altogether is optional: none
+// stands for nil, which a caller tells apart from an empty list.
+template <class Record>
+using VLRecords = std::vector<std::shared_ptr<Record>>;
+template <class Record>
+using VLOptionalRecords = std::optional<VLRecords<Record>>;
+template <class Record>
+using VLRecordBlock = std::function<void(const std::shared_ptr<Record>&)>;
+template <class Record>
+using VLRecordListBlock = std::function<void(const VLRecords<Record>&)>;
+template <class Record>
+using VLOptionalRecordListBlock = std::function<void(const VLOptionalRecords<Record>&)>;
+// A page of records with the counts the reply gives beside it, in the order each operation names.
+template <class Record>
+using VLPagedBlock = std::function<void(const VLOptionalRecords<Record>&, long long)>;
+template <class Record>
+using VLPagedTwoCountBlock = std::function<void(const VLOptionalRecords<Record>&, long long, long long)>;
+
 namespace VLAPI {
 
 // Set-up. Each non-empty text is stored; the flags always are; a stored token is then refreshed.
