@@ -159,4 +159,37 @@ void thirdpartyBindWithThirdpartyType(long long type, const VLText& openID, cons
 void thirdpartyGetBindListSuccess(VLValueBlock success, VLErrorBlock failure);
 void thirdpartyDeleteWithThirdpartyType(long long type, VLVoidBlock success, VLErrorBlock failure);
 
+// Lighting: the beta family on paths under "/light/beta/", the older one under "/light/". The
+// group and controller names travel as "grop_name" and "contr_name", the server's own keys.
+void lightBetaGroupModifyWithDeviceID(const VLText& deviceID, const VLText& groupID, const VLText& groupName,
+                                      const VLText& ext, VLValueBlock success, VLErrorBlock failure);
+void lightBetaGroupListWithDeviceID(const VLText& deviceID, const VLText& groupID, const VLText& sub,
+                                    const VLText& onlySwith, VLValueBlock success, VLErrorBlock failure);
+void lightBetaControllerModifyWithDeviceID(const VLText& deviceID, const VLText& controllerID,
+                                           const VLText& controllerName, VLVoidBlock success, VLErrorBlock failure);
+// At least one of controllerID and controllerCode.
+void lightBetaControllerGetWithDeviceID(const VLText& deviceID, const VLText& controllerID,
+                                        const VLText& controllerCode, VLValueBlock success, VLErrorBlock failure);
+// The group icon; with no token held it fails as a missing argument (40001). Success receives nil.
+void lightBetaImage(const VLImage& image, const VLText& groupID, VLValueBlock success, VLErrorBlock failure);
+void lightBetaSwitchModifyWithDeviceID(const VLText& deviceID, const VLText& switchID, const VLText& switchName,
+                                       VLVoidBlock success, VLErrorBlock failure);
+void lightBetaSwitchBatchflagWithDeviceID(const VLText& deviceID, const VLText& IDsOn, const VLText& IDsOff,
+                                          const VLText& groupCode, VLVoidBlock success, VLErrorBlock failure);
+void lightGroupModifyWithDeviceID(const VLText& deviceID, const VLText& groupID, const VLText& groupName,
+                                  const VLText& ext, VLVoidBlock success, VLErrorBlock failure);
+void lightGroupListWithDeviceID(const VLText& deviceID, const VLText& groupID, const VLText& sub, VLValueBlock success,
+                                VLErrorBlock failure);
+void lightGroupAddDeviceID(const VLText& deviceID, const VLText& groupName, const VLText& ext, VLVoidBlock success,
+                           VLErrorBlock failure);
+void lightGroupDeleteWitchDeviceID(const VLText& deviceID, const VLText& groupID, VLVoidBlock success,
+                                   VLErrorBlock failure);
+void lightControllerModifyWithDeviceID(const VLText& deviceID, const VLText& controllerID, const VLText& controllerName,
+                                       VLVoidBlock success, VLErrorBlock failure);
+// At least one of controllerID and controllerCode.
+void lightControllerGetWithDeviceID(const VLText& deviceID, const VLText& controllerID, const VLText& controllerCode,
+                                    VLValueBlock success, VLErrorBlock failure);
+// The group icon; with no token held it fails as a missing argument (40001). Success receives nil.
+void lightImage(const VLImage& image, const VLText& groupID, VLValueBlock success, VLErrorBlock failure);
+
 }  // namespace VLAPI
