@@ -16,7 +16,9 @@
 #include "sdk/API/VLParameters.h"
 #include "sdk/Model/VLResult.h"
 
+class VLAction;
 class VLDevice;
+class VLScene;
 class VLSensor;
 class VLUser;
 
@@ -191,5 +193,35 @@ void lightControllerGetWithDeviceID(const VLText& deviceID, const VLText& contro
                                     VLValueBlock success, VLErrorBlock failure);
 // The group icon; with no token held it fails as a missing argument (40001). Success receives nil.
 void lightImage(const VLImage& image, const VLText& groupID, VLValueBlock success, VLErrorBlock failure);
+
+// Smart home: the product catalogue, smart devices, gateway sub-devices ("/gateway/..."), zigbee
+// devices and alarm areas.
+void smartProductCategorySuccess(VLValueBlock success, VLErrorBlock failure);
+void smartProductCategorySecondaryWithCategoryID(const VLText& categoryID, VLValueBlock Success, VLErrorBlock failure);
+void smartProductUpdateWithOS(const VLText& OS, const VLText& pluginID, VLValueBlock success, VLErrorBlock failure);
+// Always a list, empty when the reply holds none.
+void smartDeviceListSuccess(VLDeviceListBlock success, VLErrorBlock failure);
+void smartDeviceDetailWithDeviceID(const VLText& deviceID, const VLText& gatewayDeviceID, VLDeviceBlock Success,
+                                   VLErrorBlock failure);
+// Always a list, empty when the reply holds none.
+void smartGatewaySubdeviceListWithDeviceID(const VLText& deviceID, VLDeviceListBlock Success, VLErrorBlock failure);
+void smartGatewaySubdeviceAddWithDeviceID(const VLText& deviceID, const VLText& type, const VLText& frequency,
+                                          const VLText& typeCode, const VLText& subTypeCode, const VLText& subDeviceID,
+                                          VLVoidBlock success, VLErrorBlock failure);
+void smartGatewaySubdeviceEditWithDeviceID(const VLText& deviceID, const VLText& gatewayDeviceID, const VLText& subname,
+                                           const VLText& subDesc, VLVoidBlock Success, VLErrorBlock failure);
+void smartGatewaySubdeviceDelWithDeviceID(const VLText& deviceID, const VLText& gatewayDeviceID, VLVoidBlock Success,
+                                          VLErrorBlock failure);
+// None (nil) when the reply holds no list.
+void zigbeeDeviceListWithDeviceID(const VLText& deviceID, VLOptionalRecordListBlock<VLDevice> success,
+                                  VLErrorBlock failure);
+void zigbeeDeviceEditWithDeviceID(const VLText& deviceID, const VLText& ieee, const VLText& endPoint,
+                                  const VLText& title, VLVoidBlock success, VLErrorBlock failure);
+void zigbeeDeviceDeleteWithDeviceID(const VLText& deviceID, const VLText& ieee, const VLText& endPoint,
+                                    const VLText& shortAddr, VLVoidBlock success, VLErrorBlock failure);
+void alarmAreaListWithDeviceID(const VLText& deviceID, const VLText& alarmType, VLValueBlock success,
+                               VLErrorBlock failure);
+void alarmAreaEditWithDeviceID(const VLText& deviceID, const VLText& areaID, const VLText& title, VLVoidBlock success,
+                               VLErrorBlock failure);
 
 }  // namespace VLAPI

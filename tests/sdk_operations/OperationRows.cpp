@@ -402,6 +402,22 @@ void OperationRowTest::checkOptionalArguments(const std::vector<Row>& rows) {
                 EXPECT_TRUE(sent[0].files.empty());
             }
         }
+        // An empty text is a value: it passes the test of a required argument and is sent.
+        Row empty = row;
+        bool anyText = false;
+        for (auto& a : empty.args) {
+            if (a.kind != Kind::Text) continue;
+            a.given = a.sent = "";
+            anyText = true;
+        }
+        if (!anyText) continue;
+        SCOPED_TRACE("every text empty");
+        server->clearRequests();
+        auto outcome = run(empty, {});
+        EXPECT_TRUE(outcome.errors.empty()) << (outcome.errors.empty() ? "" : outcome.errors[0].domain);
+        auto sent = server->requests(api(row.path));
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(ownParameters(sent[0]), expectedParameters(empty, {}));
     }
 }
 

@@ -224,7 +224,8 @@ protected:
     // no failure block, nothing at all. Each "at least one of" group wholly missing: the same.
     void checkMissingArguments(const std::vector<Row>& rows);
     // Each optional argument absent, alone: its key is absent and the call goes out. Each member of
-    // an "at least one of" group given alone: the call goes out with it.
+    // an "at least one of" group given alone: the call goes out with it. Every text given empty: an
+    // empty text is a value, sent as it is.
     void checkOptionalArguments(const std::vector<Row>& rows);
     // No token held: placeholder rows fail with 10002 and send nothing, when-held and no-token rows
     // go out without "token", uploads with their own precheck fail with 40001.

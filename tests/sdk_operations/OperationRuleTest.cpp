@@ -113,6 +113,31 @@ TEST(OperationRuleFormats, CountsBesideAPageAreReadLeniently) {
     EXPECT_EQ(VLCount(nlohmann::json::array({1}), "n"), 0) << "no object: no counts";
 }
 
+TEST_F(OperationRuleTest, FreeTextCanAddOrOverrideNoKey) {
+    holdToken();
+    const std::string held = "0123456789abcdef0123456789abcdef";
+    const std::vector<std::string> values = {
+        "a&token=stolen", "x=1&sign=00", "{\"value\":\"1\"},\"token\":\"t\"", "line\r\nContent-Disposition: x",
+        "%26token%3Dy",   "+ ;/?:@=&",   "--boundary\r\nname=\"token\"",
+    };
+    for (bool multipart : {false, true}) {
+        for (const auto& value : values) {
+            VLOperation operation{"/rule",
+                                  VLTokenMode::Placeholder,
+                                  {VLRequired("title", value), VLRequiredJSONText("material", nlohmann::json{value})}};
+            if (multipart) operation.upload = VLImagePart{solidImage(3, 3), "imgurl", VLMenuUploadSide, true};
+            auto sent = send(operation);
+            ASSERT_TRUE(sent.form) << value;
+            EXPECT_EQ(sent.form->at("title"), value);
+            EXPECT_EQ(sent.form->at("material"), nlohmann::json{value}.dump());
+            EXPECT_EQ(sent.form->at("token"), held) << value;
+            EXPECT_EQ(sent.form->count("sign"), 1u);
+            EXPECT_EQ(sent.files, multipart ? 1u : 0u);
+            EXPECT_EQ(server->requests(api("/rule")).at(0).signatureValid, true) << value;
+        }
+    }
+}
+
 TEST_F(OperationRuleTest, AtLeastOneOfAGroupMustBeGiven) {
     holdToken();
     auto operation = [](VLText a, VLText b) {
