@@ -224,4 +224,53 @@ void alarmAreaListWithDeviceID(const VLText& deviceID, const VLText& alarmType, 
 void alarmAreaEditWithDeviceID(const VLText& deviceID, const VLText& areaID, const VLText& title, VLVoidBlock success,
                                VLErrorBlock failure);
 
+// Scenes and gateway actions ("/gateway/action/...").
+// None (nil) when the reply holds no list.
+void smartSceneListSuccess(VLOptionalRecordListBlock<VLScene> success, VLErrorBlock failure);
+void smartSceneCurrent(VLRecordBlock<VLScene> success, VLErrorBlock failure);
+void smartSceneControlWithSceneID(const VLText& sceneID, VLVoidBlock Success, VLErrorBlock failure);
+void smartSceneAddWithTitle(const VLText& title, const VLText& sceneDesc, VLVoidBlock Success, VLErrorBlock failure);
+void smartSceneEditWithSceneID(const VLText& sceneID, const VLText& title, const VLText& sceneDesc,
+                               const VLText& command, VLVoidBlock Success, VLErrorBlock failure);
+void smartSceneDelWithSceneId(const VLText& sceneId, VLVoidBlock Success, VLErrorBlock failure);
+// Always a list, empty when the reply holds none.
+void smartSceneDeviceListWithSceneID(const VLText& sceneID, VLDeviceListBlock Success, VLErrorBlock failure);
+void smartSceneDeviceDetailWithSceneID(const VLText& sceneID, const VLText& deviceID, const VLText& gatewayDeviceID,
+                                       VLDeviceBlock Success, VLErrorBlock failure);
+void smartSceneDeviceAddWithSceneID(const VLText& sceneID, const VLText& deviceID, const VLText& gatewayDeviceID,
+                                    const VLText& command, VLVoidBlock Success, VLErrorBlock failure);
+void smartSceneDeviceDelWithSceneID(const VLText& sceneID, const VLText& deviceID, const VLText& gatewayDeviceID,
+                                    VLVoidBlock Success, VLErrorBlock failure);
+void smartSceneGatewayTypeWithSceneID(const VLText& sceneID, const VLText& deviceID, VLValueBlock Success,
+                                      VLErrorBlock failure);
+// Always a list, empty when the reply holds none.
+void smartSceneGatewaySubdeviceWithSceneID(const VLText& sceneID, const VLText& deviceID, const VLText& typecode,
+                                           VLDeviceListBlock Success, VLErrorBlock failure);
+void smartSceneGatewayTypeConfigWithSceneID(const VLText& sceneID, const VLText& deviceID, const VLText& typecode,
+                                            const VLText& config, VLVoidBlock Success, VLErrorBlock failure);
+void smartSceneActionWithSceneID(const VLText& sceneID, const VLText& actionID, const VLText& type, VLVoidBlock Success,
+                                 VLErrorBlock failure);
+// Always a list, empty when the reply holds none.
+void smartSceneGatewaySafetyListWithSceneID(const VLText& sceneID, const VLText& deviceID,
+                                            const VLText& gatewayDeviceID, const VLText& subTypeCode,
+                                            VLRecordListBlock<VLAction> Success, VLErrorBlock failure);
+void smartSceneGatewaySafetyEditWithSceneID(const VLText& sceneID, const VLText& deviceID,
+                                            const VLText& gatewayDeviceID, const VLText& actionCode,
+                                            const VLText& command, const VLText& subTypeCode, VLVoidBlock Success,
+                                            VLErrorBlock failure);
+// Always a list, empty when the reply holds none.
+void smartGatewayActionListWithDeviceID(const VLText& deviceID, const VLText& gatewayDeviceID,
+                                        const VLText& subTypeCode, VLRecordListBlock<VLAction> Success,
+                                        VLErrorBlock failure);
+void smartGatewayActionEditWithDeviceID(const VLText& deviceID, const VLText& gatewayDeviceID, const VLText& actionCode,
+                                        const VLText& title, const VLText& actionDesc, const VLText& command,
+                                        const VLText& subTypeCode, VLVoidBlock Success, VLErrorBlock failure);
+void smartGatewayActionAddWithDeviceID(const VLText& deviceID, const VLText& gatewayDeviceID, const VLText& actionCode,
+                                       const VLText& title, const VLText& actionDesc, const VLText& command,
+                                       const VLText& subTypeCode, const VLText& allowRemoval, VLVoidBlock Success,
+                                       VLErrorBlock failure);
+// The action code comes before the gateway device here, unlike edit and add.
+void smartGatewayActionDelWithDeviceID(const VLText& deviceID, const VLText& actionCode, const VLText& gatewayDeviceID,
+                                       const VLText& subTypeCode, VLVoidBlock Success, VLErrorBlock failure);
+
 }  // namespace VLAPI
