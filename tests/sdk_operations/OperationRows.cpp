@@ -77,7 +77,8 @@ nlohmann::json fullExpected(const Row& row, const nlohmann::json& payload) {
     case Reply::MemberRecords: return {"R1", "R2"};
     case Reply::Paged: {
         const std::map<std::string, long long> counts = {{"rows", 40}, {"start", 20}, {"pages", 1}};
-        nlohmann::json out = {nlohmann::json{"R1", "R2"}};
+        auto out = nlohmann::json::array();
+        out.push_back(nlohmann::json::array({"R1", "R2"}));
         for (const auto& c : row.counts) out.push_back(counts.at(c));
         return out;
     }
@@ -135,7 +136,8 @@ nlohmann::json shapeExpected(const Row& row, const Shape& shape) {
         return name == "datas of non-objects" ? nlohmann::json::array() : nlohmann::json(nullptr);
     case Reply::Paged: {
         bool carries = name == "datas of non-objects";
-        nlohmann::json out = {carries ? nlohmann::json::array() : nlohmann::json(nullptr)};
+        auto out = nlohmann::json::array();
+        out.push_back(carries ? nlohmann::json::array() : nlohmann::json(nullptr));
         for (const auto& c : row.counts) out.push_back(carries ? lenient.at(c) : 0);
         return out;
     }

@@ -131,13 +131,15 @@ VLOptionalRecordListBlock<R> Sink::optionalRecords() const {
 template <class R>
 VLPagedBlock<R> Sink::paged() const {
     auto got = got_;
-    return [got](const VLOptionalRecords<R>& list, long long count) { got({identities<R>(list), count}); };
+    return [got](const VLOptionalRecords<R>& list, long long count) {
+        got(nlohmann::json::array({identities<R>(list), count}));
+    };
 }
 template <class R>
 VLPagedTwoCountBlock<R> Sink::paged2() const {
     auto got = got_;
     return [got](const VLOptionalRecords<R>& list, long long first, long long second) {
-        got({identities<R>(list), first, second});
+        got(nlohmann::json::array({identities<R>(list), first, second}));
     };
 }
 
