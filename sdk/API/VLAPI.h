@@ -18,6 +18,8 @@
 
 class VLAction;
 class VLDevice;
+class VLHistoryData;
+class VLMessage;
 class VLScene;
 class VLSensor;
 class VLUser;
@@ -272,5 +274,12 @@ void smartGatewayActionAddWithDeviceID(const VLText& deviceID, const VLText& gat
 // The action code comes before the gateway device here, unlike edit and add.
 void smartGatewayActionDelWithDeviceID(const VLText& deviceID, const VLText& actionCode, const VLText& gatewayDeviceID,
                                        const VLText& subTypeCode, VLVoidBlock Success, VLErrorBlock failure);
+
+// Push messages: the phone's push token ("ticket") and the messages pushed to the user.
+void userBindiPhoneToken(const VLText& ticket, VLVoidBlock success, VLErrorBlock failure);
+void userCleariPhonePushWithTicket(const VLText& ticket, VLVoidBlock success, VLErrorBlock failure);
+void userUnbindiPhoneToken(const VLText& ticket, VLVoidBlock success, VLErrorBlock failure);
+// A page below 1 is asked for as page 1.
+void messagePushListWithPage(long long page, VLRecordListBlock<VLMessage> success, VLErrorBlock failure);
 
 }  // namespace VLAPI

@@ -285,6 +285,21 @@ std::map<std::string, std::string> OperationRowTest::ownParameters(const testsup
     return own;
 }
 
+std::map<std::string, std::string> OperationRowTest::formOf(const std::string& path,
+                                                            const std::function<void(VLErrorBlock)>& call) {
+    server->clearRequests();
+    reply(path, "0", {{"bar_code", "B"}});
+    std::optional<platform::Error> error;
+    call([&](const platform::Error& e) { error = e; });
+    if (error) {
+        ADD_FAILURE() << path << ": " << error->domain;
+        return {};
+    }
+    testsupport::pumpUntil([&] { return server->requestCount() > 0; });
+    auto sent = server->requests(api(path));
+    return sent.empty() ? std::map<std::string, std::string>{} : sent.at(0).form;
+}
+
 static std::map<std::string, std::string> expectedParameters(const Row& row, const std::set<std::string>& dropped) {
     std::map<std::string, std::string> out = row.fixed;
     for (const auto& a : row.args) {

@@ -244,6 +244,9 @@ protected:
     // Calls `row` with `dropped` arguments missing and waits for one report (or a short while).
     Outcome run(const Row& row, const std::set<std::string>& dropped, bool withFailureBlock = true, double wait = 10.0);
     std::map<std::string, std::string> ownParameters(const testsupport::ReceivedRequest& request) const;
+    // Answers `path` with a success, makes one call and gives the form it sent; a failure reported
+    // at once fails the test.
+    std::map<std::string, std::string> formOf(const std::string& path, const std::function<void(VLErrorBlock)>& call);
 
     int globalCalls = 0;
 };
