@@ -282,4 +282,26 @@ void userUnbindiPhoneToken(const VLText& ticket, VLVoidBlock success, VLErrorBlo
 // A page below 1 is asked for as page 1.
 void messagePushListWithPage(long long page, VLRecordListBlock<VLMessage> success, VLErrorBlock failure);
 
+// Device data: series, the GPS fence, a city's air quality and data read over Bluetooth.
+void dataControlWithDeviceID(const VLText& deviceID, const VLText& sensorID, const VLText& sensorType,
+                             const VLText& dataType, const VLText& FType, const VLText& page, const VLText& timerID,
+                             VLValueBlock success, VLErrorBlock failure);
+void dataPowerWithDeviceID(const VLText& deviceID, const VLText& sensorID, const VLText& sensorType,
+                           const VLText& dataType, const VLText& date, VLRecordListBlock<VLHistoryData> success,
+                           VLErrorBlock failure);
+void dataHistoryWithDeviceID(const VLText& deviceID, const VLText& sensorID, const VLText& page, const VLText& date,
+                             VLRecordListBlock<VLHistoryData> success, VLErrorBlock failure);
+void gpsFenceWithDeviceID(const VLText& deviceID, const VLText& sensorID, const VLText& sensorType,
+                          VLValueBlock success, VLErrorBlock failure);
+// Never fails for want of a token: "token" goes only while one is held.
+void weatherAirQualityWithCityID(const VLText& cityID, const VLText& ip, VLValueBlock success, VLErrorBlock failure);
+// Does nothing: sends no request and calls neither block.
+void timerListWithDeviceID(const VLText& deviceID, const VLText& sensorID, const VLText& sensorType,
+                           VLValueBlock success, VLErrorBlock failure);
+// `dataDictionary` travels as its JSON text under "data"; one that cannot be written as JSON text
+// fails as a missing argument.
+void bluetoothUploadDataWithDeviceID(const VLText& deviceID, const VLText& sensorID, const VLText& sensorType,
+                                     const std::optional<nlohmann::json>& dataDictionary, VLVoidBlock success,
+                                     VLErrorBlock failure);
+
 }  // namespace VLAPI
