@@ -304,4 +304,27 @@ void bluetoothUploadDataWithDeviceID(const VLText& deviceID, const VLText& senso
                                      const std::optional<nlohmann::json>& dataDictionary, VLVoidBlock success,
                                      VLErrorBlock failure);
 
+// Updates, feedback, barcodes and the market text.
+void updateAPPWithVersionCode(const VLText& versionCode, const VLText& os, VLValueBlock success, VLErrorBlock failure);
+void updateHardwareWithDeviceID(const VLText& deviceID, VLValueBlock success, VLErrorBlock failure);
+// The request carries the configured company identifier whatever `companyID` is; it is required
+// all the same. The model travels as "device_modle".
+void updateVendorWithCompanyID(const VLText& companyID, const VLText& deviceType, const VLText& deviceModel,
+                               VLValueBlock success, VLErrorBlock failure);
+void suggestionTypeListSuccess(VLValueBlock success, VLErrorBlock failure);
+// A type of 0 is missing; it travels as 32-bit "%d".
+void suggestionAdd(const VLText& content, long long type, const VLText& email, const VLText& mobile,
+                   VLVoidBlock success, VLErrorBlock failure);
+// An action type of 0 is missing, and so is the device of action type 1; the type travels with at
+// least two digits ("01"). Success receives the reply's "bar_code".
+void barcodeGenerateWithActionType(long long actionType, const VLText& deviceID, VLValueBlock success,
+                                   VLErrorBlock failure);
+void barcodeParseWithBarcode(const VLText& barcode, VLValueBlock success, VLErrorBlock failure);
+void barcodeAuthWithBarcode(const VLText& barcode, VLVoidBlock success, VLErrorBlock failure);
+// The market text. Exactly one block per request: a body that is no error envelope goes to
+// success as the body's text (a plain text, or a success envelope as it stands); an error envelope
+// goes to failure with its error value; a transport failure to the global failure handler, then
+// failure.
+void commonMarketSuccess(std::function<void(const std::string&)> success, VLErrorBlock failure);
+
 }  // namespace VLAPI

@@ -180,9 +180,12 @@ void handleSuccessResponse(const std::string& bytes, const VLResultBlock& succes
         if (success) success(result);
         return;
     }
-    platform::Error error{result->result_message.value_or(""), result->result_code,
-                          result->result_data.is_object() ? result->result_data : nlohmann::json(nullptr)};
-    handleFailureError(error, failure);
+    handleFailureError(errorFromResult(*result), failure);
+}
+
+platform::Error errorFromResult(const VLResult& result) {
+    return {result.result_message.value_or(""), result.result_code,
+            result.result_data.is_object() ? result.result_data : nlohmann::json(nullptr)};
 }
 
 void handleFailureError(const platform::Error& error, const VLErrorBlock& failure) {
