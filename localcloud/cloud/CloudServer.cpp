@@ -6,6 +6,7 @@
 
 #include "localcloud/cloud/Certificates.h"
 #include "localcloud/cloud/Store.h"
+#include "localcloud/cloud/StoreLookup.h"
 
 namespace localcloud {
 
@@ -32,6 +33,7 @@ Parameters parametersOf(const httplib::Request& request) {
 }  // namespace
 
 std::string envelopeText(const ApiReply& reply) {
+    if (reply.text) return *reply.text;
     nlohmann::json envelope{{"result_code", std::to_string(reply.code)}, {"result_message", reply.message}};
     if (reply.data) envelope["result_data"] = *reply.data;
     return envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -51,6 +53,7 @@ CloudServer::CloudServer(const CloudConfig& config, Store& store, DeviceBridge& 
     addAccountRoutes(routes_, context_);
     addDeviceRoutes(routes_, context_);
     addServiceRoutes(routes_, context_);
+    addPeripheryRoutes(routes_, context_);
     if (config_.testEndpoints) addTestRoutes(testRoutes_, context_);
 }
 
@@ -96,15 +99,17 @@ ApiReply CloudServer::dispatch(const std::string& path, ApiRequest request) {
 }
 
 std::string CloudServer::handle(const std::string& path, const Parameters& parameters, const std::string& peer) {
+    return envelopeText(respond(path, parameters, peer));
+}
+
+ApiReply CloudServer::respond(const std::string& path, const Parameters& parameters, const std::string& peer) {
     ApiRequest request{parameters, std::nullopt, "", peer};
-    ApiReply reply;
     try {
-        reply = dispatch(path, std::move(request));
+        return dispatch(path, std::move(request));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "localcloud: %s failed: %s\n", path.c_str(), e.what());
-        reply = ApiReply::fail(result::kServerError, "server error");
+        return ApiReply::fail(result::kServerError, "server error");
     }
-    return envelopeText(reply);
 }
 
 bool CloudServer::listen() {
@@ -116,9 +121,12 @@ bool CloudServer::listen() {
     const std::string prefix = config_.pathPrefix;
     auto api = [this, prefix](const httplib::Request& req, httplib::Response& res) {
         std::string path = req.path.substr(prefix.size());
-        res.set_content(handle(path, parametersOf(req), req.remote_addr), "application/json;charset=UTF-8");
+        auto reply = respond(path, parametersOf(req), req.remote_addr);
+        res.set_content(envelopeText(reply),
+                        reply.text ? "text/plain;charset=UTF-8" : "application/json;charset=UTF-8");
     };
     server_->Post(regexEscaped(prefix) + "/.*", api);
+    addStoreRoutes(*server_, config_);
 
     auto local = [this](const httplib::Request& req, httplib::Response& res) {
         ApiReply reply;

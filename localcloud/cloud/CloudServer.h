@@ -22,8 +22,10 @@ public:
     bool listen();
     void stop();
 
-    // Routes a signed API request (path without the prefix) and returns the envelope text.
+    // Routes a signed API request (path without the prefix) and returns the envelope text (or the
+    // plain text of a reply that is no envelope).
     std::string handle(const std::string& path, const Parameters& parameters, const std::string& peer);
+    ApiReply respond(const std::string& path, const Parameters& parameters, const std::string& peer);
 
 private:
     ApiReply dispatch(const std::string& path, ApiRequest request);
@@ -38,6 +40,7 @@ private:
     std::unique_ptr<httplib::SSLServer> server_;
 };
 
+// The envelope of `reply`, or its plain text when it carries one.
 std::string envelopeText(const ApiReply& reply);
 
 }  // namespace localcloud

@@ -34,6 +34,13 @@ int main(int argc, char** argv) {
             {"weather-city-code", "LOCALCLOUD_WEATHER_CITY_CODE", "Shenzhen", "city code of the weather reply"},
             {"weather", "LOCALCLOUD_WEATHER", "晴", "weather text of the weather reply"},
             {"temperature", "LOCALCLOUD_TEMPERATURE", "26", "outdoor temperature of the weather reply"},
+            {"store-version", "LOCALCLOUD_STORE_VERSION", "", "version the app-store lookup publishes (empty: none)"},
+            {"store-bundle-id", "LOCALCLOUD_STORE_BUNDLE_ID", "com.tolvane.aircleaner",
+             "program the app-store lookup knows"},
+            {"store-notes", "LOCALCLOUD_STORE_NOTES", "Faster start-up and a smoother fan control.",
+             "release notes of the published version"},
+            {"market-text", "LOCALCLOUD_MARKET_TEXT", "This week: replacement filters 20% off.",
+             "the market request's text"},
             {"demo-mobile", "LOCALCLOUD_DEMO_MOBILE", "", "make this demo account at start (with the next three)"},
             {"demo-password", "LOCALCLOUD_DEMO_PASSWORD", "", "the demo account's password (prefer the variable)"},
             {"demo-device-id", "LOCALCLOUD_DEMO_DEVICE_ID", "", "the demo account's air cleaner"},
@@ -59,6 +66,10 @@ int main(int argc, char** argv) {
         config.weatherCityCode = options.get("weather-city-code");
         config.weatherText = options.get("weather");
         config.weatherTemperature = options.get("temperature");
+        config.storeVersion = options.get("store-version");
+        config.storeBundleId = options.get("store-bundle-id");
+        config.storeReleaseNotes = options.get("store-notes");
+        config.marketText = options.get("market-text");
         localcloud::AppKeys check(config.appKeys);
         if (check.size() == 0) throw std::invalid_argument("no application keys");
     } catch (const std::exception& e) {
