@@ -2,7 +2,6 @@
 // row by row from their table, with what the table singles out: the reversed count order, the
 // evaluation's texts, the special list's optional page, JSON texts and the 500-point square.
 #include <cairo.h>
-#include <turbojpeg.h>
 
 #include "platform/RunLoop.h"
 #include "sdk/API/VLAPI+dorvik.h"
@@ -243,18 +242,9 @@ TEST_F(Dorvik2OperationTest, AdvisoryMenusReadDatasByKeyValueLookup) {
 TEST_F(Dorvik2OperationTest, TheStepImageArrivesStretchedToA500PointSquare) {
     holdToken();
     reply("/nofilter/dorvik2/uploadImage", "0", {{"url", "https://example.invalid/s.jpg"}});
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1000, 400);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1, 0, 0);
-    cairo_rectangle(cr, 0, 0, 500, 400);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 0, 0, 1);
-    cairo_rectangle(cr, 500, 0, 500, 400);
-    cairo_fill(cr);
-    cairo_destroy(cr);
     std::optional<nlohmann::json> got;
     VLAPI::dorvik2UploadImageWithImage(
-        std::make_shared<platform::Image>(surface, 1.0), [&](const nlohmann::json& v) { got = v; }, nullptr);
+        halvesImage(1000, 400), [&](const nlohmann::json& v) { got = v; }, nullptr);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return got.has_value(); }));
     EXPECT_EQ(got->value("url", ""), "https://example.invalid/s.jpg");
     auto sent = server->requests(api("/nofilter/dorvik2/uploadImage")).at(0);
@@ -263,16 +253,11 @@ TEST_F(Dorvik2OperationTest, TheStepImageArrivesStretchedToA500PointSquare) {
     EXPECT_EQ(part.name, "stepImg");
     EXPECT_EQ(part.fileName, "");
     EXPECT_EQ(part.contentType, "image/jpeg");
-    tjhandle decoder = tjInitDecompress();
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    auto* jpeg = reinterpret_cast<const unsigned char*>(part.content.data());
-    ASSERT_EQ(tjDecompressHeader3(decoder, jpeg, part.content.size(), &width, &height, &subsampling, &colorspace), 0);
-    ASSERT_EQ(width, 500);
-    ASSERT_EQ(height, 500);
-    std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
-    ASSERT_EQ(tjDecompress2(decoder, jpeg, part.content.size(), rgb.data(), width, 0, height, TJPF_RGB, 0), 0);
-    tjDestroy(decoder);
-    auto pixel = [&](int x, int y) { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; };
+    auto jpeg = decodeJPEG(part.content);
+    ASSERT_TRUE(jpeg);
+    ASSERT_EQ(jpeg->width, 500);
+    ASSERT_EQ(jpeg->height, 500);
+    auto pixel = [&](int x, int y) { return jpeg->pixel(x, y); };
     EXPECT_GT(pixel(120, 480)[0], 200) << "red reaches the bottom left: stretched to the full height";
     EXPECT_GT(pixel(380, 20)[2], 200) << "blue on the right half";
     EXPECT_LT(pixel(380, 20)[0], 60);

@@ -21,26 +21,6 @@ const char* kHeld = "0123456789abcdef0123456789abcdef";
 const std::set<std::string> kCommon = {"app_key",  "company_id", "location",       "format",  "timestamp",  "imei",
                                        "language", "client",     "client_version", "network", "request_id", "sign"};
 
-VLImage makeImage(int width, int height) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 0.9, 0.4, 0.1);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    return std::make_shared<platform::Image>(surface, 1.0);
-}
-
-// Width and height of a JPEG; none when it is no JPEG.
-std::optional<std::pair<int, int>> jpegSize(const std::string& bytes) {
-    tjhandle decoder = tjInitDecompress();
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    int status = tjDecompressHeader3(decoder, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                                     &width, &height, &subsampling, &colorspace);
-    tjDestroy(decoder);
-    if (status != 0) return std::nullopt;
-    return std::make_pair(width, height);
-}
-
 // The payload a row is answered with in the full call, chosen so that its reply kind has something
 // to read, and what the success block must then receive.
 nlohmann::json fullPayload(const Row& row) {
@@ -148,6 +128,34 @@ nlohmann::json shapeExpected(const Row& row, const Shape& shape) {
 
 }  // namespace
 
+VLImage halvesImage(int width, int height) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_rectangle(cr, 0, 0, width / 2.0, height);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_rectangle(cr, width / 2.0, 0, width / 2.0, height);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    return std::make_shared<platform::Image>(surface, 1.0);
+}
+
+std::optional<DecodedJPEG> decodeJPEG(const std::string& bytes) {
+    tjhandle decoder = tjInitDecompress();
+    auto* jpeg = reinterpret_cast<const unsigned char*>(bytes.data());
+    DecodedJPEG out;
+    int subsampling = 0, colorspace = 0;
+    bool ok = tjDecompressHeader3(decoder, jpeg, bytes.size(), &out.width, &out.height, &subsampling, &colorspace) == 0;
+    if (ok) {
+        out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
+        ok = tjDecompress2(decoder, jpeg, bytes.size(), out.rgb.data(), out.width, 0, out.height, TJPF_RGB, 0) == 0;
+    }
+    tjDestroy(decoder);
+    if (!ok) return std::nullopt;
+    return out;
+}
+
 Arg text(const std::string& name, const std::string& key, Need need, const std::string& value) {
     std::string v = value.empty() ? name + "-value" : value;
     return {name, key, need, Kind::Text, v, v, ""};
@@ -195,7 +203,7 @@ bool Given::boolean(const std::string& name) const { return arg(name).given.get<
 VLImage Given::image(const std::string& name) const {
     if (dropped_.count(name)) return nullptr;
     const auto& size = arg(name).given;
-    return makeImage(size.at(0).get<int>(), size.at(1).get<int>());
+    return halvesImage(size.at(0).get<int>(), size.at(1).get<int>());
 }
 
 std::optional<nlohmann::json> Given::json(const std::string& name) const {
@@ -349,7 +357,10 @@ void OperationRowTest::checkFullCalls(const std::vector<Row>& rows) {
         EXPECT_EQ(got.files[0].name, row.part);
         EXPECT_EQ(got.files[0].fileName, "");
         EXPECT_EQ(got.files[0].contentType, "image/jpeg");
-        EXPECT_EQ(jpegSize(got.files[0].content), std::make_pair(row.side, row.side)) << "the square it is drawn into";
+        auto jpeg = decodeJPEG(got.files[0].content);
+        ASSERT_TRUE(jpeg);
+        EXPECT_EQ(jpeg->width, row.side) << "the square it is drawn into";
+        EXPECT_EQ(jpeg->height, row.side);
     }
 }
 

@@ -94,6 +94,17 @@ private:
     std::function<void(const nlohmann::json&)> got_;
 };
 
+// A picture, red on its left half and blue on its right: a picture stretched into a square keeps
+// the halves side by side over its whole height, a cropped one would not.
+VLImage halvesImage(int width, int height);
+// A JPEG decoded to RGB; none when the bytes are no JPEG.
+struct DecodedJPEG {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* pixel(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+std::optional<DecodedJPEG> decodeJPEG(const std::string& bytes);
+
 // How a record is told apart in the checks: the identifier its family reads first.
 std::string identity(const VLDevice& record);
 std::string identity(const VLScene& record);

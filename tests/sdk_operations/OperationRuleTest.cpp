@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/RunLoop.h"
 #include "sdk/API/VLOperation.h"
+#include "tests/sdk_operations/OperationRows.h"
 #include "tests/support/SdkServerTest.h"
 
 namespace {
@@ -55,15 +56,6 @@ protected:
         return *state;
     }
 };
-
-VLImage solidImage(int width, int height) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 0, 0.5, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    return std::make_shared<platform::Image>(surface, 1.0);
-}
 
 TEST(OperationRuleFormats, IntegersTravelInTheFormatTheirRowNames) {
     const std::vector<std::tuple<long long, VLIntegerFormat, std::string>> cases = {
@@ -125,7 +117,7 @@ TEST_F(OperationRuleTest, FreeTextCanAddOrOverrideNoKey) {
             VLOperation operation{"/rule",
                                   VLTokenMode::Placeholder,
                                   {VLRequired("title", value), VLRequiredJSONText("material", nlohmann::json{value})}};
-            if (multipart) operation.upload = VLImagePart{solidImage(3, 3), "imgurl", VLMenuUploadSide, true};
+            if (multipart) operation.upload = VLImagePart{rows::halvesImage(3, 3), "imgurl", VLMenuUploadSide, true};
             auto sent = send(operation);
             ASSERT_TRUE(sent.form) << value;
             EXPECT_EQ(sent.form->at("title"), value);
@@ -172,7 +164,7 @@ TEST_F(OperationRuleTest, AnUnusableJSONTextIsAMissingArgumentEvenWhenOptional) 
 
 TEST_F(OperationRuleTest, TheHeldTokenPrecheckFailsAsAMissingArgument) {
     VLOperation operation{"/rule", VLTokenMode::Placeholder, {VLRequired("group_id", std::string("G"))}};
-    operation.upload = VLImagePart{solidImage(4, 4), "s_icon", VLUploadSide, true};
+    operation.upload = VLImagePart{rows::halvesImage(4, 4), "s_icon", VLUploadSide, true};
     operation.requiresHeldToken = true;
     manager->setToken(std::nullopt);
     int global = 0;
@@ -191,8 +183,8 @@ TEST_F(OperationRuleTest, TheHeldTokenPrecheckFailsAsAMissingArgument) {
 TEST_F(OperationRuleTest, AnImageWithNothingToDrawFailsWithNothingSent) {
     holdToken();
     const std::vector<std::pair<const char*, VLImage>> images = {
-        {"zero width", solidImage(0, 10)},
-        {"zero height", solidImage(10, 0)},
+        {"zero width", rows::halvesImage(0, 10)},
+        {"zero height", rows::halvesImage(10, 0)},
         {"a surface in error",
          std::make_shared<platform::Image>(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, -1, -1), 1.0)},
     };
