@@ -44,6 +44,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: --sign-in needs the password in TOLVANE_SIGN_IN_PASSWORD\n", argv[0]);
         return 2;
     }
+    if (snapshotDir) {
+        if (auto problem = ScreenRecorder::prepareFolder(*snapshotDir)) {
+            std::fprintf(stderr, "%s: cannot write pictures to --snapshot-dir %s: %s\n", argv[0], snapshotDir->c_str(),
+                         problem->c_str());
+            return 2;
+        }
+    }
     platform::Bundle::setMainBundlePath(TOLVANE_RESOURCES_DIR);
     // Both start with the loop: the recorder logs each screen change (and pictures it when asked),
     // the sign-in waits for the sign-in screen.

@@ -1,26 +1,61 @@
 #include "app/Linux/ScreenRecorder.h"
 
 #include <cxxabi.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <typeinfo>
 
 #include "platform/Application.h"
 #include "platform/Log.h"
+#include "platform/Queue.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/Window.h"
 
+std::optional<std::string> ScreenRecorder::prepareFolder(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::create_directories(dir, error);
+    if (!error && !fs::is_directory(dir, error)) return "it is not a folder";
+    if (error) return error.message();
+    // Permissions alone do not tell (a read-only file system, another owner's folder under root):
+    // a file is made and removed.
+    std::string probe = dir + "/.write-test-XXXXXX";
+    int fd = ::mkstemp(probe.data());
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return std::nullopt;
+}
+
 std::shared_ptr<ScreenRecorder> ScreenRecorder::start(std::optional<std::string> snapshotDir, double interval) {
     auto recorder = std::make_shared<ScreenRecorder>();
-    if (snapshotDir) std::filesystem::create_directories(*snapshotDir);
+    if (snapshotDir) {
+        // A folder that cannot be made shows as a log line at each picture, not as an abort.
+        std::error_code ignored;
+        std::filesystem::create_directories(*snapshotDir, ignored);
+    }
     recorder->dir_ = std::move(snapshotDir);
     std::weak_ptr<ScreenRecorder> weak = recorder;
     recorder->timer_ = platform::Timer::scheduled(interval, true, [weak](const std::shared_ptr<platform::Timer>&) {
         if (auto self = weak.lock()) self->check();
     });
+    recorder->overlays_ = platform::NotificationCenter::defaultCenter()->addObserver(
+        platform::ProgressHUDNotification::DidShow, [weak](const platform::Notification& note) {
+            // The object is the overlay as a view; its texts are set right after it shows.
+            auto view = std::static_pointer_cast<platform::View>(note.object);
+            std::weak_ptr<platform::ProgressHUD> hud = std::dynamic_pointer_cast<platform::ProgressHUD>(view);
+            platform::Queue::main()->async([weak, hud] {
+                auto self = weak.lock();
+                auto shown = hud.lock();
+                if (self && shown && shown->isShowing()) self->recordOverlay(*shown);
+            });
+        });
     return recorder;
 }
 
@@ -59,6 +94,18 @@ void ScreenRecorder::check() {
     last_ = front;
     std::string name = screenName(*front);
     platform::Log::write("screen: " + name + (front->title() ? " \"" + *front->title() + "\"" : ""));
+    picture(name);
+}
+
+void ScreenRecorder::recordOverlay(const platform::ProgressHUD& hud) {
+    std::string text = hud.detailsLabelText().empty() ? hud.labelText() : hud.detailsLabelText();
+    auto front = frontScreen();
+    std::string name = front ? screenName(*front) : "window";
+    platform::Log::write("overlay: " + name + " \"" + text + "\"");
+    picture(name + "-overlay");
+}
+
+void ScreenRecorder::picture(const std::string& name) {
     if (!dir_) return;
     auto window = platform::Application::shared()->keyWindow();
     char number[8];

@@ -21,7 +21,7 @@ struct ApiReply {
     int code = result::kSuccess;
     std::string message = "success";
     std::optional<nlohmann::json> data;
-    // A reply that is no envelope: this text as the whole body (the market text).
+    // A reply that goes out as this plain text rather than as an envelope (the market text).
     std::optional<std::string> text;
 
     static ApiReply ok(std::optional<nlohmann::json> data = std::nullopt) {
@@ -30,7 +30,7 @@ struct ApiReply {
     static ApiReply fail(int code, std::string message) {
         return {code, std::move(message), std::nullopt, std::nullopt};
     }
-    static ApiReply plainText(std::string body) { return {result::kSuccess, "success", std::nullopt, std::move(body)}; }
+    static ApiReply plainText(std::string body) { return {result::kSuccess, "success", body, body}; }
 };
 
 struct ApiRequest {

@@ -22,8 +22,8 @@ namespace {
 using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 using Cert = std::unique_ptr<X509, decltype(&X509_free)>;
 
-void check(bool ok, const char* what) {
-    if (!ok) throw std::runtime_error(std::string("certificate: ") + what);
+void check(bool ok, const std::string& what) {
+    if (!ok) throw std::runtime_error("certificate: " + what);
 }
 
 Key newKey() {
@@ -80,10 +80,11 @@ void writePem(const std::string& path, mode_t mode, Writer write) {
 template <typename Object, typename Reader>
 Object readPem(const std::string& path, Reader read, typename Object::deleter_type free) {
     FILE* f = std::fopen(path.c_str(), "r");
-    check(f != nullptr, "cannot read PEM file");
+    check(f != nullptr, "cannot read " + path);
     Object object(read(f, nullptr, nullptr, nullptr), free);
     std::fclose(f);
-    check(object != nullptr, "bad PEM file");
+    // Named, so that a person knows which file of the state folder to remove.
+    check(object != nullptr, "not a usable PEM file: " + path);
     return object;
 }
 

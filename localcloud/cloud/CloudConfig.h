@@ -2,12 +2,15 @@
 // Everything the cloud is told at start; see main.cpp for the options and their defaults.
 #include <string>
 
+#include "localcloud/cloud/HttpsListener.h"
+
 namespace localcloud {
 
 struct CloudConfig {
     std::string stateDir;
     std::string host = "127.0.0.1";
     int port = 8443;
+    HttpsTransport transport;
     std::string pathPrefix = "/v2.0";
     std::string brokerHost = "127.0.0.1";
     int brokerPort = 1886;

@@ -2,9 +2,13 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "localcloud/cloud/Certificates.h"
+#include "localcloud/cloud/HttpsListener.h"
+#include "localcloud/cloud/RequestForm.h"
 #include "localcloud/cloud/Store.h"
 #include "localcloud/cloud/StoreLookup.h"
 
@@ -15,25 +19,27 @@ bool isLoopback(const std::string& address) {
     return address.rfind("127.", 0) == 0 || address == "::1" || address == "::ffff:127.0.0.1";
 }
 
-std::string regexEscaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (std::string_view(".^$|()[]{}*+?\\").find(c) != std::string_view::npos) out.push_back('\\');
-        out.push_back(c);
-    }
-    return out;
+constexpr const char* kEnvelopeType = "application/json;charset=UTF-8";
+
+void setEnvelope(httplib::Response& res, const ApiReply& reply) {
+    // Envelopes travel with 200; their code tells what happened.
+    res.status = 200;
+    res.set_content(envelopeText(reply), kEnvelopeType);
 }
 
-Parameters parametersOf(const httplib::Request& request) {
-    Parameters parameters;
-    // Repeated keys: the last one wins, as for a dictionary.
-    for (const auto& [key, value] : request.params) parameters[key] = value;
-    return parameters;
+// An HTTP-level refusal as an envelope: its code is the status times 100 (404: 40400).
+ApiReply httpErrorReply(int status, const std::string& path) {
+    switch (status) {
+    case 404: return ApiReply::fail(result::kUnknownPath, "unknown path " + path);
+    case 413: return ApiReply::fail(result::kTooLarge, "request too large");
+    case 414: return ApiReply::fail(result::kLineTooLong, "request line too long");
+    case 400: return ApiReply::fail(result::kBadRequest, "bad request");
+    default: return ApiReply::fail(status * 100, "HTTP " + std::to_string(status));
+    }
 }
 }  // namespace
 
 std::string envelopeText(const ApiReply& reply) {
-    if (reply.text) return *reply.text;
     nlohmann::json envelope{{"result_code", std::to_string(reply.code)}, {"result_message", reply.message}};
     if (reply.data) envelope["result_data"] = *reply.data;
     return envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -112,51 +118,76 @@ ApiReply CloudServer::respond(const std::string& path, const Parameters& paramet
     }
 }
 
+ApiReply CloudServer::handleLocal(const std::string& path, const Parameters& parameters, const std::string& peer) {
+    auto route = testRoutes_.find(path);
+    if (!isLoopback(peer)) return ApiReply::fail(result::kForbidden, "local only");
+    if (route == testRoutes_.end()) return ApiReply::fail(result::kUnknownPath, "unknown path /local" + path);
+    try {
+        return route->second.handler(ApiRequest{parameters, std::nullopt, "", peer});
+    } catch (const std::exception& e) {
+        return ApiReply::fail(result::kServerError, e.what());
+    }
+}
+
+std::vector<std::string> CloudServer::routePaths() const {
+    std::vector<std::string> paths;
+    for (const auto& [path, route] : routes_) paths.push_back(path);
+    return paths;
+}
+
+void CloudServer::serve(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+    auto form = readRequestForm(req, res, reader, config_.transport.maxBody);
+    if (form.refusal != 0) {
+        setEnvelope(res, httpErrorReply(form.refusal, req.path));
+        return;
+    }
+    const std::string apiPrefix = config_.pathPrefix + "/";
+    const std::string localPrefix = "/local/";
+    if (req.path.rfind(apiPrefix, 0) == 0) {
+        auto reply = respond(req.path.substr(config_.pathPrefix.size()), form.parameters, req.remote_addr);
+        if (reply.text) {
+            res.set_content(*reply.text, "text/plain;charset=UTF-8");
+        } else {
+            res.set_content(envelopeText(reply), kEnvelopeType);
+        }
+    } else if (req.path.rfind(localPrefix, 0) == 0) {
+        setEnvelope(res, handleLocal(req.path.substr(localPrefix.size() - 1), form.parameters, req.remote_addr));
+    } else {
+        setEnvelope(res, httpErrorReply(404, req.path));
+    }
+}
+
 bool CloudServer::listen() {
     auto certificates = ensureCertificates(config_.stateDir, {config_.host, "localhost", "127.0.0.1"});
-    server_ =
-        std::make_unique<httplib::SSLServer>(certificates.serverCertificate.c_str(), certificates.serverKey.c_str());
-    if (!server_->is_valid()) return false;
-
-    const std::string prefix = config_.pathPrefix;
-    auto api = [this, prefix](const httplib::Request& req, httplib::Response& res) {
-        std::string path = req.path.substr(prefix.size());
-        auto reply = respond(path, parametersOf(req), req.remote_addr);
-        res.set_content(envelopeText(reply),
-                        reply.text ? "text/plain;charset=UTF-8" : "application/json;charset=UTF-8");
-    };
-    server_->Post(regexEscaped(prefix) + "/.*", api);
-    addStoreRoutes(*server_, config_);
-
-    auto local = [this](const httplib::Request& req, httplib::Response& res) {
-        ApiReply reply;
-        auto route = testRoutes_.find(req.path.substr(std::string("/local").size()));
-        if (!isLoopback(req.remote_addr)) {
-            reply = ApiReply::fail(result::kForbidden, "local only");
-        } else if (route == testRoutes_.end()) {
-            reply = ApiReply::fail(result::kUnknownPath, "unknown path " + req.path);
-        } else {
-            try {
-                reply = route->second.handler(ApiRequest{parametersOf(req), std::nullopt, "", req.remote_addr});
-            } catch (const std::exception& e) {
-                reply = ApiReply::fail(result::kServerError, e.what());
-            }
-        }
-        res.set_content(envelopeText(reply), "application/json;charset=UTF-8");
-    };
-    server_->Post("/local/.*", local);
-
-    // Anything else still gets an envelope, never an empty page.
-    server_->set_error_handler([](const httplib::Request& req, httplib::Response& res) {
-        res.status = 200;
-        res.set_content(envelopeText(ApiReply::fail(result::kUnknownPath, "unknown path " + req.path)),
-                        "application/json;charset=UTF-8");
-    });
-    return server_->listen(config_.host.c_str(), config_.port);
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return true;
+        server_ =
+            std::make_unique<HttpsListener>(certificates.serverCertificate, certificates.serverKey, config_.transport);
+        if (!server_->is_valid()) return false;
+        server_->Post(".*", [this](const httplib::Request& req, httplib::Response& res,
+                                   const httplib::ContentReader& reader) { serve(req, res, reader); });
+        addStoreRoutes(*server_, config_);
+        // What the library answers itself (no such route or method, too large, malformed) still
+        // gets an envelope, each with its own code, never an empty page.
+        server_->set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+            setEnvelope(res, httpErrorReply(res.status, req.path));
+        });
+        if (!server_->bind(config_.host, config_.port)) return false;
+        serving_ = true;
+    }
+    bool ok = server_->listen_after_bind();
+    serving_ = false;
+    return ok;
 }
 
 void CloudServer::stop() {
-    if (server_) server_->stop();
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    if (!serving_) return;
+    // The accept loop starts a moment after the bind; a stop before it runs would be lost.
+    while (serving_ && !server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server_->stop();
 }
 
 }  // namespace localcloud

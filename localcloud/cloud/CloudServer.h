@@ -1,17 +1,24 @@
 #pragma once
 // The HTTPS API: signature and token checks in front of a table of operations; every reply is the
 // JSON envelope {"result_code": "<code as text>", "result_message": ..., "result_data": ...}.
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "localcloud/cloud/Api.h"
 #include "localcloud/cloud/CloudConfig.h"
 
 namespace httplib {
-class SSLServer;
+class ContentReader;
+struct Request;
+struct Response;
 }  // namespace httplib
 
 namespace localcloud {
+
+class HttpsListener;
 
 class CloudServer {
 public:
@@ -20,16 +27,24 @@ public:
 
     // Blocks until stop(). False when the address cannot be bound.
     bool listen();
+    // From any thread, at any time: also before listen() or while it starts, when it makes
+    // listen() return as soon as it would begin to serve.
     void stop();
 
-    // Routes a signed API request (path without the prefix) and returns the envelope text (or the
-    // plain text of a reply that is no envelope).
+    // Routes a signed API request (path without the prefix) and returns the envelope text; a reply
+    // that goes out as plain text carries that text as its result_data here.
     std::string handle(const std::string& path, const Parameters& parameters, const std::string& peer);
+    // The same, as the reply itself.
     ApiReply respond(const std::string& path, const Parameters& parameters, const std::string& peer);
+
+    // The signed operations, by path without the prefix.
+    std::vector<std::string> routePaths() const;
 
 private:
     ApiReply dispatch(const std::string& path, ApiRequest request);
     std::optional<ApiReply> checkToken(TokenMode mode, ApiRequest& request);
+    ApiReply handleLocal(const std::string& path, const Parameters& parameters, const std::string& peer);
+    void serve(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
 
     CloudConfig config_;
     Store& store_;
@@ -37,10 +52,14 @@ private:
     ApiContext context_;
     ApiRoutes routes_;
     ApiRoutes testRoutes_;
-    std::unique_ptr<httplib::SSLServer> server_;
+
+    // stop() may come from the signal thread while listen() is still making the server.
+    std::mutex mutex_;
+    bool stopping_ = false;
+    std::unique_ptr<HttpsListener> server_;
+    std::atomic<bool> serving_{false};
 };
 
-// The envelope of `reply`, or its plain text when it carries one.
 std::string envelopeText(const ApiReply& reply);
 
 }  // namespace localcloud

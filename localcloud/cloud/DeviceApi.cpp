@@ -103,7 +103,8 @@ void addDeviceRoutes(ApiRoutes& routes, ApiContext& c) {
             auto device = ownDevice(c.store, r);
             if (!device) return ApiReply::fail(result::kDeviceNotFound, "设备不存在");
             if (!isSensorId(*r.get("sensor_id"))) return ApiReply::fail(result::kBadParameter, "sensor_id");
-            // The SDK puts the value into the JSON text unescaped: anything that does not parse is refused.
+            // The SDK sends {"value": ...} as serialised JSON; other clients may not, so anything that does
+            // not parse, or a value that could reshape the device path, is refused.
             auto control = nlohmann::json::parse(*r.get("control_data"), nullptr, false);
             if (!control.is_object() || !control.contains("value") || !control["value"].is_string() ||
                 !isControlValue(control["value"].get<std::string>())) {

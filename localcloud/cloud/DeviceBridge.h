@@ -1,14 +1,14 @@
 #pragma once
 // The cloud's own client of the push broker: it hands control lines to devices and follows every
 // device's status record and online events into the store.
-#include <atomic>
+#include <memory>
 #include <string>
 
-struct mosquitto;
 struct mosquitto_message;
 
 namespace localcloud {
 
+class BrokerLink;
 class Store;
 
 class DeviceBridge {
@@ -18,9 +18,10 @@ public:
     DeviceBridge(const DeviceBridge&) = delete;
     DeviceBridge& operator=(const DeviceBridge&) = delete;
 
-    // Connects in the background and keeps reconnecting; the credential is made fresh each start.
+    // Connects in the background, whether the broker is up yet or not, and keeps reconnecting;
+    // the credential is made fresh each start.
     void start();
-    bool connected() const { return connected_; }
+    bool connected() const;
 
     // Sends "/<id>/S<sensor>/1/<value>" to the device. False when the broker is not reachable.
     bool sendControl(const std::string& deviceId, const std::string& sensorId, const std::string& value);
@@ -30,15 +31,12 @@ public:
     static std::string statusText(const std::string& fields) { return "S00," + fields; }
 
 private:
-    static void onConnect(mosquitto*, void* self, int rc);
-    static void onDisconnect(mosquitto*, void* self, int rc);
-    static void onMessage(mosquitto*, void* self, const mosquitto_message* message);
+    void onMessage(const mosquitto_message& message);
 
     Store& store_;
     std::string host_;
     int port_;
-    mosquitto* client_ = nullptr;
-    std::atomic<bool> connected_{false};
+    std::unique_ptr<BrokerLink> link_;
 };
 
 }  // namespace localcloud

@@ -1,13 +1,16 @@
 #pragma once
 // The cloud's SQLite store: accounts, SMS tickets, tokens, devices and the service credential.
 // Called from the HTTPS worker threads and from the broker client's thread.
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <SQLiteCpp/Database.h>
+#include "localcloud/cloud/StoreConnection.h"
 
 #include "localcloud/common/PasswordHash.h"
 
@@ -55,7 +58,11 @@ struct Device {
 
 class Store {
 public:
-    explicit Store(const std::string& path);
+    using Clock = std::function<std::int64_t()>;  // whole seconds since the epoch
+
+    // `realClock` stands in for the system's clock (tests).
+    explicit Store(const std::string& path, Clock realClock = {});
+    ~Store();
 
     // The cloud's clock: real time plus an offset kept in the store, so that tests can move it.
     std::int64_t now();
@@ -91,11 +98,24 @@ public:
     void appendAppLog(std::optional<std::int64_t> accountId, const std::string& line);
 
 private:
-    std::optional<Device> readDevice(SQLite::Statement& query);
+    // Runs `use` on a connection of its own. Reads run side by side on as many connections as
+    // there are readers at once (the store is in WAL mode); writes take the one writer in turn.
+    template <class Use>
+    auto read(Use&& use);
+    template <class Use>
+    auto write(Use&& use);
+    std::int64_t realNow() const;
 
-    // One connection shared by the HTTPS workers and the broker client thread: every use holds it.
-    std::mutex mutex_;
-    SQLite::Database db_;
+    const std::string path_;
+    const Clock realClock_;
+    // The clock offset is written only through this store, so it is kept here as well.
+    std::atomic<std::int64_t> clockOffset_{0};
+
+    std::mutex writerMutex_;  // held for every write
+    StoreConnection writer_;
+
+    std::mutex readersMutex_;  // guards the idle readers, not their use
+    std::vector<std::unique_ptr<StoreConnection>> idleReaders_;
 };
 
 }  // namespace localcloud

@@ -1,4 +1,5 @@
 // localcloud: the local stand-in for the vendor's cloud. Options: see --help.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
             {"host", "LOCALCLOUD_HOST", "127.0.0.1", "HTTPS listen address"},
             {"port", "LOCALCLOUD_PORT", "8443", "HTTPS listen port"},
             {"prefix", "LOCALCLOUD_PATH_PREFIX", "/v2.0", "path in front of every API path"},
+            {"workers", "LOCALCLOUD_WORKERS", "512", "most HTTPS connections served at once (a thread each)"},
+            {"read-timeout", "LOCALCLOUD_READ_TIMEOUT", "5",
+             "seconds a TLS handshake or a read may wait for the client"},
+            {"max-body", "LOCALCLOUD_MAX_BODY", "1048576", "largest request body in bytes; larger ones are refused"},
             {"broker-host", "LOCALCLOUD_BROKER_HOST", "127.0.0.1", "push broker address"},
             {"broker-port", "LOCALCLOUD_BROKER_PORT", "1886", "push broker port"},
             {"app-keys", "LOCALCLOUD_APP_KEYS", localcloud::kDefaultAppKeys,
@@ -55,6 +60,9 @@ int main(int argc, char** argv) {
         config.host = options.get("host");
         config.port = options.getInt("port");
         config.pathPrefix = options.get("prefix");
+        config.transport.maxWorkers = static_cast<std::size_t>(std::max(1, options.getInt("workers")));
+        config.transport.readTimeout = std::max(1, options.getInt("read-timeout"));
+        config.transport.maxBody = static_cast<std::size_t>(std::max(0, options.getInt("max-body")));
         config.brokerHost = options.get("broker-host");
         config.brokerPort = options.getInt("broker-port");
         config.appKeys = options.get("app-keys");
@@ -115,11 +123,15 @@ int main(int argc, char** argv) {
                     config.host.c_str(), config.port, config.pathPrefix.c_str(), config.stateDir.c_str(),
                     config.stateDir.c_str(), config.brokerHost.c_str(), config.brokerPort);
         std::fflush(stdout);
-        bool ok = server.listen();
-        if (!ok) {
-            std::fprintf(stderr, "localcloud: cannot listen on %s:%d\n", config.host.c_str(), config.port);
-            pthread_kill(waiter.native_handle(), SIGTERM);
+        bool ok = false;
+        try {
+            ok = server.listen();
+            if (!ok) std::fprintf(stderr, "localcloud: cannot listen on %s:%d\n", config.host.c_str(), config.port);
+        } catch (const std::exception& e) {
+            // The waiter must still be ended and joined: a thread left joinable aborts the process.
+            std::fprintf(stderr, "localcloud: %s\n", e.what());
         }
+        if (!ok) pthread_kill(waiter.native_handle(), SIGTERM);
         waiter.join();
         return ok ? 0 : 1;
     } catch (const std::exception& e) {

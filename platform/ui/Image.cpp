@@ -114,8 +114,12 @@ void Image::drawInRect(cairo_t* cr, const Rect& rect) const {
             double dw = dxs[c + 1] - dxs[c], dh = dys[r + 1] - dys[r];
             if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) continue;
             cairo_save(cr);
+            // Slices meet on whole pixels: soft clip edges at a fractional place would leave a
+            // faint seam between two slices.
+            if (rows * cols > 1) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
             cairo_rectangle(cr, dxs[c], dys[r], dw, dh);
             cairo_clip(cr);
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
             cairo_translate(cr, dxs[c], dys[r]);
             cairo_scale(cr, dw / sw / scale_, dh / sh / scale_);
             cairo_set_source_surface(cr, surface_, -sxs[c] * scale_, -sys[r] * scale_);

@@ -1,5 +1,7 @@
 #include "platform/ui/NavigationBar.h"
 
+#include <cairo.h>
+
 #include "platform/ui/Screen.h"
 
 namespace platform {
@@ -79,6 +81,18 @@ void NavigationBar::layoutSubviews() {
             v->setFrame({b.width() - 8 - f.width(), b.midY() - f.height() / 2, f.width(), f.height()});
         addSubview(v);
     }
+}
+
+void NavigationBar::drawContent(cairo_t* cr) const {
+    // The band between the bar and the top of its superview (the status bar's place) takes the bar's
+    // background; the band is drawn, not hit: touches there are not the bar's.
+    double above = frame().minY();
+    const Color& bg = backgroundColor();
+    if (barPosition_ != BarPosition::TopAttached || above <= 0 || bg.isClear()) return;
+    Rect b = bounds();
+    cairo_rectangle(cr, b.minX(), b.minY() - above, b.width(), above);
+    cairo_set_source_rgba(cr, bg.red(), bg.green(), bg.blue(), bg.alpha());
+    cairo_fill(cr);
 }
 
 }  // namespace platform

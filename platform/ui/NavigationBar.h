@@ -20,6 +20,10 @@ struct NavigationBarAppearance {
     std::optional<Font> titleFont;
 };
 
+// Where a bar stands (UIBarPosition): a bar attached to the top of the screen, as a navigation
+// controller's is, reaches up behind the status bar with its background.
+enum class BarPosition { Any, Top, TopAttached };
+
 class NavigationBar : public View {
 public:
     static constexpr double kHeight = 44;
@@ -32,13 +36,17 @@ public:
     void setTintColor(const Color& c) { tintColor_ = c, setNeedsLayout(); }
     void setTitleTextAttributes(std::optional<Color> color, std::optional<Font> font);
     const std::shared_ptr<Label>& titleLabel() const { return titleLabel_; }
+    BarPosition barPosition() const { return barPosition_; }
+    void setBarPosition(BarPosition p) { barPosition_ = p; }
 
     // The item shown, the item below it (for the back button), and what the back button does.
     void showItem(std::shared_ptr<NavigationItem> top, std::shared_ptr<NavigationItem> back,
                   std::function<void()> backAction);
     void layoutSubviews() override;
+    void drawContent(cairo_t* cr) const override;
 
 private:
+    BarPosition barPosition_ = BarPosition::Any;
     Color barTintColor_;
     Color tintColor_;
     std::shared_ptr<Label> titleLabel_;

@@ -49,7 +49,11 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::appearanceChi
 }
 
 std::shared_ptr<NavigationBar> NavigationController::navigationBar() {
-    if (!bar_) bar_ = std::make_shared<NavigationBar>();
+    if (!bar_) {
+        bar_ = std::make_shared<NavigationBar>();
+        // Laid out right under the status bar (layoutTop).
+        bar_->setBarPosition(BarPosition::TopAttached);
+    }
     return bar_;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include "platform/NotificationCenter.h"
 #include "platform/Timer.h"
 #include "platform/ui/CairoPath.h"
 
@@ -64,9 +65,11 @@ void ProgressHUD::setCustomView(std::shared_ptr<View> v) {
 }
 
 void ProgressHUD::show(bool) {
+    bool was = showing_;
     showing_ = true;
     setHidden(false);
     setAlpha(1);
+    if (!was) NotificationCenter::defaultCenter()->post(ProgressHUDNotification::DidShow, weak_from_this().lock());
 }
 
 void ProgressHUD::cancelDelayedHide() {

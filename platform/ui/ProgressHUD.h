@@ -15,6 +15,13 @@ class Timer;
 
 enum class ProgressHUDMode { Indeterminate, CustomView, Text };
 
+// Posted (object: the overlay) on the main thread when an overlay starts showing, so that what
+// watches the screen can follow its messages. The texts are usually set just after the overlay
+// shows: read them after the current main-queue task.
+namespace ProgressHUDNotification {
+inline constexpr const char* DidShow = "ProgressHUDDidShowNotification";
+}  // namespace ProgressHUDNotification
+
 class ProgressHUD : public View {
 public:
     explicit ProgressHUD(const Rect& frame);

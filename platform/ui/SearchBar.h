@@ -1,7 +1,7 @@
 #pragma once
-// Search bars (UISearchBar): a search field with a placeholder, an optional cancel button, and a
-// delegate told when editing begins and ends, when the text changes by typing, and when the search
-// or cancel button is pressed.
+// Search bars (UISearchBar): a search field with a magnifier and a placeholder, an optional cancel
+// button, and a delegate told when editing begins and ends, when the text changes by typing, and
+// when the search or cancel button is pressed.
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,8 +32,9 @@ public:
 
     std::string text() const { return field_->text().value_or(""); }
     void setText(const std::string& text) { field_->setText(text); }
-    const std::optional<std::string>& placeholder() const { return field_->placeholder(); }
-    void setPlaceholder(std::optional<std::string> p) { field_->setPlaceholder(std::move(p)); }
+    // None shows the platform's own placeholder ("Search", in the user's language).
+    const std::optional<std::string>& placeholder() const { return placeholder_; }
+    void setPlaceholder(std::optional<std::string> p);
     std::shared_ptr<SearchBarDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<SearchBarDelegate> d) { delegate_ = std::move(d); }
     bool showsCancelButton() const { return !cancelButton_->isHidden(); }
@@ -54,6 +55,7 @@ public:
 private:
     void tell(void (SearchBarDelegate::*call)(const std::shared_ptr<SearchBar>&));
 
+    std::optional<std::string> placeholder_;
     std::shared_ptr<TextField> field_;
     std::shared_ptr<Button> cancelButton_;
     std::weak_ptr<SearchBarDelegate> delegate_;

@@ -1,5 +1,7 @@
 #include "platform/ui/WebView.h"
 
+#include <algorithm>
+
 #include "platform/ui/HTMLText.h"
 #include "platform/ui/TextLayout.h"
 
@@ -20,7 +22,10 @@ void WebView::loadHTMLString(const std::string& html, std::optional<std::string>
 
 void WebView::drawContent(cairo_t* cr) const {
     Rect b = bounds();
-    Rect page{b.minX() + kMargin, b.minY() + kMargin, b.width() - 2 * kMargin, b.height() - 2 * kMargin};
+    const EdgeInsets& in = contentInset_;
+    Rect page{b.minX() + in.left + kMargin, b.minY() + in.top + kMargin,
+              std::max(0.0, b.width() - in.left - in.right - 2 * kMargin),
+              std::max(0.0, b.height() - in.top - in.bottom - 2 * kMargin)};
     TextLayout::drawFromTop(cr, text_, font_, Color::blackColor(), page, TextAlignment::Left);
 }
 

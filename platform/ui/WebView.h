@@ -18,6 +18,10 @@ public:
     const std::optional<std::string>& baseURL() const { return baseURL_; }
     // The text the page shows.
     const std::string& text() const { return text_; }
+    // Room kept clear around the page (the inset of the page's scroll view on the phone), for
+    // what the screen lays over the web view.
+    EdgeInsets contentInset() const { return contentInset_; }
+    void setContentInset(const EdgeInsets& inset) { contentInset_ = inset; }
 
     void drawContent(cairo_t* cr) const override;
 
@@ -25,6 +29,7 @@ private:
     std::string html_, text_;
     std::optional<std::string> baseURL_;
     Font font_ = Font::systemFontOfSize(16);
+    EdgeInsets contentInset_;
 };
 
 }  // namespace platform

@@ -4,7 +4,9 @@
 #include <stdexcept>
 
 #include <mosquitto.h>
+#include <sys/socket.h>
 
+#include "platform/Clock.h"
 #include "sdk/MQTTKit/MQTTCompletionTable.h"
 
 namespace {
@@ -144,6 +146,7 @@ void MQTTClient::attempt(unsigned long generation) {
     std::string host;
     uint16_t port;
     uint16_t keepAlive;
+    double connectTimeout;
     {
         std::lock_guard lock(settingsMutex_);
         mosquitto_username_pw_set(mosq_, orNull(username_), orNull(password_));
@@ -151,6 +154,7 @@ void MQTTClient::attempt(unsigned long generation) {
         host = host_;
         port = port_;
         keepAlive = keepAlive_;
+        connectTimeout = connectTimeout_;
     }
     // Blocks this queue only, while the name is resolved and the socket connects.
     int rc = mosquitto_connect(mosq_, host.c_str(), port, keepAlive);
@@ -158,20 +162,26 @@ void MQTTClient::attempt(unsigned long generation) {
         scheduleRetry(generation);
         return;
     }
-    step(generation);
+    connectionStarted_ = platform::Clock::now();
+    step(generation, connectTimeout);
 }
 
-void MQTTClient::step(unsigned long generation) {
+void MQTTClient::step(unsigned long generation, double connectTimeout) {
     if (!isCurrent(generation)) {
         // Disconnected on request: let the library finish its DISCONNECT, then the loop is over.
         if (mosquitto_want_write(mosq_)) mosquitto_loop(mosq_, 0, 1);
         return;
     }
+    if (!connected_ && platform::Clock::now() - connectionStarted_ >= connectTimeout) {
+        // A broker that took the connection but does not answer would otherwise hold it for a
+        // whole keepalive: end the socket, and the loop below ends this link as a lost one.
+        ::shutdown(mosquitto_socket(mosq_), SHUT_RDWR);
+    }
     int rc = mosquitto_loop(mosq_, kLoopStepMilliseconds, 1);
     if (rc == MOSQ_ERR_SUCCESS) {
         std::weak_ptr<MQTTClient> weak = weak_from_this();
-        queue_->async([weak, generation] {
-            if (auto self = weak.lock()) self->step(generation);
+        queue_->async([weak, generation, connectTimeout] {
+            if (auto self = weak.lock()) self->step(generation, connectTimeout);
         });
         return;
     }
@@ -333,6 +343,7 @@ MQTT_SETTING(uint16_t, port, setPort, port_)
 MQTT_SETTING(std::optional<std::string>, username, setUsername, username_)
 MQTT_SETTING(std::optional<std::string>, password, setPassword, password_)
 MQTT_SETTING(uint16_t, keepAlive, setKeepAlive, keepAlive_)
+MQTT_SETTING(double, connectTimeout, setConnectTimeout, connectTimeout_)
 MQTT_SETTING(uint32_t, reconnectDelay, setReconnectDelay, reconnectDelay_)
 MQTT_SETTING(uint32_t, reconnectDelayMax, setReconnectDelayMax, reconnectDelayMax_)
 MQTT_SETTING(bool, reconnectExponentialBackoff, setReconnectExponentialBackoff, reconnectExponentialBackoff_)

@@ -1,7 +1,8 @@
 #pragma once
 // An MQTT 3.1 client over libmosquitto. The network loop runs on a serial queue of the client's
 // own, labelled with the client id; the library starts no threads. A lost link is connected again
-// after the reconnect delay, for ever, until a disconnect is asked for.
+// after the reconnect delay, for ever, until a disconnect is asked for; so is a connection the
+// broker has not accepted within the connect time-out.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -81,6 +82,10 @@ public:
     void setPassword(std::optional<std::string> password);
     uint16_t keepAlive() const;
     void setKeepAlive(uint16_t seconds);
+    // Seconds a connection may wait for the broker's answer to CONNECT (default 5); then it is
+    // dropped and tried again as after any loss, instead of waiting out the keepalive.
+    double connectTimeout() const;
+    void setConnectTimeout(double seconds);
     uint32_t reconnectDelay() const;
     void setReconnectDelay(uint32_t seconds);
     uint32_t reconnectDelayMax() const;
@@ -116,7 +121,7 @@ private:
     void configureHandle();
     void startAttempt();
     void attempt(unsigned long generation);
-    void step(unsigned long generation);
+    void step(unsigned long generation, double connectTimeout);
     void scheduleRetry(unsigned long generation);
     bool isCurrent(unsigned long generation) const;
     void linkLost(int rc);
@@ -133,6 +138,7 @@ private:
     std::optional<std::string> username_;
     std::optional<std::string> password_;
     uint16_t keepAlive_ = 60;
+    double connectTimeout_ = 5;
     uint32_t reconnectDelay_ = 1;
     uint32_t reconnectDelayMax_ = 1;
     bool reconnectExponentialBackoff_ = false;
@@ -152,6 +158,8 @@ private:
     unsigned long generation_ = 0;
     unsigned retries_ = 0;
 
+    // When the current connection was made (platform clock); read and written on the queue only.
+    double connectionStarted_ = 0;
     std::atomic<bool> connected_{false};
     // The publish, subscribe and unsubscribe handlers waiting for their acknowledgements.
     struct Completions;

@@ -8,10 +8,12 @@
 #include "platform/Reachability.h"
 #include "platform/Settings.h"
 #include "sdk/API/VLLog+Remote.h"
+#include "sdk/API/VLTokenRefresher.h"
 #include "sdk/Account/VLAccount.h"
 #include "sdk/Account/VLToken.h"
 #include "sdk/Config/VLAPIManager.h"
 #include "sdk/MQTTKit/MQTTClient.h"
+#include "sdk/Model/VLResultCode.h"
 #include "sdk/Tool/VLLog.h"
 
 namespace {
@@ -19,6 +21,9 @@ namespace {
 constexpr uint16_t kDefaultPushPort = 1886;
 constexpr size_t kMinimumTokenLength = 32;
 constexpr double kAttemptWindowSeconds = 1.0;
+// CONNACK return codes of MQTT 3.1 that refuse the user name and password.
+constexpr int kRefusedBadCredentials = 4;
+constexpr int kRefusedNotAuthorised = 5;
 
 size_t characterCount(const std::string& utf8) {
     size_t count = 0;
@@ -106,6 +111,8 @@ public:
                 if (rc == 0) {
                     VLLog::saveLog("MQTT did connect");
                     platform::NotificationCenter::defaultCenter()->post(VLMqttConnectedNotification);
+                } else if (rc == kRefusedBadCredentials || rc == kRefusedNotAuthorised) {
+                    refreshRefusedToken();
                 }
                 std::lock_guard lock(mutex_);
                 isConnecting_ = false;
@@ -159,6 +166,27 @@ private:
         }
     }
 
+    // Client's queue. The broker refuses a token that has run out; the pipeline would refresh it
+    // only when some request happens to be made, so the refusal starts the single refresh itself,
+    // and the next attempt, which takes the stored token, signs in with the new one.
+    void refreshRefusedToken() {
+        auto refused = client()->username();
+        auto stored = VLToken::loadToken();
+        // A token already replaced needs nothing: the next attempt takes the stored one.
+        if (!refused || !stored || stored->access_token != refused) return;
+        {
+            std::lock_guard lock(mutex_);
+            // The cloud would not refresh this one: only a new sign-in brings a token again.
+            if (unrefreshable_ == refused) return;
+        }
+        VLLog::saveLog("MQTT refused the token, refreshing it");
+        VLTokenRefresher::refresh(nullptr, [this, refused](const platform::Error& error) {
+            if (!VLResultCode::isTokenError(error.code)) return;
+            std::lock_guard lock(mutex_);
+            unrefreshable_ = refused;
+        });
+    }
+
     void reestConnecting(unsigned long attempt) {
         std::lock_guard lock(mutex_);
         if (attempt == attempt_) isConnecting_ = false;
@@ -193,6 +221,7 @@ private:
     bool isConnecting_ = false;
     unsigned long attempt_ = 0;
     bool isMonitored_ = false;
+    std::optional<std::string> unrefreshable_;  // the token the cloud refused to refresh
     std::unique_ptr<platform::ObserverToken> foreground_;
 };
 

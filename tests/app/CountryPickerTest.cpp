@@ -9,6 +9,7 @@
 #include "app/Classes/Other/LHNavigationController.h"
 #include "platform/Bundle.h"
 #include "platform/Files.h"
+#include "platform/Locale.h"
 #include "platform/PropertyList.h"
 #include "platform/RunLoop.h"
 #include "tests/app/AppScreenTest.h"
@@ -70,6 +71,43 @@ TEST_F(CountryPickerTest, ListShowsSortedSectionsWithAnIndexAndDialCodes) {
     bool japanShown = false;
     for (const auto& r : rows) japanShown |= r == std::vector<std::string>{"Japan", "+81"};
     EXPECT_TRUE(japanShown);
+}
+
+// Where a view stands in the window.
+platform::Point inWindow(const std::shared_ptr<platform::View>& view) {
+    return view->convertPointToView({0, 0}, nullptr);
+}
+
+TEST_F(CountryPickerTest, OpensOnTheFirstEntryWithOnlyTheSearchBarOutOfSight) {
+    for (const char* language : {"en-GB", "zh-Hans-CN"}) {
+        platform::Locale::setPreferredLanguages({language});
+        present();
+        auto t = table();
+        auto bar = picker->search.lock();
+        ASSERT_TRUE(t && bar) << language;
+        double top = inWindow(t).y + t->contentOffset().y;  // the list's visible top in the window
+        EXPECT_DOUBLE_EQ(top, 64) << "right under the navigation bar";
+        // The bar lies wholly above the visible part of the list; the first entry wholly in it,
+        // below its section's floating header.
+        EXPECT_LE(inWindow(bar).y + bar->bounds().height(), top) << language;
+        auto first = t->cellForRowAtIndexPath({0, 0});
+        ASSERT_TRUE(first) << language;
+        EXPECT_GE(inWindow(first).y, top + t->sectionHeaderHeight()) << language;
+        std::string entry = picker->names[picker->keys.front()].front().get<std::string>();
+        EXPECT_EQ(first->textLabel()->text(), SectionsViewController::splitEntry(entry).first) << language;
+        EXPECT_FALSE(tap(bar)) << "out of sight, out of reach";
+        // Pulled down, the bar and the list stand where the screen's layout puts them.
+        t->setContentOffset({0, 0});
+        window()->layoutIfNeeded();
+        EXPECT_DOUBLE_EQ(inWindow(bar).y, 64) << language;
+        EXPECT_DOUBLE_EQ(inWindow(t->cellForRowAtIndexPath({0, 0})).y, 108 + t->sectionHeaderHeight()) << language;
+        EXPECT_TRUE(tap(bar));
+        picker->clickLeftButton();
+        platform::RunLoop::drain();
+    }
+    platform::Locale::setPreferredLanguages({"en-GB"});
+    present();
+    EXPECT_EQ(table()->cellForRowAtIndexPath({0, 0})->textLabel()->text(), "Afghanistan");
 }
 
 TEST_F(CountryPickerTest, SearchKeepsMatchingEntriesInAnyCaseAndDropsEmptySections) {

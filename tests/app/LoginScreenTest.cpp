@@ -226,6 +226,26 @@ TEST_F(LoginScreenTest, ScreenShowsItsTextsAndHidesTheBarAndTheRememberButton) {
     EXPECT_FALSE(login->logoView.lock()->isHidden());
 }
 
+TEST_F(LoginScreenTest, FieldBackgroundsKeepTheirRoundedEndsAtTheRowsWidth) {
+    auto login = showLogin();
+    auto shot = snapshot();
+    const platform::Color ground(237 / 255.0, 238 / 255.0, 239 / 255.0);
+    for (long row : {0, 1}) {
+        auto cell = frontTable()->cellForRowAtIndexPath({0, row});
+        ASSERT_TRUE(cell);
+        auto at = [&](double dx, double dy) {
+            auto corner = cell->convertPointToView({0, 0}, nullptr);
+            return shot->colorAt({corner.x + dx, corner.y + dy}).value_or(platform::Color::blackColor());
+        };
+        // Inside a corner drawn with the picture's own small radius: white. Stretched across the
+        // whole row, the corner would round over a third of the field's width and leave this
+        // spot to the screen's grey.
+        EXPECT_GT(at(4.5, 4.5).red(), 0.99) << row;
+        EXPECT_GT(at(cell->bounds().width() - 4.5, cell->bounds().height() - 4.5).red(), 0.99) << row;
+        EXPECT_NEAR(at(0.5, 0.5).red(), ground.red(), 0.01) << row;
+    }
+}
+
 TEST_F(LoginScreenTest, CompanyChoosesTheLogo) {
     useInfo({{"Company", "Fenlow"}});
     auto fenlow = showLogin();

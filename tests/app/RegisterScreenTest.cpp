@@ -265,12 +265,8 @@ TEST_F(RegisterScreenTest, WrongCodeIsTold) {
     EXPECT_EQ(navigation->topViewController(), screen);
 }
 
-TEST_F(RegisterScreenTest, LeavingStopsTheTimerButKeepsTheCountdownState) {
-    reply("/common/message_valid", "0", {{"ticket", "T-1"}});
+TEST_F(RegisterScreenTest, AgreementPageShowsTheBundledText) {
     auto screen = open(true);
-    askForCode(screen);
-    advance(3.0);
-    EXPECT_EQ(codeTitle(screen), "57 s");
     ASSERT_TRUE(tapText("User Agreement"));
     auto agreement = std::dynamic_pointer_cast<LHAgreementVC>(navigation->topViewController());
     ASSERT_TRUE(agreement);
@@ -279,13 +275,128 @@ TEST_F(RegisterScreenTest, LeavingStopsTheTimerButKeepsTheCountdownState) {
     EXPECT_NE(page->text().find("Tolvane User Agreement"), std::string::npos);
     EXPECT_EQ(agreement->title(), "User Agreement");
     EXPECT_TRUE(page->isDescendantOfView(*window()));
-    advance(10.0);
-    navigation->popViewControllerAnimated(false);
-    EXPECT_EQ(codeTitle(screen), "57 s");
-    EXPECT_TRUE(screen->isChecking);
-    platform::RunLoop::runFor(0.2);
-    EXPECT_EQ(requests("/common/message_valid").size(), 1u);
+    // The close button lies over the page's top right corner and over nothing of its text: no ink
+    // beside it, and the text begins below it.
+    auto close = std::dynamic_pointer_cast<platform::Button>(page->subviews().back());
+    ASSERT_TRUE(close);
+    auto shot = snapshot();
+    auto inked = [&](double top, double bottom) {
+        for (double y = top; y < bottom; y += 1) {
+            for (double x = 0; x < close->frame().minX(); x += 1) {
+                if (auto c = shot->colorAt({x, y}); c && c->red() < 0.5) return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(inked(0, close->frame().maxY()));
+    EXPECT_TRUE(inked(close->frame().maxY(), close->frame().maxY() + 40));
 }
+
+// What covers the registration screen for a while, and how it goes away again.
+struct CoverCase {
+    const char* name;
+    bool picker;  // else the agreement page
+};
+
+// Names the case in test listings.
+void PrintTo(const CoverCase& c, std::ostream* os) { *os << c.name; }
+
+class CoveredCountdownTest : public RegisterScreenTest, public ::testing::WithParamInterface<CoverCase> {
+protected:
+    void cover() {
+        if (GetParam().picker) {
+            ASSERT_TRUE(tapRow(frontTable(), {0, 0}));
+            ASSERT_TRUE(std::dynamic_pointer_cast<SectionsViewController>(navigationStack().at(0)));
+        } else {
+            ASSERT_TRUE(tapText("User Agreement"));
+            ASSERT_TRUE(std::dynamic_pointer_cast<LHAgreementVC>(navigation->topViewController()));
+        }
+    }
+    void uncover() {
+        if (GetParam().picker) {
+            std::dynamic_pointer_cast<SectionsViewController>(navigationStack().at(0))->clickLeftButton();
+        } else {
+            navigation->popViewControllerAnimated(false);
+        }
+        platform::RunLoop::drain();
+    }
+};
+
+TEST_P(CoveredCountdownTest, CountdownGoesOnWhileCoveredAndTheButtonWorksAfterIt) {
+    reply("/common/message_valid", "0", {{"ticket", "T-1"}});
+    auto screen = open(true);
+    askForCode(screen);
+    ASSERT_TRUE(waitForRequests("/common/message_valid"));
+    advance(3.0);
+    EXPECT_EQ(codeTitle(screen), "57 s");
+    cover();
+    advance(10.0);
+    uncover();
+    ASSERT_EQ(navigation->topViewController(), screen);
+    EXPECT_EQ(codeTitle(screen), "47 s");
+    EXPECT_TRUE(screen->isChecking);
+    advance(47.0);
+    EXPECT_EQ(codeTitle(screen), "Get code");
+    EXPECT_FALSE(screen->isChecking);
+    ASSERT_TRUE(tap(screen->checkBtn.lock()));
+    EXPECT_EQ(codeTitle(screen), "60 s");
+    EXPECT_TRUE(waitForRequests("/common/message_valid", 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Covers, CoveredCountdownTest,
+                         ::testing::Values(CoverCase{"CountryPicker", true}, CoverCase{"AgreementPage", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RegisterScreenTest, LeavingTheScreenEndsTheCountdown) {
+    reply("/common/message_valid", "0", {{"ticket", "T-1"}});
+    auto screen = open(true);
+    askForCode(screen);
+    ASSERT_TRUE(waitForRequests("/common/message_valid"));
+    ASSERT_TRUE(screen->timer && screen->timer->isValid());
+    navigation->popViewControllerAnimated(false);
+    EXPECT_FALSE(screen->timer && screen->timer->isValid());
+}
+
+// A code reply without a usable ticket leaves the screen without one: nothing is registered with
+// the text "null". A number is a ticket, as its decimal text.
+struct TicketCase {
+    const char* name;
+    nlohmann::json data;
+    std::optional<std::string> ticket;
+};
+
+// Names the case in test listings.
+void PrintTo(const TicketCase& c, std::ostream* os) { *os << c.name; }
+
+class TicketTest : public RegisterScreenTest, public ::testing::WithParamInterface<TicketCase> {};
+
+TEST_P(TicketTest, OnlyATicketTheCloudGaveIsSent) {
+    reply("/common/message_valid", "0", GetParam().data);
+    reply("/user/register_mobile", "0", {{"user_digit", "1001"}});
+    auto screen = open(true);
+    askForCode(screen);
+    ASSERT_TRUE(waitForRequests("/common/message_valid"));
+    EXPECT_EQ(screen->tickes, GetParam().ticket);
+    advance(1.1);
+    fill(screen, "4321", "abc123", "abc123");
+    ASSERT_TRUE(tap(screen->agreeBtn.lock()));
+    ASSERT_TRUE(tapText("Done"));
+    if (!GetParam().ticket) {
+        EXPECT_EQ(hudMessage(), "Please get a verification code first");
+        platform::RunLoop::runFor(0.2);
+        EXPECT_TRUE(requests("/user/register_mobile").empty());
+        return;
+    }
+    ASSERT_TRUE(waitForRequests("/user/register_mobile"));
+    EXPECT_EQ(requests("/user/register_mobile").at(0).form.at("ticket"), *GetParam().ticket);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, TicketTest,
+                         ::testing::Values(TicketCase{"NoData", nullptr, std::nullopt},
+                                           TicketCase{"NoTicket", nlohmann::json::object(), std::nullopt},
+                                           TicketCase{"NullTicket", {{"ticket", nullptr}}, std::nullopt},
+                                           TicketCase{"NumberTicket", {{"ticket", 4711}}, "4711"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RegisterScreenTest, EyeButtonsShowAndHideEachPassword) {
     auto screen = open(true);

@@ -1,6 +1,6 @@
-// Pictures of the sign-in, registration and country picker screens in English and Chinese, for
-// people to look at. Written to $TOLVANE_SNAPSHOT_DIR, else snapshots/ of the source tree, as
-// <screen>-<language>.png. Run by scripts/snapshots; not part of the suite.
+// Pictures of the sign-in (with and without a message), registration, agreement and country picker
+// screens in English and Chinese, for people to look at. Written to $TOLVANE_SNAPSHOT_DIR, else snapshots/ of the
+// source tree, as <screen>-<language>.png. Run by scripts/snapshots; not part of the suite.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +9,8 @@
 #include "app/Classes/Login/LHRegisterVC.h"
 #include "app/Classes/Login/countryCode/SectionsViewController.h"
 #include "app/Classes/Other/LHNavigationController.h"
+#include "app/Classes/Other/MBProgressHUD+MJ.h"
+#include "platform/Bundle.h"
 #include "platform/Locale.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/Storyboard.h"
@@ -65,6 +67,33 @@ TEST_P(ScreenSnapshots, CountryPicker) {
     root->presentViewController(std::make_shared<LHNavigationController>(std::make_shared<SectionsViewController>()),
                                 false);
     write("country-picker");
+}
+
+// The list pulled down, so that the search bar above its first entry shows.
+TEST_P(ScreenSnapshots, CountryPickerSearchBar) {
+    auto root = std::make_shared<platform::ViewController>();
+    show(root);
+    auto picker = std::make_shared<SectionsViewController>();
+    root->presentViewController(std::make_shared<LHNavigationController>(picker), false);
+    window()->layoutIfNeeded();
+    picker->table.lock()->setContentOffset({0, 0});
+    write("country-picker-search");
+}
+
+TEST_P(ScreenSnapshots, Agreement) {
+    auto navigation = showScene("loginVC");
+    navigation->pushViewController(
+        platform::Storyboard::storyboardWithName("Login")->instantiateViewControllerWithIdentifier("registerVC"),
+        false);
+    ASSERT_TRUE(tapText(platform::LocalizedString("user_agreement")));
+    write("agreement");
+}
+
+// What a wrong password shows over the sign-in screen.
+TEST_P(ScreenSnapshots, SignInOverlay) {
+    showScene("loginVC");
+    MJ::showError(platform::LocalizedString("Password error"));
+    write("sign-in-wrong-password");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScreenSnapshots,

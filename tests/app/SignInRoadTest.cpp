@@ -32,19 +32,7 @@ protected:
     void SetUp() override {
         ScreenHarness::SetUp();
         platform::ProgramIdentity::set(programIdentity());
-        peers.startBroker();
-        peers.startCloud();
-        peers.client().makeAccountWithDevice(kMobile, kPassword, kDevice, kDeviceKey);
-        peers.startDevice(kDevice, kDeviceKey);
-        std::string cloud = "127.0.0.1:" + std::to_string(peers.cloudPort());
-        for (const char* name :
-             {"VELMORA_API_HOST_PRODUCTION", "VELMORA_API_HOST_TEST", "VELMORA_CRASH_HOST", "VELMORA_APPSTORE_HOST"}) {
-            ::setenv(name, cloud.c_str(), 1);
-        }
-        ::setenv("VELMORA_PUSH_HOST_PRODUCTION", "127.0.0.1", 1);
-        ::setenv("VELMORA_PUSH_HOST_TEST", "127.0.0.1", 1);
-        ::setenv("VELMORA_PUSH_PORT", std::to_string(peers.brokerPort()).c_str(), 1);
-        ::setenv("VELMORA_CA_FILE", peers.caFile().c_str(), 1);
+        peers.startRoad(kMobile, kPassword, kDevice, kDeviceKey);
         platform::Locale::setPreferredLanguages({"en-GB"});
         platform::Reachability::setProvider(std::make_shared<platform::FakeReachability>());
         platform::CaptiveNetwork::setProvider(std::make_shared<platform::FakeCaptiveNetwork>(std::string("HomeNet")));
@@ -81,9 +69,10 @@ TEST_F(SignInRoadTest, DemoAccountSignsInFromTheSignInScreenAndReachesTheDeviceL
 
     // The channel carries the device's status: a control sent through the cloud comes back as the
     // device's new status record.
-    std::vector<std::string> topics;
+    // Shared with the block: deliveries already queued may run after this test body.
+    auto topics = std::make_shared<std::vector<std::string>>();
     VLMqtt::receiveMessage(
-        [&](const std::string& topic, const std::shared_ptr<VLHardwareCMD>&) { topics.push_back(topic); });
+        [topics](const std::string& topic, const std::shared_ptr<VLHardwareCMD>&) { topics->push_back(topic); });
     auto token = VLAPIManager::shareAPIManager()->token().value_or("");
     auto reply = peers.client().post("/sensor/control", {{"token", token},
                                                          {"device_id", kDevice},
@@ -93,7 +82,7 @@ TEST_F(SignInRoadTest, DemoAccountSignsInFromTheSignInScreenAndReachesTheDeviceL
     EXPECT_EQ(reply.value("result_code", ""), "0") << reply.dump();
     EXPECT_TRUE(testsupport::pumpUntil(
         [&] {
-            for (const auto& t : topics) {
+            for (const auto& t : *topics) {
                 if (t.rfind(std::string("/") + kDevice + "/S00/", 0) == 0) return true;
             }
             return false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/Locale.h"
 #include "platform/ui/SearchBar.h"
 #include "tests/support/ScreenHarness.h"
 
@@ -52,6 +53,22 @@ TEST_F(SearchBarTest, TypingReachesTheDelegateCharacterByCharacter) {
     EXPECT_TRUE(bar->resignFirstResponder());
     EXPECT_FALSE(bar->isEditing());
     EXPECT_EQ(listener->calls.back(), "end");
+}
+
+TEST_F(SearchBarTest, WithoutAPlaceholderTheFieldAsksForASearchInTheUsersLanguage) {
+    const std::pair<const char*, const char*> cases[] = {{"en-GB", "Search"}, {"zh-Hans-CN", "搜索"}};
+    for (const auto& [language, shown] : cases) {
+        platform::Locale::setPreferredLanguages({language});
+        auto plain = std::make_shared<SearchBar>(platform::Rect{0, 120, 375, 44});
+        EXPECT_EQ(plain->placeholder(), std::nullopt) << language;
+        EXPECT_EQ(plain->searchField()->placeholder(), shown) << language;
+        plain->setPlaceholder("Country");
+        EXPECT_EQ(plain->searchField()->placeholder(), "Country") << language;
+        plain->setPlaceholder(std::nullopt);
+        EXPECT_EQ(plain->searchField()->placeholder(), shown) << language;
+    }
+    EXPECT_EQ(bar->placeholder(), "search");
+    EXPECT_TRUE(bar->searchField()->leftView()) << "the magnifier";
 }
 
 TEST_F(SearchBarTest, TextSetByTheProgramIsNoChange) {

@@ -6,6 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "tests/platform_ui/UiTestImages.h"
@@ -129,6 +130,37 @@ TEST_F(SnapshotTest, AClippingParentCutsItsChildren) {
     parent->setClipsToBounds(true);
     expectColor(snapshot(), {175, 175}, Color::whiteColor());
     expectColor(snapshot(), {125, 125}, Color::redColor());
+}
+
+TEST_F(SnapshotTest, ANavigationControllersBarReachesUpBehindTheStatusBar) {
+    const Color bar(24 / 255.0, 31 / 255.0, 33 / 255.0), ground(237 / 255.0, 238 / 255.0, 239 / 255.0);
+    auto screen = std::make_shared<SmallScreen>();
+    show(std::make_shared<platform::NavigationController>(screen));
+    auto shot = snapshot();
+    for (double y : {0.5, 10.0, 19.5, 40.0}) expectColor(shot, {100, y}, bar);
+    expectColor(shot, {100, 70}, ground);
+    // A bar standing anywhere else keeps to its own frame.
+    auto loose = std::make_shared<platform::NavigationBar>();
+    loose->setFrame({0, 300, 375, 44});
+    screen->view()->addSubview(loose);
+    shot = snapshot();
+    expectColor(shot, {5, 290}, ground);
+    expectColor(shot, {5, 320}, bar);
+}
+
+TEST_F(SnapshotTest, AStretchedImageShowsNoSeamBetweenItsSlices) {
+    ASSERT_TRUE(uitest::writeSquarePNG(bundle.path(), "white@2x.png", Color::whiteColor(), 10, 2));
+    auto vc = std::make_shared<platform::ViewController>();
+    show(vc);
+    vc->view()->setBackgroundColor(Color::blackColor());
+    // Caps in the middle, and a frame off the pixel grid: the slices meet between pixels.
+    auto image = platform::Image::imageNamed("white")->stretchableImageWithLeftCapWidth(5, 5);
+    auto view = std::make_shared<platform::ImageView>(Rect{20.3, 100.3, 200.2, 30.1});
+    view->setImage(image);
+    vc->view()->addSubview(view);
+    auto shot = snapshot();
+    for (double x = 21; x < 220; x += 0.5) expectColor(shot, {x, 115}, Color::whiteColor());
+    for (double y = 101; y < 130; y += 0.5) expectColor(shot, {120, y}, Color::whiteColor());
 }
 
 }  // namespace

@@ -59,4 +59,25 @@ TEST_F(WebViewTest, APageLoadedFromAStringShowsItsTextAndKeepsItsBase) {
     EXPECT_NEAR(shot->colorAt({300, 600})->red(), 1.0, 0.01);
 }
 
+TEST_F(WebViewTest, TheContentInsetKeepsThePageClearOfWhatLiesOverIt) {
+    auto screen = std::make_shared<platform::ViewController>();
+    auto web = std::make_shared<platform::WebView>(platform::Rect{0, 0, 375, 667});
+    screen->setView(web);
+    web->loadHTMLString("<p>A first line long enough to run under a button at the right-hand side</p>", std::nullopt);
+    web->setContentInset({55, 0, 0, 0});
+    show(screen);
+    auto shot = snapshot();
+    auto inkIn = [&](double top, double bottom) {
+        for (double y = top; y < bottom; y += 1) {
+            for (double x = 0; x < 375; x += 1) {
+                auto c = shot->colorAt({x, y});
+                if (c && c->red() < 0.5) return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(inkIn(0, 55));
+    EXPECT_TRUE(inkIn(55, 100));
+}
+
 }  // namespace

@@ -56,6 +56,7 @@ TEST_F(MQTTClientTest, VersionAndDefaults) {
     EXPECT_TRUE(client.cleanSession());
     EXPECT_EQ(client.port(), 1883);
     EXPECT_EQ(client.keepAlive(), 60);
+    EXPECT_EQ(client.connectTimeout(), 5);
     EXPECT_EQ(client.reconnectDelay(), 1u);
     EXPECT_EQ(client.reconnectDelayMax(), 1u);
     EXPECT_FALSE(client.reconnectExponentialBackoff());
@@ -175,6 +176,26 @@ TEST_F(MQTTClientTest, FirstConnectionToNothingKeepsTryingUntilTheBrokerIsThere)
     auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(pumpUntil([&] { return results.count(0) == 1; }, 5.0)) << broker.log();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+    client->disconnectWithCompletionHandler(nullptr);
+}
+
+// A broker that takes the connection but never answers CONNECT holds the client only for the
+// connect time-out, not a whole keepalive: the link is dropped and tried again after the delay.
+TEST_F(MQTTClientTest, SilentBrokerIsLeftAfterTheConnectTimeoutAndTriedAgain) {
+    testsupport::ScriptedMQTTPeer peer;
+    peer.setConnackCode(std::nullopt);
+    auto client = clientFor(peer.port());
+    client->setConnectTimeout(1);
+    Results results;
+    client->connectToHost("127.0.0.1", results.handler());
+    ASSERT_TRUE(peer.waitForConnects(1, 5.0));
+    EXPECT_TRUE(peer.waitForConnects(2, 10.0)) << "the second attempt waited for the keepalive";
+    EXPECT_FALSE(client->connected());
+    EXPECT_TRUE(results.snapshot().empty()) << "no answer came, so no result is reported";
+
+    // Once the broker answers, the next attempt gets in.
+    peer.setConnackCode(0);
+    EXPECT_TRUE(pumpUntil([&] { return results.count(0) == 1; }, 5.0));
     client->disconnectWithCompletionHandler(nullptr);
 }
 

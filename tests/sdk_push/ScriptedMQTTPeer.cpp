@@ -62,7 +62,7 @@ ScriptedMQTTPeer::~ScriptedMQTTPeer() {
     ::close(stopFd_);
 }
 
-void ScriptedMQTTPeer::setConnackCode(uint8_t code) {
+void ScriptedMQTTPeer::setConnackCode(std::optional<uint8_t> code) {
     std::lock_guard lock(mutex_);
     connackCode_ = code;
 }
@@ -98,7 +98,9 @@ bool ScriptedMQTTPeer::sendRaw(const std::vector<uint8_t>& bytes) {
 
 void ScriptedMQTTPeer::dropClient() {
     std::lock_guard lock(mutex_);
-    closeClient();
+    // Only shut down here: the peer's thread may be waiting on this socket, and a closed number
+    // could be handed to the next socket anyone opens. The thread closes it once it sees the end.
+    if (clientFd_ >= 0) ::shutdown(clientFd_, SHUT_RDWR);
 }
 
 // Called with mutex_ held.
@@ -113,7 +115,7 @@ bool ScriptedMQTTPeer::writeAll(const std::vector<uint8_t>& bytes) {
     return true;
 }
 
-// Called with mutex_ held (or after the peer's thread ended).
+// Called on the peer's thread with mutex_ held, or after that thread ended.
 void ScriptedMQTTPeer::closeClient() {
     if (clientFd_ >= 0) {
         ::shutdown(clientFd_, SHUT_RDWR);
@@ -201,7 +203,7 @@ void ScriptedMQTTPeer::handle(uint8_t header, const std::vector<uint8_t>& body) 
         if (flags & 0x40) connect.password = readField(body, at);
         std::lock_guard lock(mutex_);
         connects_.push_back(connect);
-        writeAll({0x20, 0x02, 0x00, connackCode_});
+        if (connackCode_) writeAll({0x20, 0x02, 0x00, *connackCode_});
         changed_.notify_all();
         return;
     }

@@ -30,8 +30,9 @@ public:
     ScriptedMQTTPeer& operator=(const ScriptedMQTTPeer&) = delete;
 
     int port() const { return port_; }
-    // The CONNACK return code sent to the next CONNECTs (0 accepts).
-    void setConnackCode(uint8_t code);
+    // The CONNACK return code sent to the next CONNECTs (0 accepts); none: CONNECTs are recorded
+    // but never answered, as by a broker that hangs.
+    void setConnackCode(std::optional<uint8_t> code);
 
     // Waits until `count` CONNECTs have arrived in all.
     bool waitForConnects(size_t count, double seconds = 5.0);
@@ -60,7 +61,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     int clientFd_ = -1;
-    uint8_t connackCode_ = 0;
+    std::optional<uint8_t> connackCode_ = 0;
     std::vector<Connect> connects_;
 };
 

@@ -15,6 +15,7 @@
 #include "sdk/MQTTKit/MQTTClient.h"
 #include "sdk/Tool/VLMqtt.h"
 #include "tests/sdk_push/ScriptedMQTTPeer.h"
+#include "tests/support/SdkServerTest.h"
 #include "tests/support/TestBroker.h"
 #include "tests/support/TestSupport.h"
 
@@ -41,6 +42,10 @@ protected:
         reachability = std::make_shared<platform::FakeReachability>();
         platform::Reachability::setProvider(reachability);
         ::setenv("VELMORA_PUSH_HOST_TEST", "127.0.0.1", 1);
+        // A refused token starts a refresh: it goes to a loopback port where nothing listens.
+        std::string nobody = "127.0.0.1:" + std::to_string(testsupport::freeLoopbackPort());
+        ::setenv("VELMORA_API_HOST_TEST", nobody.c_str(), 1);
+        ::setenv("VELMORA_API_HOST_PRODUCTION", nobody.c_str(), 1);
         auto manager = VLAPIManager::shareAPIManager();
         manager->setCompanyID("105B");
         manager->setIsShowLog(true);
@@ -164,6 +169,55 @@ TEST_F(VLMqttTest, RefreshedTokenIsUsedByTheNextAttempt) {
     ASSERT_TRUE(pumpUntil([] { return VLMqtt::isConnected(); }, 5.0)) << broker.log();
     EXPECT_LT(std::chrono::steady_clock::now() - saved, std::chrono::milliseconds(2500));
     EXPECT_EQ(broker.countInLog("u'" + refreshed + "'"), 1u) << broker.log();
+}
+
+// The channel against a broker that refuses the stored token, with the cloud's refresh behind it.
+class VLMqttRefreshTest : public testsupport::SdkServerTest {
+protected:
+    void SetUp() override {
+        SdkServerTest::SetUp();
+        ::setenv("VELMORA_PUSH_PORT", std::to_string(peer.port()).c_str(), 1);
+        saveToken(kToken, kPassword);
+        manager->setToken(kToken);
+        peer.setConnackCode(5);
+    }
+    void TearDown() override {
+        if (VLMqtt::isConnected()) VLMqtt::disconnect();
+        platform::RunLoop::runFor(0.1);
+        SdkServerTest::TearDown();
+    }
+    size_t refreshes() const { return server->requests(api("/user/refresh_token")).size(); }
+
+    testsupport::ScriptedMQTTPeer peer;
+};
+
+// A refusal of the stored token starts the single refresh; the next attempt signs in with the new
+// token, and refusals of the replaced token start nothing more.
+TEST_F(VLMqttRefreshTest, RefusedTokenIsRefreshedAndTheNextAttemptUsesTheNewOne) {
+    const std::string fresh = "fedcba9876543210fedcba9876543210";
+    reply("/user/refresh_token", "0", {{"access_token", fresh}, {"expires_in", "7200"}});
+    VLMqtt::connect();
+    ASSERT_TRUE(pumpUntil([&] { return refreshes() == 1; }, 5.0));
+    EXPECT_EQ(server->requests(api("/user/refresh_token")).at(0).form.at("token"), kToken);
+    ASSERT_TRUE(pumpUntil([&] { return VLToken::loadToken()->access_token == fresh; }, 5.0));
+    peer.setConnackCode(0);
+    ASSERT_TRUE(pumpUntil([] { return VLMqtt::isConnected(); }, 5.0));
+    auto connects = peer.connects();
+    EXPECT_EQ(connects.front().username, kToken);
+    EXPECT_EQ(connects.back().username, fresh);
+    EXPECT_EQ(connects.back().password, kPassword) << "the password stays with the refreshed token";
+    EXPECT_EQ(refreshes(), 1u);
+}
+
+// A token the cloud will not refresh is not sent again at every refusal: only a sign-in helps.
+TEST_F(VLMqttRefreshTest, TokenTheCloudWillNotRefreshIsNotSentAgain) {
+    reply("/user/refresh_token", "10013", nullptr, "token already refreshed");
+    VLMqtt::connect();
+    ASSERT_TRUE(pumpUntil([&] { return refreshes() == 1; }, 5.0));
+    ASSERT_TRUE(peer.waitForConnects(4, 10.0));
+    platform::RunLoop::runFor(0.2);
+    EXPECT_EQ(refreshes(), 1u);
+    EXPECT_FALSE(VLMqtt::isConnected());
 }
 
 struct Delivery {

@@ -11,6 +11,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TableIndexView.h"
 #include "platform/ui/WebView.h"
 
@@ -103,6 +104,16 @@ void ScreenHarness::type(const std::shared_ptr<platform::TextField>& field, cons
 }
 
 void ScreenHarness::type(const std::shared_ptr<platform::SearchBar>& bar, const std::string& text) {
+    // A bar that heads a list may be scrolled out of sight above it: the list is pulled down first,
+    // as a person would.
+    for (auto v = bar->superview(); v; v = v->superview()) {
+        auto scroll = std::dynamic_pointer_cast<platform::ScrollView>(v);
+        if (!scroll) continue;
+        window_->layoutIfNeeded();
+        double top = bar->convertPointToView({0, 0}, scroll.get()).y - scroll->contentInset().top;
+        if (top < scroll->contentOffset().y) scroll->setContentOffset({scroll->contentOffset().x, top});
+        break;
+    }
     type(bar->searchField(), text);
 }
 

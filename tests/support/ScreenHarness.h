@@ -38,7 +38,8 @@ protected:
     void longPress(const std::shared_ptr<platform::View>& view, double seconds);
     // Focuses the field (by a tap) and types `text` character by character.
     void type(const std::shared_ptr<platform::TextField>& field, const std::string& text);
-    // The same for the search field of a search bar (the delegate hears of each change).
+    // The same for the search field of a search bar (the delegate hears of each change); a list that
+    // holds the bar scrolled out of sight is pulled down first.
     void type(const std::shared_ptr<platform::SearchBar>& bar, const std::string& text);
     void pressReturn(const std::shared_ptr<platform::TextField>& field);
     // Scrolls the row into sight and taps a spot of its cell that no control of the cell takes (a tap

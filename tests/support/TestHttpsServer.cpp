@@ -9,6 +9,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <sys/socket.h>
 
 namespace testsupport {
 
@@ -87,6 +88,16 @@ std::string md5UpperHex(const std::string& text) {
     return out;
 }
 
+// The library listens with a backlog of 5, and connections arriving together beyond it wait for
+// the client's retry a second later; listening again only lengthens the queue.
+class Listener : public httplib::SSLServer {
+public:
+    using httplib::SSLServer::SSLServer;
+    bool lengthenBacklog(int backlog) { return ::listen(svr_sock_, backlog) == 0; }
+};
+
+constexpr int kBacklog = 1024;
+
 }  // namespace
 
 std::string TestHttpsServer::signatureOf(const std::map<std::string, std::string>& form, const std::string& secret) {
@@ -109,7 +120,10 @@ TestHttpsServer::TestHttpsServer() {
     Cert server = makeCertificate(serverKey.get(), "127.0.0.1", 2, ca.get(), caKey.get(), false);
     writeCertificate(ca.get(), caFile_);
 
-    server_ = std::make_unique<httplib::SSLServer>(server.get(), serverKey.get());
+    auto listener = std::make_unique<Listener>(server.get(), serverKey.get());
+    // A reply leaves as two TLS records; with Nagle's rule the second waits for the client's
+    // delayed acknowledgement, some 40 ms on every request.
+    listener->set_tcp_nodelay(true);
     auto handle = [this](const httplib::Request& req, httplib::Response& res) {
         ReceivedRequest received;
         received.method = req.method;
@@ -155,10 +169,11 @@ TestHttpsServer::TestHttpsServer() {
         res.status = reply.status;
         res.set_content(reply.body, reply.contentType.c_str());
     };
-    server_->Post(".*", handle);
-    server_->Get(".*", handle);
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
+    listener->Post(".*", handle);
+    listener->Get(".*", handle);
+    port_ = listener->bind_to_any_port("127.0.0.1");
+    if (port_ <= 0 || !listener->lengthenBacklog(kBacklog)) throw std::runtime_error("cannot bind a loopback port");
+    server_ = std::move(listener);
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     // stop() before the accept loop runs would be missed and leave the thread listening for ever.
     for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));

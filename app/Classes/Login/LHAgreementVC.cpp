@@ -28,6 +28,9 @@ void LHAgreementVC::viewDidLoad() {
     close->setBackgroundImage(platform::Image::imageNamed("功能返回.png"), platform::ControlStateNormal);
     LH::onTap(close, std::static_pointer_cast<LHAgreementVC>(shared_from_this()), &LHAgreementVC::buttonAction);
     web->addSubview(close);
+    // The page starts below the close button (and so below the status bar): laid over the text,
+    // the button hid the end of its first lines.
+    web->setContentInset({close->frame().maxY(), 0, 0, 0});
 }
 
 void LHAgreementVC::buttonAction() {

@@ -1,11 +1,14 @@
 #include "app/Classes/Login/LHLoginCell.h"
 
+#include "app/Classes/Other/UIImage+LH.h"
 #include "platform/ui/ImageView.h"
 
 LHLoginCell::LHLoginCell(platform::TableViewCellStyle style, std::optional<std::string> reuseIdentifier)
     : platform::TableViewCell(style, std::move(reuseIdentifier)) {
     setSelectionStyle(platform::TableViewCellSelectionStyle::None);
-    setBackgroundView(std::make_shared<platform::ImageView>(platform::Image::imageNamed("APP-01_05")));
+    // The field's rounded frame is drawn once, small: stretched by its middle, its ends keep their
+    // shape at any width.
+    setBackgroundView(std::make_shared<platform::ImageView>(LH::resizedImageWithName("APP-01_05")));
     setBackgroundColor(platform::Color::clearColor());
     field_ = std::make_shared<platform::TextField>();
     field_->setClearButtonMode(platform::TextFieldViewMode::WhileEditing);

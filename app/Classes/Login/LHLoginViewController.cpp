@@ -230,6 +230,9 @@ void LHLoginViewController::login() {
         },
         [hud](const platform::Error& error) {
             if (hud) hud->hide(true);
+            // Most codes show nothing on the screen: the log keeps a trace of why.
+            platform::Log::write("login: sign-in failed, code " + std::to_string(error.code) + " (" + error.domain +
+                                 ")");
             if (error.code == platform::URLError::NotConnectedToInternet) {
                 MJ::showError(platform::LocalizedString("The Internet offline"));
             } else if (error.code == VLResultCode::WrongPassword || error.code == VLResultCode::MobileUnknown) {

@@ -1,5 +1,6 @@
 #include "app/Classes/Login/LHRegisterVC.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/Classes/Login/LHAgreementVC.h"
@@ -36,6 +37,14 @@ std::string seconds(int value) {
     char text[16];
     std::snprintf(text, sizeof text, "%d s", value);
     return text;
+}
+
+// A missing ticket comes as null: it is no ticket, and must not travel as the text "null". A number
+// travels as its decimal text, as every number parameter does.
+std::optional<std::string> ticketText(const nlohmann::json& ticket) {
+    if (ticket.is_string()) return ticket.get<std::string>();
+    if (ticket.is_number()) return ticket.dump();
+    return std::nullopt;
 }
 
 struct RowLayout {
@@ -133,9 +142,15 @@ void LHRegisterVC::viewWillAppear(bool) {
 
 void LHRegisterVC::viewWillDisappear(bool) {
     view()->endEditing(true);
-    // Only the timer stops: the countdown's state and title stay as they are.
-    if (timer) timer->invalidate();
     if (auto nav = navigationController()) nav->setNavigationBarHidden(true);
+}
+
+void LHRegisterVC::viewDidDisappear(bool) {
+    // The countdown goes on while the picker or the agreement page covers the screen: stopped there,
+    // it left the code button reading "57 s" and deaf to taps. It ends when the screen leaves.
+    auto nav = navigationController();
+    const auto stack = nav ? nav->viewControllers() : std::vector<std::shared_ptr<platform::ViewController>>{};
+    if (std::find(stack.begin(), stack.end(), shared_from_this()) == stack.end()) stopTimer();
 }
 
 void LHRegisterVC::back() {
@@ -283,7 +298,7 @@ void LHRegisterVC::cheak() {
         [weak](const nlohmann::json& ticket) {
             auto s = weak.lock();
             if (!s) return;
-            s->tickes = ticket.is_string() ? ticket.get<std::string>() : ticket.dump();
+            s->tickes = ticketText(ticket);
             MJ::showError(platform::LocalizedString("getValidsuccess"));
         },
         [weak](const platform::Error& error) {

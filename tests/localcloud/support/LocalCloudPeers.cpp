@@ -3,9 +3,11 @@
 #include <httplib.h>
 #include <mosquitto.h>
 #include <openssl/evp.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,6 +40,8 @@ nlohmann::json CloudClient::postRaw(const std::string& fullPath, const Params& p
     httplib::SSLClient client("127.0.0.1", port_);
     client.set_ca_cert_path(caFile_.c_str());
     client.enable_server_certificate_verification(true);
+    // As curl does for the SDK: a request leaves as two TLS records, the second held back otherwise.
+    client.set_tcp_nodelay(true);
     httplib::Params form(params.begin(), params.end());
     auto response = client.Post(fullPath.c_str(), form);
     if (!response) return {{"transport_error", httplib::to_string(response.error())}};
@@ -84,7 +88,6 @@ Peers::~Peers() {
 }
 
 void Peers::startBroker() {
-    brokerPort_ = testsupport::freeLoopbackPort();
     std::string config = stateDir() + "/mosquitto.conf";
     std::ofstream out(config);
     out << "listener " << brokerPort_ << " 127.0.0.1\n"
@@ -96,21 +99,56 @@ void Peers::startBroker() {
         << "plugin_opt_store " << stateDir() << "/state/cloud.sqlite\n";
     if (::geteuid() == 0) out << "user root\n";
     out.close();
-    logFiles_.push_back(stateDir() + "/mosquitto.log");
+    brokerLogFile_ = stateDir() + "/mosquitto-" + std::to_string(processes_.size()) + ".log";
+    logFiles_.push_back(brokerLogFile_);
     processes_.push_back(std::make_unique<testsupport::ChildProcess>(
         std::vector<std::string>{VELMORA_MOSQUITTO, "-c", config}, logFiles_.back()));
+    broker_ = processes_.size() - 1;
     ASSERT_TRUE(testsupport::waitForPort(brokerPort_)) << logs();
+}
+
+void Peers::stopBroker() {
+    if (broker_) processes_.at(*broker_)->stop();
+}
+
+void Peers::killBroker() {
+    if (!broker_) return;
+    ::kill(processes_.at(*broker_)->pid(), SIGKILL);
+    processes_.at(*broker_)->stop();  // reaps it
+}
+
+void Peers::startRoad(const std::string& mobile, const std::string& password, const std::string& deviceId,
+                      const std::string& deviceKey, std::vector<std::string> deviceArgs) {
+    startBroker();
+    startCloud();
+    client().makeAccountWithDevice(mobile, password, deviceId, deviceKey);
+    startDevice(deviceId, deviceKey, false, 0, std::move(deviceArgs));
+    exportSdkEnvironment();
+}
+
+void Peers::exportSdkEnvironment() const {
+    std::string cloud = "127.0.0.1:" + std::to_string(cloudPort_);
+    for (const char* name :
+         {"VELMORA_API_HOST_PRODUCTION", "VELMORA_API_HOST_TEST", "VELMORA_CRASH_HOST", "VELMORA_APPSTORE_HOST"}) {
+        ::setenv(name, cloud.c_str(), 1);
+    }
+    ::setenv("VELMORA_PUSH_HOST_PRODUCTION", "127.0.0.1", 1);
+    ::setenv("VELMORA_PUSH_HOST_TEST", "127.0.0.1", 1);
+    ::setenv("VELMORA_PUSH_PORT", std::to_string(brokerPort_).c_str(), 1);
+    ::setenv("VELMORA_CA_FILE", caFile().c_str(), 1);
+}
+
+std::string Peers::brokerLog() const {
+    std::ifstream in(brokerLogFile_);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
 }
 
 void Peers::startCloud(std::vector<std::string> extraArgs) {
     cloudPort_ = testsupport::freeLoopbackPort();
-    std::vector<std::string> argv{LOCALCLOUD_BINARY,
-                                  "--state",
-                                  stateDir() + "/state",
-                                  "--port",
-                                  std::to_string(cloudPort_),
-                                  "--broker-port",
-                                  std::to_string(brokerPort_ ? brokerPort_ : testsupport::freeLoopbackPort())};
+    std::vector<std::string> argv{LOCALCLOUD_BINARY,          "--state",       stateDir() + "/state",      "--port",
+                                  std::to_string(cloudPort_), "--broker-port", std::to_string(brokerPort_)};
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
     logFiles_.push_back(stateDir() + "/cloud.log");
     processes_.push_back(std::make_unique<testsupport::ChildProcess>(argv, logFiles_.back()));
@@ -119,13 +157,21 @@ void Peers::startCloud(std::vector<std::string> extraArgs) {
 }
 
 std::size_t Peers::startDevice(const std::string& deviceId, const std::string& deviceKey, bool provisioning,
-                               int softApPort) {
+                               int softApPort, std::vector<std::string> extraArgs) {
     logFiles_.push_back(stateDir() + "/device-" + deviceId + ".log");
-    processes_.push_back(std::make_unique<testsupport::ChildProcess>(
-        std::vector<std::string>{AIRCLEANER_SIM_BINARY, "--device-id", deviceId, "--device-key", deviceKey,
-                                 "--broker-port", std::to_string(brokerPort_), "--softap-port",
-                                 std::to_string(softApPort), "--provisioning", provisioning ? "1" : "0"},
-        logFiles_.back()));
+    std::vector<std::string> argv{AIRCLEANER_SIM_BINARY,
+                                  "--device-id",
+                                  deviceId,
+                                  "--device-key",
+                                  deviceKey,
+                                  "--broker-port",
+                                  std::to_string(brokerPort_),
+                                  "--softap-port",
+                                  std::to_string(softApPort),
+                                  "--provisioning",
+                                  provisioning ? "1" : "0"};
+    argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+    processes_.push_back(std::make_unique<testsupport::ChildProcess>(argv, logFiles_.back()));
     if (softApPort > 0) {
         EXPECT_TRUE(testsupport::waitForPort(softApPort)) << logs();
     }
@@ -160,8 +206,10 @@ PhoneClient::PhoneClient() {
 }
 
 PhoneClient::~PhoneClient() {
+    // The network thread ends by itself once the goodbye is written; cancelling it could leave
+    // the library's locks held.
     mosquitto_disconnect(client_);
-    mosquitto_loop_stop(client_, true);
+    mosquitto_loop_stop(client_, false);
     mosquitto_destroy(client_);
     mosquitto_lib_cleanup();
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,13 +52,19 @@ public:
     Peers();
     ~Peers();
 
-    // mosquitto with the plug-in, reading the cloud's store.
+    // mosquitto with the plug-in, reading the cloud's store, on brokerPort() (chosen up front, so
+    // that the cloud and devices may start first). Started again after a stop on the same port.
     void startBroker();
+    void stopBroker();
+    // SIGKILL to the broker's process id, as a crash.
+    void killBroker();
+    // The log of the broker's current run.
+    std::string brokerLog() const;
     void startCloud(std::vector<std::string> extraArgs = {"--test-endpoints", "1"});
     // A simulated air cleaner; `softApPort` 0 means no soft-AP listener.
     // Returns a handle for stopProcess().
     std::size_t startDevice(const std::string& deviceId, const std::string& deviceKey, bool provisioning = false,
-                            int softApPort = 0);
+                            int softApPort = 0, std::vector<std::string> extraArgs = {});
     void stopProcess(std::size_t handle) { processes_.at(handle)->stop(); }
 
     CloudClient& client() { return *client_; }
@@ -67,9 +74,21 @@ public:
     const std::string& stateDir() const { return state_.path(); }
     std::string logs() const;
 
+    // The whole road for an SDK in this process: the broker, the cloud, an account owning a
+    // simulated air cleaner (started with `deviceArgs`), and the SDK's environment set for them.
+    void startRoad(const std::string& mobile, const std::string& password, const std::string& deviceId,
+                   const std::string& deviceKey, std::vector<std::string> deviceArgs = {});
+
+    // Points the SDK of this process at these peers through its settings' environment variables:
+    // both API hosts and the crash host at the cloud, both push hosts and the push port at the
+    // broker, the cloud's CA file as the trusted one.
+    void exportSdkEnvironment() const;
+
 private:
     testsupport::TempDir state_{"localcloud-test"};
-    int brokerPort_ = 0;
+    int brokerPort_ = testsupport::freeLoopbackPort();
+    std::optional<std::size_t> broker_;
+    std::string brokerLogFile_;
     int cloudPort_ = 0;
     std::vector<std::string> logFiles_;
     std::vector<std::unique_ptr<testsupport::ChildProcess>> processes_;

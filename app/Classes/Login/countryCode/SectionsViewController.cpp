@@ -75,13 +75,17 @@ void SectionsViewController::viewDidLoad() {
         },
         "国家和地区"));
     double w = v->bounds().width(), h = v->bounds().height();
-    auto bar = std::make_shared<platform::SearchBar>(platform::Rect{0, 64, w, 44});
+    // The search bar heads the list, so that the offset of 44 below hides the bar alone: the list
+    // opens on its first entry, and pulled down (or through the index's search mark) it shows the
+    // bar at (0, 64) with the entries from 108. The list's frame already starts below the bars.
+    setAutomaticallyAdjustsScrollViewInsets(false);
+    auto bar = std::make_shared<platform::SearchBar>(platform::Rect{0, 0, w, 44});
     bar->setDelegate(std::static_pointer_cast<platform::SearchBarDelegate>(self()));
-    v->addSubview(bar);
     search = bar;
-    auto list = std::make_shared<platform::TableView>(platform::Rect{0, 108, w, h - 108});
+    auto list = std::make_shared<platform::TableView>(platform::Rect{0, 64, w, h - 64});
     list->setDataSource(std::static_pointer_cast<platform::TableViewDataSource>(self()));
     list->setDelegate(std::static_pointer_cast<platform::TableViewDelegate>(self()));
+    list->setTableHeaderView(bar);
     v->addSubview(list);
     table = list;
     allNames = loadCountries();

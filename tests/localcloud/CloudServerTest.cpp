@@ -1,0 +1,138 @@
+// The cloud's server in the test's own process, on a loopback port: how its listener treats
+// connections, and the signature and token rules on every operation, on a clock the test sets.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "localcloud/cloud/CloudServer.h"
+#include "localcloud/cloud/DemoAccount.h"
+#include "localcloud/cloud/DeviceBridge.h"
+#include "localcloud/cloud/Store.h"
+#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/SocketProbe.h"
+
+using localcloudtest::md5;
+using localcloudtest::Params;
+
+namespace {
+
+constexpr std::int64_t kStart = 1'800'000'000;
+
+localcloud::CloudConfig configIn(const std::string& stateDir) {
+    localcloud::CloudConfig config;
+    config.stateDir = stateDir;
+    config.port = testsupport::freeLoopbackPort();
+    config.appKeys = localcloud::kDefaultAppKeys;
+    config.tokenLifetime = 7200;
+    config.refreshWindow = 86400;
+    return config;
+}
+
+localcloud::DemoAccount demoAccount(const std::string& mobile) {
+    localcloud::DemoAccount demo;
+    demo.mobile = mobile;
+    demo.password = "pw";
+    demo.deviceId = "105B0000000000A1";
+    demo.deviceKey = "device-key-A1";
+    return demo;
+}
+
+class CloudServerTest : public ::testing::Test {
+protected:
+    std::string code(const std::string& path, Params params) {
+        params["app_key"] = localcloudtest::kAppKey;
+        params["sign"] = localcloudtest::sign(params, localcloudtest::kAppSecret);
+        return sent(path, params);
+    }
+    std::string sent(const std::string& path, const Params& params) {
+        auto reply = nlohmann::json::parse(
+            server.handle(path, localcloud::Parameters(params.begin(), params.end()), "127.0.0.1"));
+        return reply.value("result_code", "<none>");
+    }
+    std::string login() {
+        Params params{{"account", "13800000020"}, {"password", md5("pw")}, {"app_key", localcloudtest::kAppKey}};
+        params["sign"] = localcloudtest::sign(params, localcloudtest::kAppSecret);
+        auto reply = nlohmann::json::parse(server.handle("/user/login", {params.begin(), params.end()}, "127.0.0.1"));
+        return reply["result_data"].value("access_token", "");
+    }
+
+    testsupport::TempDir dir{"cloud-server-test"};
+    std::atomic<std::int64_t> clock{kStart};
+    localcloud::Store store{dir.path() + "/cloud.sqlite", [this] { return clock.load(); }};
+    localcloud::DeviceBridge bridge{store, "127.0.0.1", 1};  // never started: no broker here
+    localcloud::CloudConfig config = configIn(dir.path());
+    localcloud::CloudServer server{config, store, bridge};
+};
+
+TEST_F(CloudServerTest, ListenerSendsRepliesAtOnceAndQueuesBurstsOfConnections) {
+    std::thread serving([this] { server.listen(); });
+    ASSERT_TRUE(testsupport::waitForPort(config.port));
+
+    int client = testsupport::connectToLoopback(config.port);
+    ASSERT_GE(client, 0);
+    // The server's end of this connection: Nagle's rule off, or each reply's second TLS record
+    // waits for the client's delayed acknowledgement.
+    auto noDelay = testsupport::acceptedNoDelay(config.port, client);
+    ASSERT_TRUE(noDelay.has_value()) << "the accepted connection was not found";
+    EXPECT_TRUE(*noDelay);
+    EXPECT_GE(testsupport::listenBacklog(config.port).value_or(0), 128);
+    ::close(client);
+
+    server.stop();
+    serving.join();
+}
+
+TEST_F(CloudServerTest, StopBeforeListenEndsListenAtOnce) {
+    server.stop();
+    std::thread serving([this] { EXPECT_TRUE(server.listen()); });
+    serving.join();  // would block for ever if the stop had been lost
+}
+
+TEST_F(CloudServerTest, EveryRouteRefusesTamperedUnsignedAndExtendedRequests) {
+    auto paths = server.routePaths();
+    ASSERT_GE(paths.size(), 10u);
+    for (const auto& path : paths) {
+        Params params{{"app_key", localcloudtest::kAppKey}, {"device_id", "105B0000000000A1"}, {"mobile", "1"}};
+        params["sign"] = localcloudtest::sign(params, localcloudtest::kAppSecret);
+        // Signed right, the request passes the check (and fails later, for want of a token or more).
+        EXPECT_NE(sent(path, params), "10001") << path;
+
+        Params tampered = params;
+        tampered["device_id"] = "105B0000000000A2";
+        EXPECT_EQ(sent(path, tampered), "10001") << path;
+        Params unsignedParams = params;
+        unsignedParams.erase("sign");
+        EXPECT_EQ(sent(path, unsignedParams), "10001") << path;
+        Params extended = params;
+        extended["token"] = "0123456789ABCDEF0123456789ABCDEF";
+        EXPECT_EQ(sent(path, extended), "10001") << path;
+        Params otherSecret = params;
+        otherSecret["sign"] = localcloudtest::sign(params, "7D2B64E09A1C4F3587E2D60B1C93FA58");
+        EXPECT_EQ(sent(path, otherSecret), "10001") << path;
+    }
+}
+
+TEST_F(CloudServerTest, TokenServesUntilItsExpirySecondAndRefreshesUntilItsWindowEnds) {
+    ASSERT_FALSE(localcloud::ensureDemoAccount(store, demoAccount("13800000020")));
+    std::string token = login();
+    std::string spare = login();
+    ASSERT_EQ(token.size(), 32u);
+    const std::int64_t expiry = kStart + config.tokenLifetime;
+    const std::int64_t windowEnd = expiry + config.refreshWindow;
+
+    clock = expiry - 1;
+    EXPECT_EQ(code("/device/list", {{"token", token}}), "0");
+    clock = expiry;
+    EXPECT_EQ(code("/device/list", {{"token", token}}), "10003");
+
+    clock = windowEnd - 1;
+    EXPECT_EQ(code("/user/refresh_token", {{"token", token}}), "0");
+    clock = windowEnd;
+    EXPECT_EQ(code("/user/refresh_token", {{"token", spare}}), "10013");
+}
+
+}  // namespace

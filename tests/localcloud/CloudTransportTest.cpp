@@ -1,0 +1,192 @@
+// The cloud as a process, spoken to over real sockets by clients that misbehave: stopped while it
+// starts, held up by connections that say nothing or stop half-way, sent forms of every size.
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
+
+#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/localcloud/support/RawConnections.h"
+
+using localcloudtest::md5;
+using nlohmann::json;
+using std::chrono::milliseconds;
+using SteadyClock = std::chrono::steady_clock;
+
+namespace {
+
+std::string code(const json& reply) { return reply.value("result_code", reply.dump()); }
+
+// Posts `body` in chunks, without declaring its length.
+std::string postChunked(const localcloudtest::Peers& peers, const std::string& path, const std::string& body) {
+    httplib::SSLClient client("127.0.0.1", peers.cloudPort());
+    client.set_ca_cert_path(peers.caFile().c_str());
+    client.enable_server_certificate_verification(true);
+    auto response = client.Post(
+        path.c_str(),
+        [&](std::size_t offset, httplib::DataSink& sink) {
+            if (offset < body.size()) {
+                sink.write(body.data() + offset, std::min<std::size_t>(64 * 1024, body.size() - offset));
+            } else {
+                sink.done();
+            }
+            return true;
+        },
+        "application/x-www-form-urlencoded");
+    if (!response) return "transport error " + httplib::to_string(response.error());
+    return code(json::parse(response->body, nullptr, false));
+}
+
+bool endsWithin(testsupport::ChildProcess& process, milliseconds limit) {
+    auto deadline = SteadyClock::now() + limit;
+    while (process.running()) {
+        if (SteadyClock::now() > deadline) return false;
+        std::this_thread::sleep_for(milliseconds(2));
+    }
+    return true;
+}
+
+TEST(CloudStartUp, SigtermAtAnyMomentOfStartUpEndsTheCloudWithinASecond) {
+    testsupport::TempDir state("cloud-sigterm");
+    int trials = 0;
+    auto start = [&](int port) {
+        return std::make_unique<testsupport::ChildProcess>(
+            std::vector<std::string>{LOCALCLOUD_BINARY, "--state", state.path() + "/state", "--port",
+                                     std::to_string(port), "--broker-port",
+                                     std::to_string(testsupport::freeLoopbackPort())},
+            state.path() + "/cloud-" + std::to_string(trials++) + ".log");
+    };
+    // How long this build takes from start to listening, its certificates made.
+    milliseconds startUp{0};
+    for (int i = 0; i < 2; ++i) {
+        int port = testsupport::freeLoopbackPort();
+        auto began = SteadyClock::now();
+        auto cloud = start(port);
+        ASSERT_TRUE(testsupport::waitForPort(port));
+        startUp = std::chrono::duration_cast<milliseconds>(SteadyClock::now() - began);
+        ASSERT_EQ(cloud->stop(), 0);
+    }
+
+    // Stops spread over the whole start-up and a little beyond it.
+    constexpr int kSteps = 16;
+    for (int step = 0; step <= kSteps + 2; ++step) {
+        auto delay = startUp * step / kSteps;
+        auto cloud = start(testsupport::freeLoopbackPort());
+        std::this_thread::sleep_for(delay);
+        ASSERT_EQ(::kill(cloud->pid(), SIGTERM), 0);
+        EXPECT_TRUE(endsWithin(*cloud, milliseconds(1000)))
+            << "SIGTERM " << delay.count() << " ms after the start (start-up takes " << startUp.count() << " ms)";
+    }
+}
+
+// A damaged state folder is a reason to stop, said as such, never an abort.
+TEST(CloudStartUp, DamagedCertificateAuthorityEndsTheCloudWithItsReason) {
+    testsupport::TempDir state("cloud-damaged");
+    std::filesystem::create_directories(state.path() + "/state");
+    for (const char* file : {"/state/ca.pem", "/state/ca.key"}) std::ofstream(state.path() + file) << "not a PEM\n";
+    testsupport::ChildProcess cloud({LOCALCLOUD_BINARY, "--state", state.path() + "/state", "--port",
+                                     std::to_string(testsupport::freeLoopbackPort()), "--broker-port",
+                                     std::to_string(testsupport::freeLoopbackPort())},
+                                    state.path() + "/cloud.log");
+    ASSERT_TRUE(endsWithin(cloud, milliseconds(10000)));
+    int status = cloud.stop();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status;
+    std::ifstream log(state.path() + "/cloud.log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("ca.key"), std::string::npos) << text;
+}
+
+class CloudConnectionsTest : public ::testing::Test {
+protected:
+    localcloudtest::Peers peers;
+};
+
+TEST_F(CloudConnectionsTest, IdleAndHalfSentConnectionsDoNotHoldUpSignedRequests) {
+    // Waiting clients are dropped only after 30 s here: an answer that waited for one comes too late.
+    peers.startCloud({"--test-endpoints", "1", "--read-timeout", "30"});
+    std::vector<std::unique_ptr<localcloudtest::SilentConnection>> silent;
+    for (int i = 0; i < 64; ++i) {
+        silent.push_back(std::make_unique<localcloudtest::SilentConnection>(peers.cloudPort()));
+        ASSERT_TRUE(silent.back()->connected());
+    }
+    const std::string halves[] = {
+        "POST /v2.0/user/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Ty",
+        "POST /v2.0/user/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+        "Content-Length: 200\r\n\r\naccount=13800000000&pass",
+    };
+    std::vector<std::unique_ptr<localcloudtest::RawTlsConnection>> halfSent;
+    for (int i = 0; i < 8; ++i) {
+        halfSent.push_back(std::make_unique<localcloudtest::RawTlsConnection>(peers.cloudPort(), peers.caFile()));
+        ASSERT_TRUE(halfSent.back()->established());
+        ASSERT_TRUE(halfSent.back()->send(halves[i % 2]));
+    }
+
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(code(peers.client().post("/user/login", {{"account", "13900000000"}, {"password", md5("x")}})),
+                  "20007");
+    }
+    // Every waiting client is still waiting: no answer above had to wait for one to be dropped.
+    for (const auto& connection : silent) EXPECT_TRUE(connection->untouched());
+    for (const auto& connection : halfSent) EXPECT_TRUE(connection->open());
+}
+
+TEST_F(CloudConnectionsTest, FormsAsLargeAsTheOperationsNeedAreAnswered) {
+    peers.startCloud();
+    std::string log(15 * 1024, 'x');
+    EXPECT_EQ(code(peers.client().post("/appnode/save", {{"log", log}})), "0");
+    // The signature covers the whole field: a change in its last byte is seen.
+    localcloudtest::Params params{{"app_key", localcloudtest::kAppKey}, {"log", log}};
+    params["sign"] = localcloudtest::sign(params, localcloudtest::kAppSecret);
+    params["log"].back() = 'y';
+    EXPECT_EQ(code(peers.client().postRaw("/v2.0/appnode/save", params)), "10001");
+}
+
+TEST_F(CloudConnectionsTest, BodiesAboveTheLimitAreRefusedAsTooLarge) {
+    peers.startCloud({"--max-body", "65536"});
+    EXPECT_EQ(code(peers.client().post("/appnode/save", {{"log", std::string(60 * 1024, 'y')}})), "0");
+    EXPECT_EQ(code(peers.client().post("/appnode/save", {{"log", std::string(70 * 1024, 'y')}})), "41300");
+    // A client that asks first is refused before it sends the body.
+    localcloudtest::RawTlsConnection asking(peers.cloudPort(), peers.caFile());
+    ASSERT_TRUE(
+        asking.send("POST /v2.0/appnode/save HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                    "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 70000\r\n"
+                    "Expect: 100-continue\r\n\r\n"));
+    std::string answer = asking.receive(5.0);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answer;
+    EXPECT_NE(answer.find("\"result_code\":\"41300\""), std::string::npos) << answer;
+    // Also when the body comes in chunks, without a declared length.
+    EXPECT_EQ(postChunked(peers, "/v2.0/appnode/save", "log=" + std::string(70 * 1024, 'y')), "41300");
+    EXPECT_EQ(code(peers.client().post("/appnode/save", {{"log", "after"}})), "0");
+}
+
+TEST_F(CloudConnectionsTest, BodiesAboveTheDefaultLimitAreRefusedAsTooLarge) {
+    peers.startCloud();
+    EXPECT_EQ(code(peers.client().post("/appnode/save", {{"log", std::string(2 * 1024 * 1024, 'z')}})), "41300");
+}
+
+TEST_F(CloudConnectionsTest, HttpLevelErrorsKeepTheirMeaning) {
+    peers.startCloud();
+    localcloudtest::RawTlsConnection garbled(peers.cloudPort(), peers.caFile());
+    ASSERT_TRUE(garbled.established());
+    ASSERT_TRUE(garbled.send("NOT AN HTTP REQUEST\r\n\r\n"));
+    std::string reply = garbled.receive(5.0);
+    EXPECT_NE(reply.find("\"result_code\":\"40000\""), std::string::npos) << reply;
+
+    localcloudtest::RawTlsConnection longLine(peers.cloudPort(), peers.caFile());
+    ASSERT_TRUE(longLine.send("GET /" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    reply = longLine.receive(5.0);
+    EXPECT_NE(reply.find("\"result_code\":\"41400\""), std::string::npos) << reply;
+
+    EXPECT_EQ(code(peers.client().postRaw("/elsewhere", {})), "40400");
+}
+
+}  // namespace
