@@ -8,11 +8,29 @@ std::shared_ptr<MainQueue> MainQueue::shared() {
 }
 
 void MainQueue::async(Task task) {
+    std::shared_ptr<const std::function<void()>> handler;
     {
         std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));
+        handler = wakeHandler_;
     }
+    notifyReady(handler);
+}
+
+void MainQueue::notifyReady(const std::shared_ptr<const std::function<void()>>& handler) {
     ready_.notify_all();
+    // Outside the lock: the handler may look at the queue.
+    if (handler) (*handler)();
+}
+
+bool MainQueue::hasPendingTasks() {
+    std::lock_guard lock(mutex_);
+    return !tasks_.empty();
+}
+
+void MainQueue::setWakeHandler(std::function<void()> handler) {
+    std::lock_guard lock(mutex_);
+    wakeHandler_ = handler ? std::make_shared<const std::function<void()>>(std::move(handler)) : nullptr;
 }
 
 std::optional<Task> MainQueue::take(double waitSeconds) {
@@ -26,7 +44,12 @@ std::optional<Task> MainQueue::take(double waitSeconds) {
     return t;
 }
 
-void MainQueue::wakeUp() { ready_.notify_all(); }
+void MainQueue::wakeUp() {
+    std::unique_lock lock(mutex_);
+    auto handler = wakeHandler_;
+    lock.unlock();
+    notifyReady(handler);
+}
 
 bool MainQueue::stopRequested() {
     std::lock_guard lock(mutex_);
@@ -34,11 +57,13 @@ bool MainQueue::stopRequested() {
 }
 
 void MainQueue::requestStop() {
+    std::shared_ptr<const std::function<void()>> handler;
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
+        handler = wakeHandler_;
     }
-    ready_.notify_all();
+    notifyReady(handler);
 }
 
 void MainQueue::clearStop() {

@@ -1,5 +1,7 @@
 // The program's entry point: the application loop with AppDelegate as its delegate.
-//   TolvaneAirCleaner [--snapshot-dir DIR] [--sign-in ACCOUNT]
+//   TolvaneAirCleaner [--headless] [--snapshot-dir DIR] [--sign-in ACCOUNT]
+// The screen shows in a desktop window when a display can be opened and --headless is not given;
+// otherwise the program runs headless, as in tests.
 // --snapshot-dir writes a PNG of the window each time the screen in front changes.
 // --sign-in signs in as ACCOUNT from the sign-in screen, with the password from the environment
 // variable TOLVANE_SIGN_IN_PASSWORD (kept off the command line, where other users could read it).
@@ -16,11 +18,12 @@
 #include "app/Linux/ScreenRecorder.h"
 #include "platform/Application.h"
 #include "platform/Bundle.h"
+#include "platform/window/WindowApplication.h"
 
 namespace {
 
 int usage(const char* program, int code) {
-    std::fprintf(code ? stderr : stdout, "usage: %s [--snapshot-dir DIR] [--sign-in ACCOUNT]\n", program);
+    std::fprintf(code ? stderr : stdout, "usage: %s [--headless] [--snapshot-dir DIR] [--sign-in ACCOUNT]\n", program);
     return code;
 }
 
@@ -30,10 +33,13 @@ int main(int argc, char** argv) {
     // Before anything reads a path, a setting or a file.
     platform::ProgramIdentity::set(programIdentity());
     std::optional<std::string> snapshotDir, account;
+    bool headless = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help") return usage(argv[0], 0);
-        if ((arg == "--snapshot-dir" || arg == "--sign-in") && i + 1 < argc) {
+        if (arg == "--headless") {
+            headless = true;
+        } else if ((arg == "--snapshot-dir" || arg == "--sign-in") && i + 1 < argc) {
             (arg == "--sign-in" ? account : snapshotDir) = argv[++i];
         } else {
             return usage(argv[0], 2);
@@ -52,11 +58,21 @@ int main(int argc, char** argv) {
         }
     }
     platform::Bundle::setMainBundlePath(TOLVANE_RESOURCES_DIR);
+    bool windowed = !headless && platform::WindowApplication::initialize();
+    if (!headless && !windowed) std::fprintf(stderr, "%s: no display to open; running headless\n", argv[0]);
     // Both start with the loop: the recorder logs each screen change (and pictures it when asked),
-    // the sign-in waits for the sign-in screen.
-    auto recorder = ScreenRecorder::start(snapshotDir);
+    // the sign-in waits for the sign-in screen. With a window the recorder looks after each frame
+    // instead of on a timer, so that an idle window stays asleep.
+    auto recorder = ScreenRecorder::start(snapshotDir, windowed ? 0 : 0.25);
     auto signIn = account ? AutoSignIn::start(*account, password) : nullptr;
-    int result = platform::ApplicationMain(argc, argv, std::make_shared<AppDelegate>());
+    int result = 0;
+    if (windowed) {
+        platform::ScreenWindowOptions options;
+        options.didDisplay = [recorder] { recorder->check(); };
+        result = platform::WindowApplication::run(argc, argv, std::make_shared<AppDelegate>(), std::move(options));
+    } else {
+        result = platform::ApplicationMain(argc, argv, std::make_shared<AppDelegate>());
+    }
     signIn.reset();
     recorder.reset();
     return result;

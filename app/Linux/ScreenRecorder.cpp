@@ -42,9 +42,11 @@ std::shared_ptr<ScreenRecorder> ScreenRecorder::start(std::optional<std::string>
     }
     recorder->dir_ = std::move(snapshotDir);
     std::weak_ptr<ScreenRecorder> weak = recorder;
-    recorder->timer_ = platform::Timer::scheduled(interval, true, [weak](const std::shared_ptr<platform::Timer>&) {
-        if (auto self = weak.lock()) self->check();
-    });
+    if (interval > 0) {
+        recorder->timer_ = platform::Timer::scheduled(interval, true, [weak](const std::shared_ptr<platform::Timer>&) {
+            if (auto self = weak.lock()) self->check();
+        });
+    }
     recorder->overlays_ = platform::NotificationCenter::defaultCenter()->addObserver(
         platform::ProgressHUDNotification::DidShow, [weak](const platform::Notification& note) {
             // The object is the overlay as a view; its texts are set right after it shows.

@@ -16,7 +16,8 @@ public:
     // Makes the folder when it is missing and checks that pictures can be written in it: none when
     // it can take them, else what is wrong, for the person who named it.
     static std::optional<std::string> prepareFolder(const std::string& dir);
-    // Looks at the key window every `interval` seconds; hears of overlays as they show.
+    // Looks at the key window every `interval` seconds (0: only when check() is called, as the
+    // window on the desktop does after each frame it draws); hears of overlays as they show.
     static std::shared_ptr<ScreenRecorder> start(std::optional<std::string> snapshotDir, double interval = 0.25);
     ~ScreenRecorder();
 

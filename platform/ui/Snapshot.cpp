@@ -18,15 +18,22 @@ std::shared_ptr<Snapshot> Snapshot::ofView(const std::shared_ptr<View>& view, do
     int h = std::max(1, static_cast<int>(std::ceil(s.height * scale)));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(surface);
+    draw(cr, *view, scale);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return std::make_shared<Snapshot>(surface, scale);
+}
+
+void Snapshot::draw(cairo_t* cr, const View& view, double scale) {
+    Size s = view.bounds().size;
+    cairo_save(cr);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_scale(cr, scale, scale);
     // Drawn as if the view stood at the origin, untransformed.
-    cairo_translate(cr, -view->center().x + s.width / 2, -view->center().y + s.height / 2);
-    Renderer::drawView(cr, *view);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    return std::make_shared<Snapshot>(surface, scale);
+    cairo_translate(cr, -view.center().x + s.width / 2, -view.center().y + s.height / 2);
+    Renderer::drawView(cr, view);
+    cairo_restore(cr);
 }
 
 Snapshot::Snapshot(cairo_surface_t* surface, double scale) : surface_(surface), scale_(scale) {}

@@ -8,6 +8,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
+typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace platform {
@@ -18,6 +19,9 @@ class Snapshot {
 public:
     // Lays the tree out, then draws it on an opaque white ground the size of the view.
     static std::shared_ptr<Snapshot> ofView(const std::shared_ptr<View>& view, double scale = 2.0);
+    // Draws the laid-out tree into `cr` as ofView() does, with the view's top left at the origin of
+    // `cr`: the pictures and the window on screen are drawn by this one path.
+    static void draw(cairo_t* cr, const View& view, double scale);
     Snapshot(cairo_surface_t* surface, double scale);
     ~Snapshot();
     Snapshot(const Snapshot&) = delete;

@@ -85,6 +85,13 @@ void TextField::returnKey() {
     sendActionsForControlEvents(ControlEventEditingDidEndOnExit);
 }
 
+void TextField::setMarkedText(std::optional<std::string> text) {
+    if (text && (text->empty() || secure_ || !isEditing())) text.reset();
+    if (text == markedText_) return;
+    markedText_ = std::move(text);
+    setNeedsDisplay();
+}
+
 void TextField::clear() {
     auto d = delegate();
     if (d && !d->textFieldShouldClear(std::static_pointer_cast<TextField>(shared_from_this()))) return;
@@ -120,6 +127,7 @@ void TextField::didBecomeFirstResponder() {
 }
 
 void TextField::didResignFirstResponder() {
+    markedText_.reset();
     auto self = std::static_pointer_cast<TextField>(shared_from_this());
     if (auto d = delegate()) d->textFieldDidEndEditing(self);
     sendActionsForControlEvents(ControlEventEditingDidEnd);
@@ -160,8 +168,11 @@ std::string TextField::displayedText() const {
 
 void TextField::drawContent(cairo_t* cr) const {
     Rect r = textRect();
-    if (text_ && !text_->empty()) {
-        TextLayout::draw(cr, displayedText(), font_, textColor_, r, alignment_, 1);
+    std::string shown = displayedText() + markedText_.value_or("");
+    if (isEditing()) {
+        drawEditedText(cr, r, shown);
+    } else if (!shown.empty()) {
+        TextLayout::draw(cr, shown, font_, textColor_, r, alignment_, 1);
     } else if (placeholder_) {
         TextLayout::draw(cr, *placeholder_, font_, Color::colorWithWhite(0.7), r, alignment_, 1);
     }
@@ -177,6 +188,42 @@ void TextField::drawContent(cairo_t* cr) const {
         cairo_move_to(cr, cx + 3, cy - 3), cairo_line_to(cr, cx - 3, cy + 3);
         cairo_stroke(cr);
     }
+}
+
+void TextField::drawEditedText(cairo_t* cr, const Rect& r, const std::string& shown) const {
+    constexpr double kCaretWidth = 2;
+    double size = font_.pointSize();
+    double width = shown.empty() ? 0 : TextLayout::measure(shown, font_, 0, 1).width;
+    // Text is added at the end, so that is what shows: text wider than the field slides left
+    // under its left edge instead of being cut short with an ellipsis.
+    double room = r.width() - kCaretWidth - 1;
+    double left = width > room                          ? r.maxX() - kCaretWidth - 1 - width
+                  : alignment_ == TextAlignment::Left   ? r.minX()
+                  : alignment_ == TextAlignment::Center ? r.midX() - width / 2
+                                                        : r.maxX() - kCaretWidth - 1 - width;
+    cairo_save(cr);
+    cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+    cairo_clip(cr);
+    if (!shown.empty()) {
+        TextLayout::draw(cr, shown, font_, textColor_, {left, r.minY(), width + 1, r.height()}, TextAlignment::Left, 1);
+    } else if (placeholder_) {
+        TextLayout::draw(cr, *placeholder_, font_, Color::colorWithWhite(0.7), r, alignment_, 1);
+    }
+    if (markedText_) {
+        // The composed part is underlined, as input methods show it.
+        double before = TextLayout::measure(displayedText(), font_, 0, 1).width;
+        double y = r.midY() + size * 0.6;
+        cairo_set_source_rgba(cr, textColor_.red(), textColor_.green(), textColor_.blue(), textColor_.alpha());
+        cairo_set_line_width(cr, 1);
+        cairo_move_to(cr, left + before, y);
+        cairo_line_to(cr, left + width, y);
+        cairo_stroke(cr);
+    }
+    // The caret does not blink: a blinking caret would wake an idle window twice a second.
+    cairo_set_source_rgb(cr, 0, 122 / 255.0, 1);
+    cairo_rectangle(cr, left + width + 1, r.midY() - size * 0.6, kCaretWidth, size * 1.2);
+    cairo_fill(cr);
+    cairo_restore(cr);
 }
 
 }  // namespace platform

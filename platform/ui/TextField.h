@@ -75,6 +75,11 @@ public:
     void deleteBackward();
     // The return key: offered to the delegate as a "\n" change, then as should-return.
     void returnKey();
+    // Text being composed by an input method, shown underlined after the text until the method
+    // commits it (through insertText) or drops it. None: nothing is being composed. A secure field
+    // shows none: what is composed there is not shown.
+    const std::optional<std::string>& markedText() const { return markedText_; }
+    void setMarkedText(std::optional<std::string> text);
     // The clear button.
     void clear();
     // Whether the clear button shows now.
@@ -97,9 +102,12 @@ private:
     bool showsSideView(TextFieldViewMode mode) const;
     bool offerChange(TextRange range, const std::string& replacement);
     Rect textRect() const;
+    // The text of a field being edited, its end in sight, with the composition and the caret.
+    void drawEditedText(cairo_t* cr, const Rect& r, const std::string& shown) const;
 
     std::optional<std::string> text_;
     std::optional<std::string> placeholder_;
+    std::optional<std::string> markedText_;
     Font font_ = Font::systemFontOfSize(17);
     Color textColor_ = Color::blackColor();
     TextAlignment alignment_ = TextAlignment::Left;

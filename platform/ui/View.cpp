@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/DisplayMark.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Window.h"
 
@@ -38,6 +39,7 @@ void View::setFrame(const Rect& frame) {
 void View::setBounds(const Rect& bounds) {
     Size old = bounds_.size;
     bounds_ = bounds;
+    setNeedsDisplay();
     if (old != bounds.size) {
         needsLayout_ = true;
         resizeSubviews(old);
@@ -90,6 +92,7 @@ void View::insertSubview(const std::shared_ptr<View>& view, size_t index) {
     view->superview_ = this;
     view->needsLayout_ = true;
     needsLayout_ = true;
+    setNeedsDisplay();
 }
 
 void View::removeFromSuperview() {
@@ -104,7 +107,10 @@ void View::removeFromSuperview() {
     subs.erase(std::remove_if(subs.begin(), subs.end(), [this](const auto& v) { return v.get() == this; }), subs.end());
     superview_ = nullptr;
     parent->needsLayout_ = true;
+    setNeedsDisplay();
 }
+
+void View::setNeedsDisplay() const { DisplayMark::set(); }
 
 void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
     if (view && view->superview_ == this) insertSubview(view, subviews_.size());
@@ -127,6 +133,7 @@ std::shared_ptr<Window> View::window() const {
 void View::layoutIfNeeded() {
     if (needsLayout_) {
         needsLayout_ = false;
+        setNeedsDisplay();
         layoutSubviews();
     }
     // Layout may add or remove subviews: walk a copy.

@@ -39,17 +39,32 @@ public:
     const Rect& bounds() const { return bounds_; }
     void setBounds(const Rect& bounds);
     Point center() const { return center_; }
-    void setCenter(Point center) { center_ = center; }
+    void setCenter(Point center) {
+        center_ = center;
+        setNeedsDisplay();
+    }
     const ScaleTransform& transform() const { return transform_; }
-    void setTransform(const ScaleTransform& t) { transform_ = t; }
+    void setTransform(const ScaleTransform& t) {
+        transform_ = t;
+        setNeedsDisplay();
+    }
 
     // Look.
     const Color& backgroundColor() const { return backgroundColor_; }
-    void setBackgroundColor(const Color& c) { backgroundColor_ = c; }
+    void setBackgroundColor(const Color& c) {
+        backgroundColor_ = c;
+        setNeedsDisplay();
+    }
     bool isHidden() const { return hidden_; }
-    virtual void setHidden(bool hidden) { hidden_ = hidden; }
+    virtual void setHidden(bool hidden) {
+        hidden_ = hidden;
+        setNeedsDisplay();
+    }
     double alpha() const { return alpha_; }
-    void setAlpha(double a) { alpha_ = a; }
+    void setAlpha(double a) {
+        alpha_ = a;
+        setNeedsDisplay();
+    }
     bool clipsToBounds() const { return clipsToBounds_; }
     void setClipsToBounds(bool c) { clipsToBounds_ = c; }
     // The layer's corner radius, border width and border colour.
@@ -119,6 +134,9 @@ public:
 
     // Content drawn above the background and below the subviews, in bounds coordinates.
     virtual void drawContent(cairo_t*) const {}
+    // What this view shows has changed: a screen showing it redraws at its next frame. Changes
+    // of geometry, hierarchy, look and layout mark it themselves.
+    void setNeedsDisplay() const;
 
 protected:
     // Hooks for the responder handling of subclasses.

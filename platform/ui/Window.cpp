@@ -5,6 +5,8 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollPan.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 
 namespace platform {
@@ -79,15 +81,42 @@ std::shared_ptr<View> Window::touchDown(Point p) {
         }
         if (std::dynamic_pointer_cast<Control>(v)) break;
     }
+    if (auto scroller = ScrollPan::scrollViewFor(hit)) active_->pan = std::make_unique<ScrollPan>(scroller, p);
     for (auto& r : active_->recognizers) r->touchesBegan(active_->touch);
     hit->touchesBegan(active_->touch);
+    setNeedsDisplay();
     return hit;
+}
+
+void Window::touchMoved(Point p) {
+    if (!active_) return;
+    active_->touch.location = p;
+    if (!active_->pan || !active_->pan->moveTo(p)) return;
+    // The scroll view has taken the touch: the views and recognisers under the finger let go.
+    auto recognizers = std::move(active_->recognizers);
+    active_->recognizers.clear();
+    Touch touch = active_->touch;
+    for (auto& r : recognizers) r->touchesCancelled(touch);
+    if (auto view = touch.view.lock()) view->touchesCancelled(touch);
+    active_->touch.view.reset();
+}
+
+bool Window::scrollWheel(Point p, Point delta) {
+    layoutIfNeeded();
+    auto scroller = ScrollPan::scrollViewFor(hitTest(p));
+    if (!scroller) return false;
+    Point before = scroller->contentOffset();
+    ScrollPan::scrollBy(*scroller, delta);
+    return scroller->contentOffset() != before;
 }
 
 void Window::touchUp(Point p) {
     if (!active_) return;
+    // The finger may lift where no move was reported (moves are folded together under load).
+    if (active_->pan && active_->touch.location != p) touchMoved(p);
     auto touch = std::move(active_);
     touch->touch.location = p;
+    setNeedsDisplay();
     bool cancelled = false;
     for (auto& r : touch->recognizers) {
         // The long-press timer may have fired while the finger was down.

@@ -26,7 +26,13 @@ public:
 
     // A finger goes down, and lifts, at `p` (window coordinates). Returns the view hit, if any.
     std::shared_ptr<View> touchDown(Point p);
+    // The finger moves to `p` while down. Over a scroll view that can scroll, a move past the slop
+    // scrolls it and cancels the touch for the views under the finger (see ScrollPan).
+    void touchMoved(Point p);
     void touchUp(Point p);
+    // The wheel turns over `p`: the scroll view there moves its content by `delta` points.
+    // Returns whether anything scrolled.
+    bool scrollWheel(Point p, Point delta);
     // Down and up at the same point.
     std::shared_ptr<View> tap(Point p);
 
@@ -40,6 +46,8 @@ private:
     struct ActiveTouch {
         Touch touch;
         std::vector<std::shared_ptr<class GestureRecognizer>> recognizers;
+        // Set when the touch began over a scroll view that can scroll.
+        std::unique_ptr<class ScrollPan> pan;
     };
     std::unique_ptr<ActiveTouch> active_;
 };

@@ -1,0 +1,308 @@
+#include "platform/window/ScreenWindow.h"
+
+#include <gtk/gtk.h>
+
+#include "platform/Application.h"
+#include "platform/Bundle.h"
+#include "platform/Log.h"
+#include "platform/ProgramIdentity.h"
+#include "platform/Settings.h"
+#include "platform/ui/DisplayMark.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Snapshot.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+
+namespace platform {
+namespace {
+
+// Points the content moves for one notch of a mouse wheel: about three lines of text.
+constexpr double kPointsPerWheelStep = 40;
+
+std::string bundleDisplayName() {
+    auto bundle = Bundle::main();
+    for (const char* key : {"CFBundleDisplayName", "CFBundleName"}) {
+        auto v = bundle ? bundle->objectForInfoDictionaryKey(key) : std::nullopt;
+        if (v && v->is_string() && !v->get<std::string>().empty()) return v->get<std::string>();
+    }
+    return "";
+}
+
+std::shared_ptr<Window> keyWindow() { return Application::shared()->keyWindow(); }
+
+// What the input method is told about the field, so that it offers the right keys and, for a
+// password, neither shows nor learns what is typed.
+void describeField(GtkIMContext* im, const TextField& field) {
+    GtkInputPurpose purpose = GTK_INPUT_PURPOSE_FREE_FORM;
+    unsigned hints = GTK_INPUT_HINT_NONE;
+    switch (field.keyboardType()) {
+    case KeyboardType::NumberPad: purpose = GTK_INPUT_PURPOSE_DIGITS; break;
+    case KeyboardType::PhonePad: purpose = GTK_INPUT_PURPOSE_PHONE; break;
+    case KeyboardType::EmailAddress: purpose = GTK_INPUT_PURPOSE_EMAIL; break;
+    case KeyboardType::URL: purpose = GTK_INPUT_PURPOSE_URL; break;
+    case KeyboardType::NumbersAndPunctuation: purpose = GTK_INPUT_PURPOSE_NUMBER; break;
+    default: break;
+    }
+    if (field.isSecureTextEntry()) {
+        purpose = GTK_INPUT_PURPOSE_PASSWORD;
+        hints = GTK_INPUT_HINT_NO_SPELLCHECK | GTK_INPUT_HINT_PRIVATE;
+    }
+    g_object_set(im, "input-purpose", purpose, "input-hints", static_cast<GtkInputHints>(hints), nullptr);
+}
+
+}  // namespace
+
+struct ScreenWindow::Impl {
+    ScreenWindowOptions options;
+    GtkWidget* window = nullptr;
+    GtkWidget* area = nullptr;
+    GtkIMContext* im = nullptr;
+    GCancellable* cancellable = nullptr;
+    bool drawing = false;
+    long frames = 0;
+    Point dragStart, pointer;
+    std::weak_ptr<TextField> imField;
+    bool imFocused = false;
+
+    Point toPoints(double x, double y) const { return {x / options.scale, y / options.scale}; }
+
+    // The finger at (dx, dy) pixels from where it went down, handed to the key window.
+    template <typename Step>
+    void finger(Step step, double dx, double dy) {
+        Point o = toPoints(dx, dy);
+        if (auto w = keyWindow()) ((*w).*step)({dragStart.x + o.x, dragStart.y + o.y});
+        inputHandled();
+    }
+
+    // Input and tasks change the views; the frame clock folds the marks of a frame into one draw.
+    void inputHandled() {
+        DisplayMark::set();
+        syncTextInput();
+    }
+
+    void draw(cairo_t* cr) {
+        drawing = true;
+        if (auto window = keyWindow(); window && !window->isHidden()) {
+            window->layoutIfNeeded();
+            Snapshot::draw(cr, *window, options.scale);
+        } else {
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_paint(cr);
+        }
+        ++frames;
+        if (options.didDisplay) options.didDisplay();
+        DisplayMark::clear();
+        drawing = false;
+        syncTextInput();
+    }
+
+    // Points the input method at the field being edited (or at nothing).
+    void syncTextInput() {
+        auto field = Keyboard::editingField();
+        if (field != imField.lock()) {
+            gtk_im_context_reset(im);
+            imField = field;
+            if (field) describeField(im, *field);
+        }
+        if (field && !imFocused) gtk_im_context_focus_in(im);
+        if (!field && imFocused) gtk_im_context_focus_out(im);
+        imFocused = static_cast<bool>(field);
+        if (field) {
+            Rect b = field->bounds();
+            Point o = field->convertPointToView(b.origin, nullptr);
+            double s = options.scale;
+            GdkRectangle where{static_cast<int>(o.x * s), static_cast<int>(o.y * s), static_cast<int>(b.width() * s),
+                               static_cast<int>(b.height() * s)};
+            gtk_im_context_set_cursor_location(im, &where);
+        }
+    }
+
+    bool keyPressed(guint keyval, GdkModifierType state) {
+        bool control = state & GDK_CONTROL_MASK, shift = state & GDK_SHIFT_MASK;
+        bool handled = false;
+        switch (keyval) {
+        case GDK_KEY_BackSpace: handled = Keyboard::deleteBackward(); break;
+        case GDK_KEY_Return:
+        case GDK_KEY_KP_Enter:
+        case GDK_KEY_ISO_Enter: handled = Keyboard::returnKey(); break;
+        case GDK_KEY_Tab:
+        case GDK_KEY_KP_Tab:
+        case GDK_KEY_ISO_Left_Tab: handled = Keyboard::tab(shift || keyval == GDK_KEY_ISO_Left_Tab); break;
+        case GDK_KEY_v:
+        case GDK_KEY_V:
+            if (control) handled = paste();
+            break;
+        case GDK_KEY_Insert:
+        case GDK_KEY_KP_Insert:
+            if (shift) handled = paste();
+            break;
+        default: break;
+        }
+        if (handled) inputHandled();
+        return handled;
+    }
+
+    bool paste() {
+        if (!Keyboard::editingField()) return false;
+        gdk_clipboard_read_text_async(gtk_widget_get_clipboard(area), cancellable, &Impl::pasteRead, this);
+        return true;
+    }
+
+    static void pasteRead(GObject* clipboard, GAsyncResult* result, gpointer data) {
+        GError* error = nullptr;
+        char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(clipboard), result, &error);
+        if (error) {
+            // Cancelled: the window has gone, and `data` with it.
+            g_error_free(error);
+            return;
+        }
+        if (text) {
+            Keyboard::paste(text);
+            g_free(text);
+        }
+        static_cast<Impl*>(data)->inputHandled();
+    }
+
+    void preeditChanged() {
+        char* text = nullptr;
+        gtk_im_context_get_preedit_string(im, &text, nullptr, nullptr);
+        Keyboard::setMarkedText(text && *text ? std::optional<std::string>(text) : std::nullopt);
+        g_free(text);
+        inputHandled();
+    }
+};
+
+ScreenWindow::ScreenWindow(ScreenWindowOptions options) : impl_(std::make_unique<Impl>()) {
+    Impl* d = impl_.get();
+    if (options.scale == 0) options.scale = scaleSetting();
+    if (options.scale != 2) options.scale = 1;
+    if (options.title.empty()) options.title = bundleDisplayName();
+    d->options = std::move(options);
+    d->cancellable = g_cancellable_new();
+
+    d->window = gtk_window_new();
+    g_object_ref_sink(d->window);
+    gtk_window_set_title(GTK_WINDOW(d->window), d->options.title.c_str());
+    gtk_window_set_resizable(GTK_WINDOW(d->window), FALSE);
+    g_signal_connect(d->window, "close-request", G_CALLBACK(+[](GtkWindow*, gpointer data) -> gboolean {
+                         auto* self = static_cast<Impl*>(data);
+                         if (self->options.closeRequested) self->options.closeRequested();
+                         return TRUE;
+                     }),
+                     d);
+
+    d->area = gtk_drawing_area_new();
+    Size screen = Screen::mainScreen().bounds().size;
+    gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(d->area), static_cast<int>(screen.width * d->options.scale));
+    gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(d->area), static_cast<int>(screen.height * d->options.scale));
+    gtk_drawing_area_set_draw_func(
+        GTK_DRAWING_AREA(d->area),
+        [](GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) { static_cast<Impl*>(data)->draw(cr); }, d, nullptr);
+    gtk_widget_set_focusable(d->area, TRUE);
+    gtk_window_set_child(GTK_WINDOW(d->window), d->area);
+
+    // One finger: the primary button.
+    GtkGesture* drag = gtk_gesture_drag_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(drag), GDK_BUTTON_PRIMARY);
+    g_signal_connect(drag, "drag-begin", G_CALLBACK(+[](GtkGestureDrag*, double x, double y, gpointer data) {
+                         auto* self = static_cast<Impl*>(data);
+                         gtk_widget_grab_focus(self->area);
+                         self->dragStart = self->toPoints(x, y);
+                         self->finger(&Window::touchDown, 0, 0);
+                     }),
+                     d);
+    g_signal_connect(drag, "drag-update", G_CALLBACK(+[](GtkGestureDrag*, double dx, double dy, gpointer data) {
+                         static_cast<Impl*>(data)->finger(&Window::touchMoved, dx, dy);
+                     }),
+                     d);
+    g_signal_connect(drag, "drag-end", G_CALLBACK(+[](GtkGestureDrag*, double dx, double dy, gpointer data) {
+                         static_cast<Impl*>(data)->finger(&Window::touchUp, dx, dy);
+                     }),
+                     d);
+    gtk_widget_add_controller(d->area, GTK_EVENT_CONTROLLER(drag));
+
+    GtkEventController* motion = gtk_event_controller_motion_new();
+    g_signal_connect(motion, "motion", G_CALLBACK(+[](GtkEventControllerMotion*, double x, double y, gpointer data) {
+                         auto* self = static_cast<Impl*>(data);
+                         self->pointer = self->toPoints(x, y);
+                     }),
+                     d);
+    gtk_widget_add_controller(d->area, motion);
+
+    GtkEventController* scroll = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
+    g_signal_connect(
+        scroll, "scroll", G_CALLBACK(+[](GtkEventControllerScroll* c, double dx, double dy, gpointer data) -> gboolean {
+            auto* self = static_cast<Impl*>(data);
+            // A wheel turns in notches; a touchpad reports the distance in pixels.
+            double k = gtk_event_controller_scroll_get_unit(c) == GDK_SCROLL_UNIT_WHEEL ? kPointsPerWheelStep
+                                                                                        : 1 / self->options.scale;
+            auto w = keyWindow();
+            bool scrolled = w && w->scrollWheel(self->pointer, {dx * k, dy * k});
+            self->inputHandled();
+            return scrolled;
+        }),
+        d);
+    gtk_widget_add_controller(d->area, scroll);
+
+    // Keys reach the input method first; what it does not take (editing keys) comes as key-pressed.
+    d->im = gtk_im_multicontext_new();
+    gtk_im_context_set_client_widget(d->im, d->area);
+    g_signal_connect(d->im, "commit", G_CALLBACK(+[](GtkIMContext*, char* text, gpointer data) {
+                         Keyboard::insertText(text);
+                         static_cast<Impl*>(data)->inputHandled();
+                     }),
+                     d);
+    g_signal_connect(d->im, "preedit-changed",
+                     G_CALLBACK(+[](GtkIMContext*, gpointer data) { static_cast<Impl*>(data)->preeditChanged(); }), d);
+    g_signal_connect(d->im, "preedit-end",
+                     G_CALLBACK(+[](GtkIMContext*, gpointer data) { static_cast<Impl*>(data)->preeditChanged(); }), d);
+    GtkEventController* keys = gtk_event_controller_key_new();
+    gtk_event_controller_key_set_im_context(GTK_EVENT_CONTROLLER_KEY(keys), d->im);
+    g_signal_connect(
+        keys, "key-pressed",
+        G_CALLBACK(+[](GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) -> gboolean {
+            return static_cast<Impl*>(data)->keyPressed(keyval, state);
+        }),
+        d);
+    gtk_widget_add_controller(d->area, keys);
+
+    DisplayMark::setObserver([d] {
+        if (!d->drawing) gtk_widget_queue_draw(d->area);
+    });
+}
+
+ScreenWindow::~ScreenWindow() {
+    Impl* d = impl_.get();
+    DisplayMark::setObserver(nullptr);
+    g_cancellable_cancel(d->cancellable);
+    g_object_unref(d->cancellable);
+    gtk_im_context_set_client_widget(d->im, nullptr);
+    g_signal_handlers_disconnect_by_data(d->im, d);
+    g_object_unref(d->im);
+    g_signal_handlers_disconnect_by_data(d->window, d);
+    gtk_window_destroy(GTK_WINDOW(d->window));
+    g_object_unref(d->window);
+}
+
+void ScreenWindow::present() {
+    gtk_window_present(GTK_WINDOW(impl_->window));
+    gtk_widget_grab_focus(impl_->area);
+    DisplayMark::set();
+}
+
+double ScreenWindow::scaleSetting() {
+    std::string name = ProgramIdentity::environmentName("WINDOW_SCALE");
+    std::string value = Settings::value("WindowScale", name, "1");
+    if (value == "1" || value == "2") return value == "2" ? 2 : 1;
+    Log::write(name + " is 1 or 2, not \"" + value + "\": the window is drawn at 1");
+    return 1;
+}
+
+double ScreenWindow::scale() const { return impl_->options.scale; }
+
+GtkWidget* ScreenWindow::gtkWindow() const { return impl_->window; }
+
+long ScreenWindow::framesDrawn() const { return impl_->frames; }
+
+}  // namespace platform
