@@ -11,17 +11,35 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace platform {
 
 namespace {
+
+// The joined network a person chose in place of the real one: the first line of the file named by
+// <prefix>_WIFI_SSID_FILE, read at each ask so that it can change while the program runs (a
+// missing or empty file: no Wi-Fi joined), else <prefix>_WIFI_SSID. None: ask the interfaces.
+std::optional<std::optional<std::string>> chosenNetwork() {
+    if (auto file = ProgramIdentity::environment("WIFI_SSID_FILE"); file && !file->empty()) {
+        std::ifstream in(*file);
+        std::string line;
+        if (!in || !std::getline(in, line)) return std::optional<std::string>();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line.empty() ? std::optional<std::string>() : std::optional<std::string>(line);
+    }
+    if (auto ssid = ProgramIdentity::environment("WIFI_SSID")) {
+        return ssid->empty() ? std::optional<std::string>() : std::optional<std::string>(*ssid);
+    }
+    return std::nullopt;
+}
 
 // Reads the joined network of the wireless interfaces through the kernel's wireless extensions
 // (cfg80211 offers them for every modern driver).
 class SystemCaptiveNetwork : public CaptiveNetworkProvider {
 public:
     std::vector<std::string> supportedInterfaces() override {
-        if (ProgramIdentity::environment("WIFI_SSID")) return {"wlan0"};
+        if (chosenNetwork()) return {"wlan0"};
         std::vector<std::string> names;
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator("/sys/class/net", ec)) {
@@ -33,9 +51,9 @@ public:
     }
 
     std::optional<nlohmann::json> currentNetworkInfo(const std::string& interfaceName) override {
-        if (auto ssid = ProgramIdentity::environment("WIFI_SSID")) {
-            if (ssid->empty()) return std::nullopt;
-            return nlohmann::json{{"SSID", *ssid}, {"BSSID", "00:00:00:00:00:00"}};
+        if (auto chosen = chosenNetwork()) {
+            if (!*chosen) return std::nullopt;
+            return nlohmann::json{{"SSID", **chosen}, {"BSSID", "00:00:00:00:00:00"}};
         }
         int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
         if (fd < 0) return std::nullopt;

@@ -1,7 +1,9 @@
 #pragma once
 // The joined Wi-Fi network (captive-network calls): the supported interfaces and each one's current
 // network information {"SSID": ..., "BSSID": ...}. The system provider reads the wireless
-// interfaces; $<prefix>_WIFI_SSID replaces the answer (set and empty means no Wi-Fi joined).
+// interfaces; $<prefix>_WIFI_SSID replaces the answer (set and empty means no Wi-Fi joined), and
+// $<prefix>_WIFI_SSID_FILE names a file whose first line replaces it at every ask, so that a person
+// can join another network while the program runs (no file, or an empty line: no Wi-Fi joined).
 #include <memory>
 #include <mutex>
 #include <optional>

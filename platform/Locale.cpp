@@ -53,6 +53,11 @@ std::string Locale::tagFromPosixLocale(const std::string& posix) {
     return territory.empty() ? language : language + "-" + territory;
 }
 
+bool Locale::prefersChinese() {
+    auto languages = preferredLanguages();
+    return !languages.empty() && languages.front().rfind("zh", 0) == 0;
+}
+
 std::vector<std::string> Locale::preferredLanguages() {
     {
         std::lock_guard lock(state().mutex);

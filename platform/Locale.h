@@ -12,6 +12,8 @@ class Locale {
 public:
     static std::vector<std::string> preferredLanguages();
     static std::string currentRegion();  // ISO country code such as "CN", "US"; empty when unknown
+    // Whether the first preferred language is Chinese: the platform's own few texts follow it.
+    static bool prefersChinese();
 
     // Replaces the answers (tests); an empty list restores the environment's.
     static void setPreferredLanguages(std::vector<std::string> languages);

@@ -110,6 +110,54 @@ void airMark(cairo_t* cr, double cx, double cy, double s) {
     }
 }
 
+void chevronRight(cairo_t* cr, double w, double h, double stroke) {
+    cairo_set_line_width(cr, stroke);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_move_to(cr, w * 0.3, h * 0.2);
+    cairo_line_to(cr, w * 0.7, h * 0.5);
+    cairo_line_to(cr, w * 0.3, h * 0.8);
+    cairo_stroke(cr);
+}
+
+// A device icon of the list: the air cleaner in a disc, coloured by its state.
+void deviceIcon(cairo_t* cr, double w, double h, int r, int g, int b) {
+    rgb(cr, r, g, b, 0.15);
+    cairo_arc(cr, w / 2, h / 2, w / 2 - 1, 0, 2 * M_PI);
+    cairo_fill(cr);
+    airCleaner(cr, w * 0.33, h * 0.16, w * 0.34, h * 0.68, r, g, b);
+}
+
+// A banner of the carousel: a sky of two colours, soft hills, leaves of clean air and the air
+// cleaner; no words, so that it suits every language.
+void banner(cairo_t* cr, double w, double h, int top[3], int bottom[3], double cleanerX, int seed) {
+    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgb(sky, 0, top[0] / 255.0, top[1] / 255.0, top[2] / 255.0);
+    cairo_pattern_add_color_stop_rgb(sky, 1, bottom[0] / 255.0, bottom[1] / 255.0, bottom[2] / 255.0);
+    cairo_set_source(cr, sky);
+    cairo_paint(cr);
+    cairo_pattern_destroy(sky);
+    rgb(cr, 255, 255, 255, 0.18);
+    for (int i = 0; i < 3; ++i) {
+        double y = h * (0.62 + i * 0.12);
+        cairo_move_to(cr, 0, y);
+        cairo_curve_to(cr, w * 0.3, y - h * 0.12, w * 0.6, y + h * 0.1, w, y - h * 0.05);
+        cairo_line_to(cr, w, h);
+        cairo_line_to(cr, 0, h);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    }
+    rgb(cr, 255, 255, 255, 0.85);
+    for (int i = 0; i < 5; ++i) {
+        double x = w * (0.12 + 0.17 * ((i * 3 + seed) % 5)), y = h * (0.18 + 0.09 * ((i + seed) % 4));
+        airMark(cr, x, y, h * 0.12);
+    }
+    rgb(cr, 255, 255, 255);
+    platform::addRoundedRect(cr, cleanerX - h * 0.17, h * 0.22, h * 0.34, h * 0.66, h * 0.06);
+    cairo_fill(cr);
+    airCleaner(cr, cleanerX - h * 0.14, h * 0.26, h * 0.28, h * 0.58, 24, 31, 33);
+}
+
 std::vector<Picture> pictures() {
     return {
         {"Images", "APP-3-1", 22, 22,
@@ -198,6 +246,54 @@ std::vector<Picture> pictures() {
              cairo_fill(cr);
              rgb(cr, 255, 255, 255);
              cross(cr, w / 2, h / 2, w * 0.35, 2.2);
+         }},
+        {"Images", "添加", 22, 22,
+         [](cairo_t* cr, double w, double h) {
+             rgb(cr, 255, 255, 255);
+             cairo_set_line_width(cr, 2.4);
+             cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+             cairo_move_to(cr, w / 2, h * 0.15);
+             cairo_line_to(cr, w / 2, h * 0.85);
+             cairo_move_to(cr, w * 0.15, h / 2);
+             cairo_line_to(cr, w * 0.85, h / 2);
+             cairo_stroke(cr);
+         }},
+        {"Images", "返回", 22, 22,
+         [](cairo_t* cr, double w, double h) {
+             rgb(cr, 255, 255, 255);
+             chevronLeft(cr, w, h, 2.4);
+         }},
+        {"Images", "线条01", 10, 20,
+         [](cairo_t* cr, double w, double h) {
+             rgb(cr, 180, 180, 185);
+             chevronRight(cr, w, h, 1.6);
+         }},
+        {"Images", "设备2", 60, 60, [](cairo_t* cr, double w, double h) { deviceIcon(cr, w, h, 0, 160, 90); }},
+        {"Images", "设备4", 60, 60, [](cairo_t* cr, double w, double h) { deviceIcon(cr, w, h, 150, 150, 155); }},
+        {"Images", "C03", 375, 200,
+         [](cairo_t* cr, double w, double h) {
+             int top[3] = {40, 160, 140}, bottom[3] = {24, 90, 110};
+             banner(cr, w, h, top, bottom, w * 0.78, 0);
+         }},
+        {"Images", "C04", 375, 200,
+         [](cairo_t* cr, double w, double h) {
+             int top[3] = {70, 150, 210}, bottom[3] = {30, 80, 140};
+             banner(cr, w, h, top, bottom, w * 0.22, 1);
+         }},
+        {"Images", "H03", 375, 200,
+         [](cairo_t* cr, double w, double h) {
+             int top[3] = {120, 190, 120}, bottom[3] = {40, 120, 80};
+             banner(cr, w, h, top, bottom, w * 0.5, 2);
+         }},
+        {"Images", "H05", 375, 200,
+         [](cairo_t* cr, double w, double h) {
+             int top[3] = {240, 170, 90}, bottom[3] = {200, 90, 70};
+             banner(cr, w, h, top, bottom, w * 0.75, 3);
+         }},
+        {"Images", "H06", 375, 200,
+         [](cairo_t* cr, double w, double h) {
+             int top[3] = {150, 120, 200}, bottom[3] = {60, 50, 120};
+             banner(cr, w, h, top, bottom, w * 0.3, 4);
          }},
         {"Images", "find_heater", 60, 60,
          [](cairo_t* cr, double w, double h) { airCleaner(cr, w * 0.28, h * 0.06, w * 0.44, h * 0.88, 24, 31, 33); }},

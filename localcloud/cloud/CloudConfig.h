@@ -25,6 +25,8 @@ struct CloudConfig {
     std::string weatherCityCode = "Shenzhen";
     std::string weatherText = "晴";
     std::string weatherTemperature = "26";
+    std::string connectpreFirst = "1";
+    std::string connectpreSecond = "1";
     // The app store's lookup and the periphery services (StoreLookup.cpp, PeripheryApi.cpp).
     std::string storeVersion;  // empty: nothing published
     std::string storeBundleId = "com.tolvane.aircleaner";

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "localcloud/cloud/Certificates.h"
+#include "localcloud/cloud/ConnectpreResource.h"
 #include "localcloud/cloud/HttpsListener.h"
 #include "localcloud/cloud/RequestForm.h"
 #include "localcloud/cloud/Store.h"
@@ -143,7 +144,10 @@ void CloudServer::serve(const httplib::Request& req, httplib::Response& res, con
     }
     const std::string apiPrefix = config_.pathPrefix + "/";
     const std::string localPrefix = "/local/";
-    if (req.path.rfind(apiPrefix, 0) == 0) {
+    if (req.path == kConnectprePath) {
+        res.status = 200;
+        res.set_content(connectpreReply(config_), "application/json;charset=UTF-8");
+    } else if (req.path.rfind(apiPrefix, 0) == 0) {
         auto reply = respond(req.path.substr(config_.pathPrefix.size()), form.parameters, req.remote_addr);
         if (reply.text) {
             res.set_content(*reply.text, "text/plain;charset=UTF-8");

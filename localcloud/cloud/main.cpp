@@ -39,6 +39,10 @@ int main(int argc, char** argv) {
             {"weather-city-code", "LOCALCLOUD_WEATHER_CITY_CODE", "Shenzhen", "city code of the weather reply"},
             {"weather", "LOCALCLOUD_WEATHER", "晴", "weather text of the weather reply"},
             {"temperature", "LOCALCLOUD_TEMPERATURE", "26", "outdoor temperature of the weather reply"},
+            {"connectpre-first", "LOCALCLOUD_CONNECTPRE_FIRST", "1",
+             "first SMNT parameter of /connectpre.json (empty: left out)"},
+            {"connectpre-second", "LOCALCLOUD_CONNECTPRE_SECOND", "1",
+             "second SMNT parameter of /connectpre.json (empty: left out)"},
             {"store-version", "LOCALCLOUD_STORE_VERSION", "", "version the app-store lookup publishes (empty: none)"},
             {"store-bundle-id", "LOCALCLOUD_STORE_BUNDLE_ID", "com.tolvane.aircleaner",
              "program the app-store lookup knows"},
@@ -74,6 +78,8 @@ int main(int argc, char** argv) {
         config.weatherCityCode = options.get("weather-city-code");
         config.weatherText = options.get("weather");
         config.weatherTemperature = options.get("temperature");
+        config.connectpreFirst = options.get("connectpre-first");
+        config.connectpreSecond = options.get("connectpre-second");
         config.storeVersion = options.get("store-version");
         config.storeBundleId = options.get("store-bundle-id");
         config.storeReleaseNotes = options.get("store-notes");

@@ -28,15 +28,23 @@ std::vector<unsigned char> randomBytes(std::size_t bytes) {
     }
     return buffer;
 }
-}  // namespace
 
-std::string md5Hex(std::string_view text, bool upperCase) {
+std::string digestHex(std::string_view bytes, const EVP_MD* type, bool upperCase) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1) {
-        throw std::runtime_error("MD5 failed");
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, type, nullptr) != 1) {
+        throw std::runtime_error(std::string(EVP_MD_get0_name(type)) + " failed");
     }
     return toHex(digest, length, upperCase);
+}
+}  // namespace
+
+std::string md5Hex(std::string_view text, bool upperCase) { return digestHex(text, EVP_md5(), upperCase); }
+
+std::string sha256Hex(std::string_view bytes) { return digestHex(bytes, EVP_sha256(), false); }
+
+std::string hexBytes(std::string_view bytes) {
+    return toHex(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), false);
 }
 
 std::string randomHex(std::size_t bytes) {

@@ -8,6 +8,12 @@ namespace localcloud {
 // MD5 of the UTF-8 bytes as 32 hexadecimal digits.
 std::string md5Hex(std::string_view text, bool upperCase = false);
 
+// SHA-256 as 64 lower-case hexadecimal digits.
+std::string sha256Hex(std::string_view bytes);
+
+// The bytes as lower-case hexadecimal digits, two per byte.
+std::string hexBytes(std::string_view bytes);
+
 // `bytes` random bytes from the system generator as lower-case hexadecimal digits.
 std::string randomHex(std::size_t bytes);
 

@@ -49,14 +49,21 @@ void DeviceClient::onMessage(const mosquitto_message& message) {
         std::fprintf(stderr, "aircleaner-sim: ignored control %s\n", line.c_str());
         return;
     }
-    AirCleanerState::Outcome outcome;
+    auto fields = control(path->sensor, path->data);
+    std::printf("aircleaner-sim: control S%s %s%s\n", path->sensor.c_str(), path->data.c_str(),
+                fields ? "" : " refused");
+    std::fflush(stdout);
+}
+
+std::optional<std::string> DeviceClient::control(const std::string& sensor, const std::string& value) {
+    std::string fields;
     {
         std::lock_guard lock(mutex_);
-        outcome = state_.apply(path->sensor, path->data);
+        if (state_.apply(sensor, value) == AirCleanerState::Outcome::Ignored) return std::nullopt;
+        fields = state_.statusFields();
     }
-    std::printf("aircleaner-sim: control S%s %s\n", path->sensor.c_str(), path->data.c_str());
-    std::fflush(stdout);
-    if (outcome != AirCleanerState::Outcome::Ignored) publishStatus();
+    if (joined_) publish("00", fields);
+    return fields;
 }
 
 void DeviceClient::tick(int seconds) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "localcloud/simulator/AirCleanerState.h"
@@ -27,6 +28,10 @@ public:
     void join();
     // Advances the timer and the air values and publishes the status record.
     void tick(int seconds);
+    // A control from any link: "01" to "09" with a value, or "00" with "-1" for the status. The
+    // status fields when it changed something or asked for them (published too, once joined);
+    // nullopt when it was refused. From any thread.
+    std::optional<std::string> control(const std::string& sensor, const std::string& value);
 
 private:
     void onConnect(BrokerLink& link);

@@ -1,7 +1,5 @@
 #include "localcloud/simulator/SoftApListener.h"
 
-#include <cstdio>
-
 #include "localcloud/common/DevicePath.h"
 
 namespace localcloud {
@@ -43,8 +41,6 @@ private:
         if (parseConfiguration(received_, owner_.deviceId_, ssid, password)) {
             received_.clear();
             send("OK");
-            std::printf("aircleaner-sim: configured for network \"%s\"\n", ssid.c_str());
-            std::fflush(stdout);
             if (owner_.configured_) owner_.configured_(ssid, password);
         } else if (received_.size() > kMaxMessage || received_.find('!') != std::string::npos) {
             received_.clear();  // not a message for this device

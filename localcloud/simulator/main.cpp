@@ -7,7 +7,19 @@
 #include "localcloud/common/DevicePath.h"
 #include "localcloud/common/Options.h"
 #include "localcloud/simulator/DeviceClient.h"
+#include "localcloud/simulator/LanLinkListener.h"
+#include "localcloud/simulator/LengthChannelReceiver.h"
+#include "localcloud/simulator/MulticastSniffer.h"
+#include "localcloud/simulator/NetworkJoin.h"
+#include "localcloud/simulator/SmntResponder.h"
 #include "localcloud/simulator/SoftApListener.h"
+
+namespace {
+void announce(const std::string& deviceId, const std::string& what, const std::string& host, int port) {
+    std::printf("aircleaner-sim: %s %s on %s:%d\n", deviceId.c_str(), what.c_str(), host.c_str(), port);
+    std::fflush(stdout);
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     localcloud::Options options(
@@ -15,18 +27,36 @@ int main(int argc, char** argv) {
         {
             {"device-id", "AIRCLEANER_DEVICE_ID", "", "16-character device id beginning with 105B"},
             {"device-key", "AIRCLEANER_DEVICE_KEY", "", "the device's broker password"},
-            {"type", "AIRCLEANER_TYPE", "1", "device type reported in the soft-AP identity"},
+            {"type", "AIRCLEANER_TYPE", "1", "device type reported in the soft-AP, SMNT and LAN identities"},
             {"broker-host", "AIRCLEANER_BROKER_HOST", "127.0.0.1", "push broker address"},
             {"broker-port", "AIRCLEANER_BROKER_PORT", "1886", "push broker port"},
             {"softap-host", "AIRCLEANER_SOFTAP_HOST", "127.0.0.1", "soft-AP listen address"},
             {"softap-port", "AIRCLEANER_SOFTAP_PORT", "2000", "soft-AP listen port (0: none)"},
-            {"provisioning", "AIRCLEANER_PROVISIONING", "0", "1: wait for the soft-AP configuration before joining"},
+            {"provisioning", "AIRCLEANER_PROVISIONING", "0",
+             "1: wait for a network from any provisioning method before joining"},
+            {"smnt", "AIRCLEANER_SMNT", "0", "1: answer SMNT discovery once joined"},
+            {"smnt-host", "AIRCLEANER_SMNT_HOST", "127.0.0.1", "SMNT listen address (0.0.0.0 hears broadcasts)"},
+            {"smnt-port", "AIRCLEANER_SMNT_PORT", "4000", "SMNT listen port"},
+            {"length-channel", "AIRCLEANER_LENGTH_CHANNEL", "0", "1: decode AirKiss and SmartLink 600 from lengths"},
+            {"length-host", "AIRCLEANER_LENGTH_HOST", "127.0.0.1",
+             "length-channel listen address (0.0.0.0 hears broadcasts)"},
+            {"length-port", "AIRCLEANER_LENGTH_PORT", "8300", "length-channel listen port"},
+            {"echo-port", "AIRCLEANER_ECHO_PORT", "10000", "the phone's port for the AirKiss echo"},
+            {"smartlink-key", "AIRCLEANER_SMARTLINK_KEY", "Qvj", "key of the SmartLink 600 keystream"},
+            {"multicast-interface", "AIRCLEANER_MULTICAST_INTERFACE", "",
+             "interface sniffed for multicast provisioning (empty: none; needs CAP_NET_RAW)"},
+            {"multicast-port", "AIRCLEANER_MULTICAST_PORT", "8888", "UDP port of the multicast frames (0: any)"},
+            {"multicast-key", "AIRCLEANER_MULTICAST_KEY", "",
+             "AES key of the multicast frames, its first 16 bytes (required with an interface; prefer the variable)"},
+            {"lan-host", "AIRCLEANER_LAN_HOST", "127.0.0.1", "LAN link listen address"},
+            {"lan-port", "AIRCLEANER_LAN_PORT", "0", "LAN link listen port (0: none)"},
             {"report-interval", "AIRCLEANER_REPORT_INTERVAL", "10", "seconds between drifting status reports"},
             {"seed", "AIRCLEANER_SEED", "1", "seed of the drifting air values"},
         });
     try {
         if (!options.parse(argc, argv)) return 0;
         std::string deviceId = options.get("device-id");
+        std::string type = options.get("type");
         if (!localcloud::isDeviceId(deviceId)) throw std::invalid_argument("bad --device-id " + deviceId);
         if (options.get("device-key").empty()) throw std::invalid_argument("--device-key is missing");
         int interval = std::max(1, options.getInt("report-interval"));
@@ -34,17 +64,57 @@ int main(int argc, char** argv) {
         localcloud::DeviceClient device(deviceId, options.get("device-key"), options.get("broker-host"),
                                         options.getInt("broker-port"),
                                         static_cast<std::uint32_t>(options.getInt("seed")));
+        bool provisioning = options.getFlag("provisioning");
+        localcloud::NetworkJoin network(deviceId, !provisioning, [&device] { device.join(); });
+        auto configured = [&network](const std::string& method, const std::string& ssid, const std::string& password) {
+            network.configured(method, ssid, password);
+        };
+
         asio::io_context io;
         std::unique_ptr<localcloud::SoftApListener> softAp;
         if (options.getInt("softap-port") > 0) {
             softAp = std::make_unique<localcloud::SoftApListener>(
-                io, options.get("softap-host"), options.getInt("softap-port"), deviceId, options.get("type"),
-                [&device](const std::string&, const std::string&) { device.join(); });
-            std::printf("aircleaner-sim: %s soft-AP on %s:%d\n", deviceId.c_str(), options.get("softap-host").c_str(),
-                        softAp->port());
-            std::fflush(stdout);
+                io, options.get("softap-host"), options.getInt("softap-port"), deviceId, type,
+                [&configured](const std::string& ssid, const std::string& password) {
+                    configured("softap", ssid, password);
+                });
+            announce(deviceId, "soft-AP", options.get("softap-host"), softAp->port());
         }
-        if (!options.getFlag("provisioning")) device.join();
+        std::unique_ptr<localcloud::SmntResponder> smnt;
+        if (options.getFlag("smnt")) {
+            smnt =
+                std::make_unique<localcloud::SmntResponder>(io, options.get("smnt-host"), options.getInt("smnt-port"),
+                                                            deviceId, type, [&network] { return network.joined(); });
+            announce(deviceId, "SMNT", options.get("smnt-host"), smnt->port());
+        }
+        std::unique_ptr<localcloud::LengthChannelReceiver> lengths;
+        if (options.getFlag("length-channel")) {
+            lengths = std::make_unique<localcloud::LengthChannelReceiver>(
+                io, options.get("length-host"), options.getInt("length-port"), options.getInt("echo-port"),
+                options.get("smartlink-key"), configured);
+            announce(deviceId, "length channel", options.get("length-host"), lengths->port());
+        }
+        std::unique_ptr<localcloud::MulticastSniffer> multicast;
+        if (!options.get("multicast-interface").empty()) {
+            std::string key = options.get("multicast-key");
+            if (key.size() < localcloud::ElianFrameDecoder::kKeyBytes) {
+                throw std::invalid_argument("--multicast-key needs 16 bytes (it has no default)");
+            }
+            multicast = std::make_unique<localcloud::MulticastSniffer>(
+                io, options.get("multicast-interface"), options.getInt("multicast-port"), key, configured);
+            std::printf("aircleaner-sim: %s multicast receiver on %s\n", deviceId.c_str(),
+                        options.get("multicast-interface").c_str());
+        }
+        std::unique_ptr<localcloud::LanLinkListener> lan;
+        if (options.getInt("lan-port") > 0) {
+            lan = std::make_unique<localcloud::LanLinkListener>(
+                io, options.get("lan-host"), options.getInt("lan-port"), deviceId, type,
+                [&device](const std::string& sensor, const std::string& value) {
+                    return device.control(sensor, value);
+                });
+            announce(deviceId, "LAN link", options.get("lan-host"), lan->port());
+        }
+        if (!provisioning) device.join();
 
         asio::signal_set signals(io, SIGINT, SIGTERM);
         signals.async_wait([&io](std::error_code, int) { io.stop(); });
@@ -58,6 +128,8 @@ int main(int argc, char** argv) {
             });
         };
         schedule();
+        std::printf("aircleaner-sim: %s ready%s\n", deviceId.c_str(), provisioning ? ", waiting for a network" : "");
+        std::fflush(stdout);
         io.run();
         return 0;
     } catch (const std::exception& e) {

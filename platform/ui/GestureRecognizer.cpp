@@ -17,6 +17,8 @@ void GestureRecognizer::beginTouch(const Touch& touch) {
     recognizedInTouch_ = false;
 }
 
+void GestureRecognizer::touchesMoved(const Touch& touch) { lastLocation_ = touch.location; }
+
 void GestureRecognizer::touchesCancelled(const Touch&) {
     if (state_ == GestureRecognizerState::Began || state_ == GestureRecognizerState::Changed) {
         setState(GestureRecognizerState::Cancelled);

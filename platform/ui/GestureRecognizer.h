@@ -29,11 +29,17 @@ public:
     void setEnabled(bool e) { enabled_ = e; }
     bool cancelsTouchesInView() const { return cancelsTouchesInView_; }
     void setCancelsTouchesInView(bool c) { cancelsTouchesInView_ = c; }
+    // Whether it also sees touches that begin on a control inside its view (a scroll view's drag
+    // does: a finger that moves off a button scrolls).
+    bool takesTouchesFromControls() const { return takesTouchesFromControls_; }
+    void setTakesTouchesFromControls(bool t) { takesTouchesFromControls_ = t; }
     // Where the current (or last) touch is, in `view`'s bounds (none: the window).
     Point locationInView(const View* view) const;
 
     // Fed by the window.
     virtual void touchesBegan(const Touch& touch) = 0;
+    // The finger moved (window coordinates in `touch`).
+    virtual void touchesMoved(const Touch& touch);
     virtual void touchesEnded(const Touch& touch) = 0;
     virtual void touchesCancelled(const Touch& touch);
     // Whether this touch sequence recognised the gesture (the hit view's touch then is cancelled).
@@ -54,6 +60,7 @@ private:
     GestureRecognizerState state_ = GestureRecognizerState::Possible;
     bool enabled_ = true;
     bool cancelsTouchesInView_ = true;
+    bool takesTouchesFromControls_ = false;
     bool recognizedInTouch_ = false;
 };
 

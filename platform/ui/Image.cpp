@@ -4,6 +4,9 @@
 #include <mutex>
 
 #include <cairo.h>
+#include <turbojpeg.h>
+
+#include <cstring>
 
 #include "platform/Bundle.h"
 
@@ -30,6 +33,71 @@ std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
     }
     double scale = path.find("@2x.") != std::string::npos ? 2.0 : path.find("@3x.") != std::string::npos ? 3.0 : 1.0;
     return std::make_shared<Image>(s, scale);
+}
+
+namespace {
+
+struct ByteReader {
+    const std::vector<uint8_t>* data;
+    size_t at = 0;
+};
+
+cairo_status_t readBytes(void* closure, unsigned char* out, unsigned int length) {
+    auto* reader = static_cast<ByteReader*>(closure);
+    if (reader->data->size() - reader->at < length) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(out, reader->data->data() + reader->at, length);
+    reader->at += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+std::shared_ptr<Image> pngImage(const std::vector<uint8_t>& data) {
+    ByteReader reader{&data};
+    cairo_surface_t* s = cairo_image_surface_create_from_png_stream(readBytes, &reader);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return std::make_shared<Image>(s, 1.0);
+}
+
+std::shared_ptr<Image> jpegImage(const std::vector<uint8_t>& data) {
+    tjhandle handle = tjInitDecompress();
+    if (!handle) return nullptr;
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    std::shared_ptr<Image> image;
+    if (tjDecompressHeader3(handle, data.data(), static_cast<unsigned long>(data.size()), &width, &height, &subsampling,
+                            &colorspace) == 0 &&
+        width > 0 && height > 0 && width <= 16384 && height <= 16384) {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+            cairo_surface_flush(s);
+            // Cairo's RGB24 is a native-endian 32-bit word per pixel: BGRX in memory here.
+            int rc = tjDecompress2(handle, data.data(), static_cast<unsigned long>(data.size()),
+                                   cairo_image_surface_get_data(s), width, cairo_image_surface_get_stride(s), height,
+                                   TJPF_BGRX, 0);
+            cairo_surface_mark_dirty(s);
+            if (rc == 0) {
+                image = std::make_shared<Image>(s, 1.0);
+                s = nullptr;
+            }
+        }
+        if (s) cairo_surface_destroy(s);
+    }
+    tjDestroy(handle);
+    return image;
+}
+
+}  // namespace
+
+std::shared_ptr<Image> Image::emptyImage() {
+    return std::make_shared<Image>(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0), 1.0);
+}
+
+std::shared_ptr<Image> Image::imageWithData(const std::vector<uint8_t>& data) {
+    static const uint8_t png[] = {0x89, 'P', 'N', 'G'};
+    if (data.size() >= 4 && std::memcmp(data.data(), png, 4) == 0) return pngImage(data);
+    if (data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return jpegImage(data);
+    return nullptr;
 }
 
 std::shared_ptr<Image> Image::imageNamed(const std::string& name) {

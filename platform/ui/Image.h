@@ -1,8 +1,10 @@
 #pragma once
 // Images (UIImage): loaded by name from the main bundle or from a file, with a scale (name@2x.png
 // images are 2x), stretchable caps and a rendering mode.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Geometry.h"
 
@@ -19,6 +21,10 @@ public:
     // when it carries its own extension. None when no such image exists.
     static std::shared_ptr<Image> imageNamed(const std::string& name);
     static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
+    // An image of no size, as a new image object is.
+    static std::shared_ptr<Image> emptyImage();
+    // A PNG or JPEG image from its bytes, at scale 1; none when the bytes are neither (or broken).
+    static std::shared_ptr<Image> imageWithData(const std::vector<uint8_t>& data);
     // Takes one reference of `surface`.
     Image(cairo_surface_t* surface, double scale);
     ~Image();

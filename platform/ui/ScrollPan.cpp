@@ -1,6 +1,6 @@
 #include "platform/ui/ScrollPan.h"
 
-#include <cmath>
+#include <algorithm>
 
 #include "platform/ui/ScrollView.h"
 
@@ -11,14 +11,7 @@ struct OffsetRange {
     Point min, max;
 };
 
-OffsetRange offsetRange(const ScrollView& sv) {
-    EdgeInsets inset = sv.contentInset();
-    Size content = sv.contentSize(), box = sv.bounds().size;
-    Point min{-inset.left, -inset.top};
-    Point max{std::max(min.x, content.width + inset.right - box.width),
-              std::max(min.y, content.height + inset.bottom - box.height)};
-    return {min, max};
-}
+OffsetRange offsetRange(const ScrollView& sv) { return {sv.minimumContentOffset(), sv.maximumContentOffset()}; }
 
 }  // namespace
 
@@ -41,24 +34,6 @@ void ScrollPan::scrollBy(ScrollView& sv, Point delta) {
     Point now = sv.contentOffset();
     Point next = clampedOffset(sv, {now.x + delta.x, now.y + delta.y});
     if (next != now) sv.setContentOffset(next);
-}
-
-ScrollPan::ScrollPan(std::shared_ptr<ScrollView> scrollView, Point start)
-    : scrollView_(scrollView), start_(start), startOffset_(scrollView ? scrollView->contentOffset() : Point{}) {}
-
-bool ScrollPan::moveTo(Point p) {
-    auto sv = scrollView_.lock();
-    if (!sv) return false;
-    double dx = p.x - start_.x, dy = p.y - start_.y;
-    bool began = false;
-    if (!scrolling_) {
-        if (std::hypot(dx, dy) < kSlop) return false;
-        scrolling_ = began = true;
-    }
-    // The content moves with the finger: dragging up shows what lies below.
-    Point next = clampedOffset(*sv, {startOffset_.x - dx, startOffset_.y - dy});
-    if (next != sv->contentOffset()) sv->setContentOffset(next);
-    return began;
 }
 
 }  // namespace platform

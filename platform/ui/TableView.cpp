@@ -1,12 +1,27 @@
 #include "platform/ui/TableView.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/Locale.h"
 #include "platform/Log.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableIndexView.h"
 
 namespace platform {
+namespace {
+
+// The gap above each section of a grouped table that gives no header height of its own.
+constexpr double kGroupedSectionGap = 35;
+
+Color actionColor(const TableViewRowAction& action) {
+    if (action.backgroundColor) return *action.backgroundColor;
+    return action.style == TableViewRowActionStyle::Normal ? Color(199 / 255.0, 199 / 255.0, 204 / 255.0)
+                                                           : Color(1, 59 / 255.0, 48 / 255.0);
+}
+
+}  // namespace
 
 double TableViewDelegate::tableViewHeightForRowAtIndexPath(const std::shared_ptr<TableView>& tableView,
                                                            const IndexPath&) {
@@ -14,7 +29,13 @@ double TableViewDelegate::tableViewHeightForRowAtIndexPath(const std::shared_ptr
 }
 
 TableView::TableView(const Rect& frame, TableViewStyle style) : ScrollView(frame), style_(style) {
-    setBackgroundColor(Color::whiteColor());
+    setBackgroundColor(style == TableViewStyle::Grouped ? Color(239 / 255.0, 239 / 255.0, 244 / 255.0)
+                                                        : Color::whiteColor());
+}
+
+void TableView::setDelegate(std::weak_ptr<TableViewDelegate> d) {
+    setScrollDelegate(d);
+    delegate_ = std::move(d);
 }
 
 TableView::~TableView() = default;
@@ -66,39 +87,116 @@ double TableView::cellWidth() const {
 
 void TableView::reloadData() {
     loaded_ = true;
+    hideEditActions();
     // Last row first into the pool, so each row gets its own cell back when nothing else changed.
     for (auto it = visible_.rbegin(); it != visible_.rend(); ++it) recycle(it->second);
     visible_.clear();
+    selected_.reset();
+    rebuildGeometry();
+    layoutTable();
+}
+
+TableView::Section TableView::makeSection(long s, double top) {
+    auto me = self();
+    auto ds = dataSource();
+    auto d = delegate();
+    Section section;
+    section.top = top;
+    section.title = ds->tableViewTitleForHeaderInSection(me, s);
+    section.headerView = d ? d->tableViewViewForHeaderInSection(me, s) : nullptr;
+    auto height = d ? d->tableViewHeightForHeaderInSection(me, s) : std::nullopt;
+    if (height) {
+        section.headerHeight = std::max(0.0, *height);
+    } else if (section.title || section.headerView) {
+        section.headerHeight = sectionHeaderHeight_;
+    } else {
+        section.headerHeight = style_ == TableViewStyle::Grouped ? kGroupedSectionGap : 0;
+    }
+    double y = top + section.headerHeight;
+    long rows = std::max(0L, ds->tableViewNumberOfRowsInSection(me, s));
+    for (long r = 0; r < rows; ++r) {
+        double h = d ? d->tableViewHeightForRowAtIndexPath(me, {s, r}) : rowHeight_;
+        h = std::max(0.0, h);
+        section.rowTops.push_back(y);
+        section.rowHeights.push_back(h);
+        y += h;
+    }
+    return section;
+}
+
+void TableView::rebuildGeometry() {
     for (auto& [s, header] : headerViews_) header->removeFromSuperview();
     headerViews_.clear();
     sections_.clear();
     indexTitles_.clear();
-    selected_.reset();
     auto ds = dataSource();
-    auto d = delegate();
-    if (ds) {
-        auto me = self();
-        long count = std::max(0L, ds->numberOfSectionsInTableView(me));
-        indexTitles_ = ds->sectionIndexTitlesForTableView(me);
-        // Positions are relative to the top of the first section: the header view may change.
-        double y = 0;
-        for (long s = 0; s < count; ++s) {
-            Section section;
-            section.top = y;
-            section.title = ds->tableViewTitleForHeaderInSection(me, s);
-            section.headerHeight = section.title ? sectionHeaderHeight_ : 0;
-            y += section.headerHeight;
-            long rows = std::max(0L, ds->tableViewNumberOfRowsInSection(me, s));
-            for (long r = 0; r < rows; ++r) {
-                double h = d ? d->tableViewHeightForRowAtIndexPath(me, {s, r}) : rowHeight_;
-                h = std::max(0.0, h);
-                section.rowTops.push_back(y);
-                section.rowHeights.push_back(h);
-                y += h;
-            }
-            sections_.push_back(std::move(section));
+    if (!ds) return;
+    auto me = self();
+    long count = std::max(0L, ds->numberOfSectionsInTableView(me));
+    indexTitles_ = ds->sectionIndexTitlesForTableView(me);
+    // Positions are relative to the top of the first section: the header view may change.
+    double y = 0;
+    for (long s = 0; s < count; ++s) {
+        sections_.push_back(makeSection(s, y));
+        y = sections_.back().bottom();
+    }
+}
+
+void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation) {
+    auto ds = dataSource();
+    if (!loaded_ || !ds) return reloadData();
+    std::vector<IndexPath> gone;
+    for (const auto& ip : indexPaths) {
+        if (isValid(ip) && std::find(gone.begin(), gone.end(), ip) == gone.end()) gone.push_back(ip);
+    }
+    // The data source must already hold the rows left: anything else is a fault of the program,
+    // which the phone stops on; a full reload keeps the table true to the data.
+    auto me = self();
+    bool consistent = ds->numberOfSectionsInTableView(me) == numberOfSections();
+    for (long s = 0; consistent && s < numberOfSections(); ++s) {
+        long removed = std::count_if(gone.begin(), gone.end(), [s](const IndexPath& ip) { return ip.section == s; });
+        consistent = ds->tableViewNumberOfRowsInSection(me, s) == numberOfRowsInSection(s) - removed;
+    }
+    if (!consistent || gone.size() != indexPaths.size()) {
+        Log::write("table: the rows deleted do not match the data source; reloading");
+        return reloadData();
+    }
+    hideEditActions();
+    auto moved = [&gone](const IndexPath& ip) {
+        long above = std::count_if(gone.begin(), gone.end(),
+                                   [&ip](const IndexPath& g) { return g.section == ip.section && g.row < ip.row; });
+        return IndexPath{ip.section, ip.row - above};
+    };
+    std::map<IndexPath, std::shared_ptr<TableViewCell>> kept;
+    for (auto& [ip, cell] : visible_) {
+        if (std::find(gone.begin(), gone.end(), ip) != gone.end()) {
+            recycle(cell);
+        } else {
+            kept[moved(ip)] = cell;
         }
     }
+    visible_ = std::move(kept);
+    if (selected_) {
+        if (std::find(gone.begin(), gone.end(), *selected_) != gone.end()) {
+            selected_.reset();
+        } else {
+            selected_ = moved(*selected_);
+        }
+    }
+    rebuildGeometry();
+    layoutTable();
+}
+
+void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation) {
+    if (!loaded_) return reloadData();
+    for (const auto& ip : indexPaths) {
+        if (swiped_ == ip) hideEditActions();
+        auto it = visible_.find(ip);
+        if (it == visible_.end()) continue;
+        recycle(it->second);
+        visible_.erase(it);
+    }
+    rebuildGeometry();
     layoutTable();
 }
 
@@ -113,6 +211,7 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(cons
 
 void TableView::recycle(const std::shared_ptr<TableViewCell>& cell) {
     cell->removeFromSuperview();
+    if (!cell->editActionButtons().empty()) cell->setEditActionButtons({});
     cell->setSelected(false);
     if (cell->reuseIdentifier()) reusePool_[*cell->reuseIdentifier()].push_back(cell);
 }
@@ -324,11 +423,14 @@ std::shared_ptr<TableViewCell> TableView::makeCell(const IndexPath& ip) {
 void TableView::placeHeaders(const Rect& visible) {
     double base = sectionsTop();
     double top = visible.minY() + contentInset().top;
+    bool floating = style_ == TableViewStyle::Plain;
     for (long s = 0; s < numberOfSections(); ++s) {
         const auto& sec = sections_[static_cast<size_t>(s)];
         auto existing = headerViews_.find(s);
+        bool hasHeader = (sec.title || sec.headerView) && sec.headerHeight > 0;
         bool inSight =
-            sec.title && sec.headerHeight > 0 && base + sec.top < visible.maxY() && base + sec.bottom() > top;
+            hasHeader && base + sec.top < visible.maxY() &&
+            base + (floating ? sec.bottom() : sec.top + sec.headerHeight) > (floating ? top : visible.minY());
         if (!inSight) {
             if (existing != headerViews_.end()) {
                 existing->second->removeFromSuperview();
@@ -340,12 +442,16 @@ void TableView::placeHeaders(const Rect& visible) {
         if (existing != headerViews_.end()) {
             header = existing->second;
         } else {
-            header = std::make_shared<View>();
-            header->setBackgroundColor(Color(247 / 255.0, 247 / 255.0, 247 / 255.0));
-            auto label = std::make_shared<Label>();
-            label->setText(sec.title);
-            label->setFont(Font::boldSystemFontOfSize(15));
-            header->addSubview(label);
+            if (sec.headerView) {
+                header = sec.headerView;
+            } else {
+                header = std::make_shared<View>();
+                header->setBackgroundColor(Color(247 / 255.0, 247 / 255.0, 247 / 255.0));
+                auto label = std::make_shared<Label>();
+                label->setText(sec.title);
+                label->setFont(Font::boldSystemFontOfSize(15));
+                header->addSubview(label);
+            }
             headerViews_[s] = header;
             // Above the cells, below the index.
             size_t index = subviews().size();
@@ -353,15 +459,23 @@ void TableView::placeHeaders(const Rect& visible) {
             insertSubview(header, index);
         }
         // A plain table's header stays at the top while the rest of its section is in sight.
-        double y = std::clamp(top, base + sec.top, base + sec.bottom() - sec.headerHeight);
+        double y = base + sec.top;
+        if (floating) y = std::clamp(top, base + sec.top, base + sec.bottom() - sec.headerHeight);
         header->setFrame({0, y, cellWidth(), sec.headerHeight});
-        header->subviews().front()->setFrame({15, 0, std::max(0.0, cellWidth() - 15), sec.headerHeight});
+        if (!sec.headerView) {
+            header->subviews().front()->setFrame({15, 0, std::max(0.0, cellWidth() - 15), sec.headerHeight});
+        }
     }
 }
 
 void TableView::cellWasTapped(const TableViewCell& cell) {
     auto ip = indexPathForCell(cell);
     if (!ip) return;
+    // A tap while a row is slid open only closes it.
+    if (swiped_) {
+        hideEditActions();
+        return;
+    }
     auto me = self();
     auto d = delegate();
     std::optional<IndexPath> target = *ip;
@@ -378,6 +492,111 @@ void TableView::sectionIndexTitleTapped(long index) {
     std::string title = indexTitles_[static_cast<size_t>(index)];
     long section = ds->tableViewSectionForSectionIndexTitle(self(), title, index);
     scrollToSection(section);
+}
+
+std::vector<TableViewRowAction> TableView::editActionsFor(const IndexPath& ip) {
+    auto me = self();
+    std::vector<TableViewRowAction> actions;
+    if (auto d = delegate()) actions = d->tableViewEditActionsForRowAtIndexPath(me, ip);
+    if (!actions.empty()) return actions;
+    std::weak_ptr<TableView> weak = me;
+    TableViewRowAction standard;
+    standard.title = Locale::prefersChinese() ? "删除" : "Delete";
+    standard.handler = [weak](const TableViewRowAction&, const IndexPath& row) {
+        auto table = weak.lock();
+        auto ds = table ? table->dataSource() : nullptr;
+        if (ds) ds->tableViewCommitEditingStyle(table, TableViewCellEditingStyle::Delete, row);
+    };
+    return {standard};
+}
+
+bool TableView::canSwipe(const IndexPath& ip) {
+    auto ds = dataSource();
+    if (!isValid(ip) || !ds || !ds->tableViewCanEditRowAtIndexPath(self(), ip)) return false;
+    auto d = delegate();
+    return !d || d->tableViewEditingStyleForRowAtIndexPath(self(), ip) != TableViewCellEditingStyle::None;
+}
+
+bool TableView::showEditActionsForRowAtIndexPath(const IndexPath& ip) {
+    hideEditActions();
+    auto cell = cellForRowAtIndexPath(ip);
+    if (!cell || !canSwipe(ip)) return false;
+    std::vector<std::shared_ptr<Button>> buttons;
+    std::weak_ptr<TableView> weak = self();
+    for (const auto& action : editActionsFor(ip)) {
+        auto button = std::make_shared<Button>();
+        button->setTitle(action.title, ControlStateNormal);
+        button->setTitleColor(Color::whiteColor(), ControlStateNormal);
+        button->setBackgroundColor(actionColor(action));
+        button->titleLabel()->setFont(Font::systemFontOfSize(17));
+        double width = std::ceil(Font::systemFontOfSize(17).sizeOfText(action.title).width) + 30;
+        button->setFrame({0, 0, std::max(width, 60.0), cell->bounds().height()});
+        // The row is named by where it was when the swipe opened it.
+        button->addTarget(
+            weak,
+            [weak, action, ip](const std::shared_ptr<Control>&) {
+                auto table = weak.lock();
+                if (!table) return;
+                table->hideEditActions();
+                if (action.handler) action.handler(action, ip);
+            },
+            ControlEventTouchUpInside);
+        buttons.push_back(button);
+    }
+    cell->setEditActionButtons(std::move(buttons));
+    swiped_ = ip;
+    swipeWidth_ = cell->editActionsWidth();
+    setSwipeOffset(-swipeWidth_);
+    return true;
+}
+
+void TableView::hideEditActions() {
+    if (!swiped_) return;
+    if (auto cell = cellForRowAtIndexPath(*swiped_)) cell->setEditActionButtons({});
+    swiped_.reset();
+    swipeWidth_ = 0;
+}
+
+void TableView::setSwipeOffset(double offset) {
+    if (!swiped_) return;
+    if (auto cell = cellForRowAtIndexPath(*swiped_)) cell->setSwipeOffset(offset);
+}
+
+bool TableView::dragShouldBegin(Point t, Point start) {
+    swipeDrag_.reset();
+    if (std::abs(t.x) > std::abs(t.y)) {
+        if (swiped_) {
+            swipeDrag_ = swiped_;
+            swipeStart_ = -swipeWidth_;
+            return true;
+        }
+        auto ip = indexPathForRowAtPoint(start);
+        if (t.x < 0 && ip && showEditActionsForRowAtIndexPath(*ip)) {
+            swipeDrag_ = ip;
+            swipeStart_ = 0;
+            setSwipeOffset(0);
+            return true;
+        }
+    } else {
+        hideEditActions();
+    }
+    return ScrollView::dragShouldBegin(t, start);
+}
+
+void TableView::dragChanged(Point t) {
+    if (!swipeDrag_) return ScrollView::dragChanged(t);
+    setSwipeOffset(swipeStart_ + t.x);
+}
+
+void TableView::dragEnded(Point t) {
+    if (!swipeDrag_) return ScrollView::dragEnded(t);
+    swipeDrag_.reset();
+    // Open when slid past half of the buttons, else closed again.
+    if (swipeStart_ + t.x <= -swipeWidth_ / 2) {
+        setSwipeOffset(-swipeWidth_);
+    } else {
+        hideEditActions();
+    }
 }
 
 }  // namespace platform

@@ -1,8 +1,11 @@
 #pragma once
-// Table views (UITableView, plain style): sections of rows drawn by cells that the data source
-// makes and the table reuses by identifier. Only the cells of the rows in sight are subviews, so
-// what is drawn and hit is what shows; section headers float at the top while their section is in
-// sight, and a section index along the right edge scrolls to the section of the title tapped.
+// Table views (UITableView, plain and grouped style): sections of rows drawn by cells that the data
+// source makes and the table reuses by identifier. Only the cells of the rows in sight are subviews,
+// so what is drawn and hit is what shows; a plain table's section headers float at the top while
+// their section is in sight, and a section index along the right edge scrolls to the section of
+// the title tapped. A row that can be edited slides open to the left under a swipe and shows its
+// row actions (or the standard Delete); one row can be deleted or redrawn without a reload.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +20,19 @@ namespace platform {
 
 class TableView;
 class TableIndexView;
+
+enum class TableViewCellEditingStyle { None, Delete, Insert };
+enum class TableViewRowAnimation { Fade, Right, Left, Top, Bottom, None, Middle, Automatic };
+enum class TableViewRowActionStyle { Default, Destructive = Default, Normal };
+
+// A button a swiped row shows (UITableViewRowAction). The first action lies at the right edge.
+struct TableViewRowAction {
+    TableViewRowActionStyle style = TableViewRowActionStyle::Default;
+    std::string title;
+    // None: red for the default style, grey for the normal one.
+    std::optional<Color> backgroundColor;
+    std::function<void(const TableViewRowAction&, const IndexPath&)> handler;
+};
 
 class TableViewDataSource {
 public:
@@ -38,12 +54,34 @@ public:
                                                       long index) {
         return index;
     }
+    // Only rows that can be edited slide open.
+    virtual bool tableViewCanEditRowAtIndexPath(const std::shared_ptr<TableView>&, const IndexPath&) { return false; }
+    // The standard Delete button of a swiped row commits the delete style.
+    virtual void tableViewCommitEditingStyle(const std::shared_ptr<TableView>&, TableViewCellEditingStyle,
+                                             const IndexPath&) {}
 };
 
-class TableViewDelegate {
+class TableViewDelegate : public ScrollViewDelegate {
 public:
-    virtual ~TableViewDelegate() = default;
     virtual double tableViewHeightForRowAtIndexPath(const std::shared_ptr<TableView>& tableView, const IndexPath&);
+    // None: the table's own (a titled header in a plain table, a fixed gap in a grouped one).
+    virtual std::optional<double> tableViewHeightForHeaderInSection(const std::shared_ptr<TableView>&,
+                                                                    long /*section*/) {
+        return std::nullopt;
+    }
+    // A view of the program's as the section's header; none: the title, if any.
+    virtual std::shared_ptr<View> tableViewViewForHeaderInSection(const std::shared_ptr<TableView>&, long /*section*/) {
+        return nullptr;
+    }
+    virtual TableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(const std::shared_ptr<TableView>&,
+                                                                             const IndexPath&) {
+        return TableViewCellEditingStyle::Delete;
+    }
+    // The buttons of a swiped row; none: the standard Delete.
+    virtual std::vector<TableViewRowAction> tableViewEditActionsForRowAtIndexPath(const std::shared_ptr<TableView>&,
+                                                                                  const IndexPath&) {
+        return {};
+    }
     // The row to select instead of the one tapped; none selects nothing.
     virtual std::optional<IndexPath> tableViewWillSelectRowAtIndexPath(const std::shared_ptr<TableView>&,
                                                                        const IndexPath& indexPath) {
@@ -52,7 +90,7 @@ public:
     virtual void tableViewDidSelectRowAtIndexPath(const std::shared_ptr<TableView>&, const IndexPath&) {}
 };
 
-enum class TableViewStyle { Plain };
+enum class TableViewStyle { Plain, Grouped };
 enum class TableViewCellSeparatorStyle { None, SingleLine };
 enum class TableViewScrollPosition { None, Top, Middle, Bottom };
 
@@ -69,7 +107,8 @@ public:
     std::shared_ptr<TableViewDataSource> dataSource() const { return dataSource_.lock(); }
     void setDataSource(std::weak_ptr<TableViewDataSource> d) { dataSource_ = std::move(d); }
     std::shared_ptr<TableViewDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<TableViewDelegate> d) { delegate_ = std::move(d); }
+    // Also the scroll view's delegate.
+    void setDelegate(std::weak_ptr<TableViewDelegate> d);
 
     double rowHeight() const { return rowHeight_; }
     void setRowHeight(double h) { rowHeight_ = h; }
@@ -90,6 +129,18 @@ public:
 
     // Asks the data source and the delegate again and lays out the rows in sight.
     void reloadData();
+    // Removes rows the data source no longer has: the rows below move up, the other cells stay
+    // (the data source is asked only for rows that come into sight). When the data source's counts
+    // do not match the change, the whole table is reloaded instead.
+    void deleteRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation animation);
+    // Asks the data source again for these rows' cells and heights.
+    void reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation animation);
+
+    // The row slid open by a swipe, if any; its actions' buttons are shown.
+    std::optional<IndexPath> swipedRow() const { return swiped_; }
+    // Slides the row open as a swipe would (nothing for a row that cannot be edited).
+    bool showEditActionsForRowAtIndexPath(const IndexPath& indexPath);
+    void hideEditActions();
     std::shared_ptr<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
 
     long numberOfSections() const { return static_cast<long>(sections_.size()); }
@@ -119,11 +170,17 @@ public:
 
     void layoutSubviews() override;
 
+protected:
+    bool dragShouldBegin(Point translation, Point start) override;
+    void dragChanged(Point translation) override;
+    void dragEnded(Point translation) override;
+
 private:
     friend class TableViewCell;
     struct Section {
         double top = 0, headerHeight = 0;
         std::optional<std::string> title;
+        std::shared_ptr<View> headerView;
         std::vector<double> rowTops, rowHeights;
         double bottom() const { return rowTops.empty() ? top + headerHeight : rowTops.back() + rowHeights.back(); }
     };
@@ -143,6 +200,11 @@ private:
     void scrollToContentY(double y);
     void cellWasTapped(const TableViewCell& cell);
     void sectionIndexTitleTapped(long index);
+    Section makeSection(long section, double top);
+    void rebuildGeometry();
+    std::vector<TableViewRowAction> editActionsFor(const IndexPath& indexPath);
+    bool canSwipe(const IndexPath& indexPath);
+    void setSwipeOffset(double offset);
 
     TableViewStyle style_;
     std::weak_ptr<TableViewDataSource> dataSource_;
@@ -158,6 +220,11 @@ private:
     std::optional<IndexPath> selected_;
     std::shared_ptr<TableIndexView> indexView_;
     bool loaded_ = false;
+    // The swiped row, how far its content is slid, and whether the present drag swipes a row.
+    std::optional<IndexPath> swiped_;
+    double swipeWidth_ = 0;
+    std::optional<IndexPath> swipeDrag_;
+    double swipeStart_ = 0;
 };
 
 }  // namespace platform

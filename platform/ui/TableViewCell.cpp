@@ -1,9 +1,11 @@
 #include "platform/ui/TableViewCell.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <cairo.h>
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/DrawingView.h"
 #include "platform/ui/TableView.h"
@@ -78,6 +80,35 @@ void TableViewCell::setSelected(bool selected, bool) {
 
 void TableViewCell::prepareForReuse() { setSelected(false); }
 
+void TableViewCell::setEditActionButtons(std::vector<std::shared_ptr<Button>> buttons) {
+    if (actionsView_) actionsView_->removeFromSuperview();
+    actionsView_.reset();
+    actionButtons_ = std::move(buttons);
+    swipeOffset_ = 0;
+    if (!actionButtons_.empty()) {
+        actionsView_ = std::make_shared<View>();
+        // Right to left: the first button at the edge.
+        for (auto it = actionButtons_.rbegin(); it != actionButtons_.rend(); ++it) actionsView_->addSubview(*it);
+        addSubview(actionsView_);
+    }
+    // The buttons wait outside the cell until the content slides.
+    setClipsToBounds(!actionButtons_.empty());
+    setNeedsLayout();
+    layoutIfNeeded();
+}
+
+double TableViewCell::editActionsWidth() const {
+    double width = 0;
+    for (auto& b : actionButtons_) width += b->frame().width();
+    return width;
+}
+
+void TableViewCell::setSwipeOffset(double offset) {
+    swipeOffset_ = std::clamp(offset, -editActionsWidth(), 0.0);
+    setNeedsLayout();
+    layoutIfNeeded();
+}
+
 void TableViewCell::setSeparatorHidden(bool hidden) {
     separator_->setHidden(hidden);
     setNeedsLayout();
@@ -89,7 +120,16 @@ void TableViewCell::layoutSubviews() {
     if (backgroundView_) backgroundView_->setFrame({0, 0, w, h});
     selectedBackground_->setFrame({0, 0, w, h});
     double contentWidth = accessory_ ? std::max(0.0, w - kAccessoryWidth) : w;
-    contentView_->setFrame({0, 0, contentWidth, h});
+    contentView_->setFrame({swipeOffset_, 0, contentWidth, h});
+    if (actionsView_) {
+        double total = editActionsWidth(), x = total;
+        actionsView_->setFrame({w + swipeOffset_, 0, total, h});
+        for (auto& b : actionButtons_) {
+            double bw = b->frame().width();
+            x -= bw;
+            b->setFrame({x, 0, bw, h});
+        }
+    }
     if (accessory_) accessory_->setFrame({contentWidth, 0, kAccessoryWidth, h});
     separator_->setFrame({kMargin, h - 0.5, std::max(0.0, w - kMargin), 0.5});
     // The phone's standard layout: image at the left margin, then the text, the detail at the
@@ -127,8 +167,17 @@ std::shared_ptr<View> TableViewCell::hitTest(Point p) {
     return shared_from_this();
 }
 
+void TableViewCell::touchesBegan(const Touch& touch) {
+    touchStart_ = touch.location;
+    touchMoved_ = false;
+}
+
+void TableViewCell::touchesMoved(const Touch& touch) {
+    if (std::hypot(touch.location.x - touchStart_.x, touch.location.y - touchStart_.y) > 10) touchMoved_ = true;
+}
+
 void TableViewCell::touchesEnded(const Touch& touch) {
-    if (!pointInside(touch.locationInView(this))) return;
+    if (touchMoved_ || !pointInside(touch.locationInView(this))) return;
     if (auto table = table_.lock()) table->cellWasTapped(*this);
 }
 

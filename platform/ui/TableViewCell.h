@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -14,6 +15,7 @@
 namespace platform {
 
 class TableView;
+class Button;
 
 // Default: image and one label. Value1: a label on the left and a grey detail label on the right.
 enum class TableViewCellStyle { Default, Value1 };
@@ -45,8 +47,19 @@ public:
     // Called when the table hands the cell out again from its reuse pool.
     virtual void prepareForReuse();
 
+    // The buttons of a swiped row, which slide in from the right edge as the content slides left by
+    // -offset; the first button lies at the edge. The table sets them; none removes them.
+    void setEditActionButtons(std::vector<std::shared_ptr<Button>> buttons);
+    const std::vector<std::shared_ptr<Button>>& editActionButtons() const { return actionButtons_; }
+    double editActionsWidth() const;
+    void setSwipeOffset(double offset);
+    double swipeOffset() const { return swipeOffset_; }
+
     void layoutSubviews() override;
     std::shared_ptr<View> hitTest(Point p) override;
+    // A finger that wandered off its start selects nothing.
+    void touchesBegan(const Touch& touch) override;
+    void touchesMoved(const Touch& touch) override;
     void touchesEnded(const Touch& touch) override;
 
 private:
@@ -64,6 +77,11 @@ private:
     TableViewCellSelectionStyle selectionStyle_ = TableViewCellSelectionStyle::Default;
     bool selected_ = false;
     std::weak_ptr<TableView> table_;
+    std::vector<std::shared_ptr<Button>> actionButtons_;
+    std::shared_ptr<View> actionsView_;
+    double swipeOffset_ = 0;
+    Point touchStart_;
+    bool touchMoved_ = false;
 };
 
 }  // namespace platform

@@ -11,10 +11,16 @@ public:
     long numberOfTapsRequired() const { return tapsRequired_; }
     void setNumberOfTapsRequired(long n) { tapsRequired_ = n < 1 ? 1 : n; }
 
+    // A finger that wanders further than this is no tap.
+    static constexpr double kAllowableMovement = 10;
+
     void touchesBegan(const Touch& touch) override;
+    void touchesMoved(const Touch& touch) override;
     void touchesEnded(const Touch& touch) override;
 
 private:
+    Point start_;
+    bool moved_ = false;
     long tapsRequired_ = 1;
     long taps_ = 0;
     double lastTapAt_ = 0;

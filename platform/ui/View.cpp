@@ -85,7 +85,8 @@ void View::insertSubview(const std::shared_ptr<View>& view, size_t index) {
     if (view->superview_ == this) {
         subviews_.erase(std::find(subviews_.begin(), subviews_.end(), view));
     } else {
-        view->removeFromSuperview();
+        view->willMoveToSuperview(this);
+        view->removeFromSuperviewQuietly();
     }
     index = std::min(index, subviews_.size());
     subviews_.insert(subviews_.begin() + static_cast<long>(index), view);
@@ -96,6 +97,12 @@ void View::insertSubview(const std::shared_ptr<View>& view, size_t index) {
 }
 
 void View::removeFromSuperview() {
+    if (!superview_) return;
+    willMoveToSuperview(nullptr);
+    removeFromSuperviewQuietly();
+}
+
+void View::removeFromSuperviewQuietly() {
     View* parent = superview_;
     if (!parent) return;
     // A field that leaves the screen stops being edited.

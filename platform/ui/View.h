@@ -96,6 +96,9 @@ public:
     // The window the view is in, or none.
     std::shared_ptr<Window> window() const;
 
+    // Told before the view joins another superview or leaves its own (none).
+    virtual void willMoveToSuperview(View* /*newSuperview*/) {}
+
     // Layout pass.
     void setNeedsLayout() { needsLayout_ = true; }
     void layoutIfNeeded();
@@ -120,6 +123,7 @@ public:
 
     // Touches delivered by the window to the hit view (location in window coordinates).
     virtual void touchesBegan(const Touch&) {}
+    virtual void touchesMoved(const Touch&) {}
     virtual void touchesEnded(const Touch&) {}
     virtual void touchesCancelled(const Touch&) {}
 
@@ -145,6 +149,7 @@ protected:
 
 private:
     void resizeSubviews(Size oldSize);
+    void removeFromSuperviewQuietly();
 
     Point center_;
     Rect bounds_;

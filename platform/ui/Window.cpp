@@ -73,15 +73,16 @@ std::shared_ptr<View> Window::touchDown(Point p) {
     if (!hit) return nullptr;
     active_ = std::make_unique<ActiveTouch>();
     active_->touch = {p, hit};
-    // Recognisers of the hit view and of the views above it; a control keeps its own touches
-    // from the recognisers of the views that hold it, as on the phone.
+    // Recognisers of the hit view and of the views above it, innermost first; a control keeps its
+    // own touches from the recognisers of the views that hold it, as on the phone, but a scroll
+    // view's drag still takes a finger that moves off a button.
+    bool pastControl = false;
     for (auto v = hit; v; v = v->superview()) {
         for (auto& r : v->gestureRecognizers()) {
-            if (r->isEnabled()) active_->recognizers.push_back(r);
+            if (r->isEnabled() && (!pastControl || r->takesTouchesFromControls())) active_->recognizers.push_back(r);
         }
-        if (std::dynamic_pointer_cast<Control>(v)) break;
+        if (std::dynamic_pointer_cast<Control>(v)) pastControl = true;
     }
-    if (auto scroller = ScrollPan::scrollViewFor(hit)) active_->pan = std::make_unique<ScrollPan>(scroller, p);
     for (auto& r : active_->recognizers) r->touchesBegan(active_->touch);
     hit->touchesBegan(active_->touch);
     setNeedsDisplay();
@@ -90,15 +91,33 @@ std::shared_ptr<View> Window::touchDown(Point p) {
 
 void Window::touchMoved(Point p) {
     if (!active_) return;
-    active_->touch.location = p;
-    if (!active_->pan || !active_->pan->moveTo(p)) return;
-    // The scroll view has taken the touch: the views and recognisers under the finger let go.
-    auto recognizers = std::move(active_->recognizers);
-    active_->recognizers.clear();
-    Touch touch = active_->touch;
-    for (auto& r : recognizers) r->touchesCancelled(touch);
-    if (auto view = touch.view.lock()) view->touchesCancelled(touch);
-    active_->touch.view.reset();
+    auto& touch = *active_;
+    touch.touch.location = p;
+    if (touch.cancelled) {
+        for (auto& r : touch.recognizers) r->touchesMoved(touch.touch);
+        return;
+    }
+    // Innermost first: the first that recognises its gesture takes the touch, the rest let go.
+    std::shared_ptr<GestureRecognizer> winner;
+    auto recognizers = touch.recognizers;
+    for (auto& r : recognizers) {
+        r->touchesMoved(touch.touch);
+        if (r->recognizedInTouch() && r->cancelsTouchesInView()) {
+            winner = r;
+            break;
+        }
+    }
+    if (!winner) {
+        if (auto view = touch.touch.view.lock()) view->touchesMoved(touch.touch);
+        return;
+    }
+    touch.cancelled = true;
+    for (auto& r : recognizers) {
+        if (r != winner) r->touchesCancelled(touch.touch);
+    }
+    touch.recognizers = {winner};
+    if (auto view = touch.touch.view.lock()) view->touchesCancelled(touch.touch);
+    setNeedsDisplay();
 }
 
 bool Window::scrollWheel(Point p, Point delta) {
@@ -113,10 +132,14 @@ bool Window::scrollWheel(Point p, Point delta) {
 void Window::touchUp(Point p) {
     if (!active_) return;
     // The finger may lift where no move was reported (moves are folded together under load).
-    if (active_->pan && active_->touch.location != p) touchMoved(p);
+    if (active_->touch.location != p) touchMoved(p);
     auto touch = std::move(active_);
     touch->touch.location = p;
     setNeedsDisplay();
+    if (touch->cancelled) {
+        for (auto& r : touch->recognizers) r->touchesEnded(touch->touch);
+        return;
+    }
     bool cancelled = false;
     for (auto& r : touch->recognizers) {
         // The long-press timer may have fired while the finger was down.

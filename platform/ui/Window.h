@@ -24,11 +24,15 @@ public:
     bool isKeyWindow() const;
     void setHidden(bool hidden) override;
 
-    // A finger goes down, and lifts, at `p` (window coordinates). Returns the view hit, if any.
+    // A finger goes down, moves, and lifts, at `p` (window coordinates). touchDown returns the view
+    // hit, if any. The touch goes to the hit view and to the recognisers of the views above it (a
+    // control keeps its touches from those, except from a scroll view's drag). Once a recogniser
+    // that cancels touches recognises its gesture while the finger moves (a scroll view's drag
+    // past the slop, see ScrollView), the hit view's touch is cancelled at once and the other
+    // recognisers let go; the innermost recogniser goes first.
     std::shared_ptr<View> touchDown(Point p);
-    // The finger moves to `p` while down. Over a scroll view that can scroll, a move past the slop
-    // scrolls it and cancels the touch for the views under the finger (see ScrollPan).
     void touchMoved(Point p);
+    // A finger that lifts where no move was reported has moved there first.
     void touchUp(Point p);
     // The wheel turns over `p`: the scroll view there moves its content by `delta` points.
     // Returns whether anything scrolled.
@@ -46,8 +50,8 @@ private:
     struct ActiveTouch {
         Touch touch;
         std::vector<std::shared_ptr<class GestureRecognizer>> recognizers;
-        // Set when the touch began over a scroll view that can scroll.
-        std::unique_ptr<class ScrollPan> pan;
+        // A recogniser took the touch over from the views under the finger.
+        bool cancelled = false;
     };
     std::unique_ptr<ActiveTouch> active_;
 };

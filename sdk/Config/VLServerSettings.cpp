@@ -40,4 +40,18 @@ long requestTimeout() {
     return seconds > 0 ? seconds : kDefault;
 }
 
+std::string softAPHost() {
+    return platform::Settings::value("VelmoraSoftAPHost", "VELMORA_SOFTAP_HOST", "192.168.1.1");
+}
+
+uint16_t softAPPort() {
+    constexpr uint16_t kDefault = 2000;
+    auto text = platform::Settings::value("VelmoraSoftAPPort", "VELMORA_SOFTAP_PORT");
+    if (!text || text->empty() || text->size() > 5 || text->find_first_not_of("0123456789") != std::string::npos) {
+        return kDefault;
+    }
+    long port = std::stol(*text);
+    return port >= 1 && port <= 65535 ? static_cast<uint16_t>(port) : kDefault;
+}
+
 }  // namespace VLServerSettings

@@ -74,8 +74,10 @@ public:
             client_->setPort(VLMqtt::pushPort());
             // Each attempt, the first and every reconnect, takes the token stored at that moment,
             // so that a refreshed token is used as soon as it is saved.
-            client_->setCredentialsProvider([] {
+            client_->setCredentialsProvider([this] {
                 auto token = VLToken::loadToken();
+                std::lock_guard lock(mutex_);
+                linkToken_ = token ? token->access_token : std::nullopt;
                 if (!token) return MQTTClient::Credentials{};
                 return MQTTClient::Credentials{token->access_token, token->password};
             });
@@ -91,6 +93,20 @@ public:
         }
         auto mqtt = client();
         if (mqtt->connected()) {
+            // A link made with another account's token would keep delivering that account's
+            // devices: a sign-in as someone else renews it.
+            bool sameToken;
+            {
+                std::lock_guard lock(mutex_);
+                sameToken = linkToken_ == token->access_token;
+            }
+            if (!sameToken) {
+                VLLog::saveLog("MQTT will reconnect with the new token," + credentialsText(token));
+                mqtt->setUsername(token->access_token);
+                mqtt->setPassword(token->password);
+                mqtt->reconnect();
+                return;
+            }
             VLLog::saveLog("MQTT have connected," + credentialsText(token));
             return;
         }
@@ -214,10 +230,12 @@ private:
         if (reachable && monitored && VLAccount::haveToken()) client()->reconnect();
     }
 
-    // The client is made from the main queue and global queues, and the attempt flag is written
-    // from the main queue and from the client's queue.
+    // The client is made from the main queue and global queues, and the attempt flag and the
+    // link's token are written from the main queue and from the client's queue.
     std::mutex mutex_;
     std::shared_ptr<MQTTClient> client_;
+    // The token of the latest connection attempt: the link's, while connected.
+    std::optional<std::string> linkToken_;
     bool isConnecting_ = false;
     unsigned long attempt_ = 0;
     bool isMonitored_ = false;

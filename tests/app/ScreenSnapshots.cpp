@@ -1,19 +1,26 @@
-// Pictures of the sign-in (with and without a message), registration, agreement and country picker
-// screens in English and Chinese, for people to look at. Written to $TOLVANE_SNAPSHOT_DIR, else snapshots/ of the
-// source tree, as <screen>-<language>.png. Run by scripts/snapshots; not part of the suite.
+// Pictures of the sign-in (with and without a message), registration, agreement, country picker,
+// device list and add-device screens in English and Chinese, for people to look at. Written to
+// $TOLVANE_SNAPSHOT_DIR, else snapshots/ of the source tree, as <screen>-<language>.png. Run by
+// scripts/snapshots; not part of the suite.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/Classes/DeviceList/LHDeviceListVC.h"
+#include "app/Classes/DeviceList/config/LHConfigDeviceVC.h"
+#include "app/Classes/DeviceList/config/LHInputWiFiVC.h"
 #include "app/Classes/Login/LHRegisterVC.h"
 #include "app/Classes/Login/countryCode/SectionsViewController.h"
 #include "app/Classes/Other/LHNavigationController.h"
 #include "app/Classes/Other/MBProgressHUD+MJ.h"
 #include "platform/Bundle.h"
 #include "platform/Locale.h"
+#include "platform/RunLoop.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/Storyboard.h"
+#include "sdk/Account/VLToken.h"
+#include "sdk/Tool/VLDatabase.h"
 #include "tests/app/AppScreenTest.h"
 
 namespace {
@@ -44,6 +51,102 @@ protected:
         std::printf("wrote %s\n", path.c_str());
     }
 };
+
+// Signed in, on the program's navigation stack above a sign-in screen.
+class SignedInSnapshots : public ScreenSnapshots {
+protected:
+    void SetUp() override {
+        ScreenSnapshots::SetUp();
+        auto token = std::make_shared<VLToken>();
+        token->access_token = std::string(32, 't');
+        token->password = "account-pw";
+        token->setExpires_in("7200");
+        VLToken::saveToken(token);
+        VLDatabase::setDefaultSSID("HomeNet");
+        navigation = showScene("loginVC");
+    }
+    void settle() {
+        // Overlays and the refresh header are done.
+        for (int i = 0; i < 3; ++i) {
+            platform::RunLoop::runFor(0.2);
+            advance(0.5);
+        }
+        window()->layoutIfNeeded();
+    }
+    std::shared_ptr<LHNavigationController> navigation;
+};
+
+TEST_P(SignedInSnapshots, DeviceList) {
+    nlohmann::json group = nlohmann::json::object();
+    group["devices"] = nlohmann::json::array(
+        {{{"id", "105B0000000000A1"}, {"title", ""}, {"type", "1"}, {"online", 1}, {"s00", "x,1,3"}},
+         {{"id", "105B0000000000B2"},
+          {"title", GetParam().name == std::string("en") ? "Bedroom" : "卧室"},
+          {"type", "1"},
+          {"online", 0},
+          {"s00", "x,0,0"}}});
+    reply("/device/list", "0", nlohmann::json::array({group}));
+    auto list = std::make_shared<LHDeviceListVC>();
+    navigation->pushViewController(list, false);
+    ASSERT_TRUE(waitForRequests("/device/list"));
+    ASSERT_TRUE(pumpUntil([&] { return list->deviceArr.size() == 2; }));
+    settle();
+    write("device-list");
+}
+
+TEST_P(SignedInSnapshots, WifiWithHint) {
+    auto wifiScreen = std::make_shared<LHInputWiFiVC>();
+    wifiScreen->headSSID = "HomeNet";
+    navigation->pushViewController(std::make_shared<platform::ViewController>(), false);
+    navigation->pushViewController(wifiScreen, false);
+    settle();
+    write("wifi-hint");
+}
+
+TEST_P(SignedInSnapshots, Wifi) {
+    auto wifiScreen = std::make_shared<LHInputWiFiVC>();
+    wifiScreen->headSSID = "TOLVANE_B2";
+    navigation->pushViewController(std::make_shared<platform::ViewController>(), false);
+    navigation->pushViewController(wifiScreen, false);
+    window()->layoutIfNeeded();
+    type(wifiScreen->setpwField.lock(), "home-wifi");
+    wifiScreen->view()->endEditing(true);
+    settle();
+    write("wifi");
+}
+
+TEST_P(SignedInSnapshots, ProvisioningMidRun) {
+    ::setenv("VELMORA_SOFTAP_HOST", "127.0.0.1", 1);
+    ::setenv("VELMORA_SOFTAP_PORT", std::to_string(testsupport::freeLoopbackPort()).c_str(), 1);
+    auto config = std::make_shared<LHConfigDeviceVC>();
+    config->ssid = "HomeNet";
+    config->password = "home-wifi";
+    navigation->pushViewController(std::make_shared<platform::ViewController>(), false);
+    navigation->pushViewController(config, false);
+    for (int i = 0; i < 37; ++i) advance(1);
+    window()->layoutIfNeeded();
+    write("provisioning");
+}
+
+TEST_P(SignedInSnapshots, ProvisioningDone) {
+    ::setenv("VELMORA_SOFTAP_HOST", "127.0.0.1", 1);
+    ::setenv("VELMORA_SOFTAP_PORT", std::to_string(testsupport::freeLoopbackPort()).c_str(), 1);
+    reply("/device/add", "0");
+    auto config = std::make_shared<LHConfigDeviceVC>();
+    config->ssid = "HomeNet";
+    config->password = "home-wifi";
+    navigation->pushViewController(std::make_shared<platform::ViewController>(), false);
+    navigation->pushViewController(config, false);
+    for (int i = 0; i < 21; ++i) advance(1);
+    // As the device reports itself and takes the network.
+    config->APConfigReceiceDeviceID("105B0000000000B2", "105B", "1");
+    config->APConfigReceiveOK();
+    advance(1);
+    ASSERT_TRUE(waitForRequests("/device/add"));
+    ASSERT_TRUE(pumpUntil([&] { return config->isFinished(); }));
+    window()->layoutIfNeeded();
+    write("provisioning-done");
+}
 
 TEST_P(ScreenSnapshots, SignIn) {
     showScene("loginVC");
@@ -96,10 +199,11 @@ TEST_P(ScreenSnapshots, SignInOverlay) {
     write("sign-in-wrong-password");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ScreenSnapshots,
-                         ::testing::Values(Language{"en", "en-GB", "GB"}, Language{"zh-Hans", "zh-Hans-CN", "CN"}),
-                         [](const auto& info) {
-                             return std::string(info.param.name == std::string("en") ? "English" : "Chinese");
-                         });
+const auto kLanguages = ::testing::Values(Language{"en", "en-GB", "GB"}, Language{"zh-Hans", "zh-Hans-CN", "CN"});
+std::string languageName(const ::testing::TestParamInfo<Language>& info) {
+    return info.param.name == std::string("en") ? "English" : "Chinese";
+}
+INSTANTIATE_TEST_SUITE_P(Languages, ScreenSnapshots, kLanguages, languageName);
+INSTANTIATE_TEST_SUITE_P(Languages, SignedInSnapshots, kLanguages, languageName);
 
 }  // namespace

@@ -189,4 +189,11 @@ TEST_F(CloudConnectionsTest, HttpLevelErrorsKeepTheirMeaning) {
     EXPECT_EQ(code(peers.client().postRaw("/elsewhere", {})), "40400");
 }
 
+TEST_F(CloudConnectionsTest, SmntParametersAreServedAtTheRootAsABareArray) {
+    peers.startCloud({"--connectpre-first", "7", "--connectpre-second", "42"});
+    EXPECT_EQ(peers.client().postRaw("/connectpre.json", {}), json::parse(R"(["7","42"])"));
+    // Under the API prefix it is no resource.
+    EXPECT_EQ(code(peers.client().postRaw("/v2.0/connectpre.json", {})), "40400");
+}
+
 }  // namespace

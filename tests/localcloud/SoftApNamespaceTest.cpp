@@ -12,8 +12,6 @@
 
 namespace {
 
-int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
-
 std::string output(const std::string& command) {
     std::string text;
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -27,30 +25,23 @@ std::string output(const std::string& command) {
 class SoftApNamespaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        name_ = "lcsoftap" + std::to_string(::getpid());
-        if (run("ip netns add " + name_) != 0) GTEST_SKIP() << "ip netns add is not permitted here";
-        created_ = true;
-        ASSERT_EQ(run(exec("ip link set lo up")), 0);
-        // The namespace's own loopback carries the access point's address: no link modules needed.
-        ASSERT_EQ(run(exec("ip addr add 192.168.1.1/32 dev lo")), 0);
+        if (!ns.created()) GTEST_SKIP() << "ip netns add is not permitted here";
+        ASSERT_TRUE(ns.available()) << "the namespace's loopback could not be set up";
     }
-    void TearDown() override {
-        device_.reset();
-        if (created_) run("ip netns del " + name_);
-    }
-    std::string exec(const std::string& command) const { return "ip netns exec " + name_ + " " + command; }
+    void TearDown() override { device_.reset(); }
+    std::string exec(const std::string& command) const { return ns.exec(command); }
 
-    std::string name_;
-    bool created_ = false;
+    // The namespace's own loopback carries the access point's address: no link modules needed.
+    testsupport::NetworkNamespace ns{"lcsoftap", "192.168.1.1"};
     std::unique_ptr<testsupport::ChildProcess> device_;
 };
 
 TEST_F(SoftApNamespaceTest, DeviceAnswersOnTheAccessPointAddress) {
     testsupport::TempDir logs;
     device_ = std::make_unique<testsupport::ChildProcess>(
-        std::vector<std::string>{"ip", "netns", "exec", name_, AIRCLEANER_SIM_BINARY, "--device-id", "105B0000000000F6",
-                                 "--device-key", "device-key-F6", "--softap-host", "192.168.1.1", "--softap-port",
-                                 "2000", "--provisioning", "1", "--broker-port", "1"},
+        ns.inside({AIRCLEANER_SIM_BINARY, "--device-id", "105B0000000000F6", "--device-key", "device-key-F6",
+                   "--softap-host", "192.168.1.1", "--softap-port", "2000", "--provisioning", "1", "--broker-port",
+                   "1"}),
         logs.path() + "/device.log");
     // The phone's side, inside the namespace: read the identity, send the network, read "OK".
     std::string phone = exec(

@@ -2,11 +2,13 @@
 #include <sys/stat.h>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/Application.h"
 #include "platform/CaptiveNetwork.h"
 #include "platform/Clock.h"
 #include "platform/DeviceIdentity.h"
+#include "platform/Files.h"
 #include "platform/LocationManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
@@ -48,6 +50,38 @@ TEST_F(ServicesTest, WifiNameFromTheSettingOrTheReplacedProvider) {
     EXPECT_EQ(CaptiveNetwork::currentNetworkInfo("en0")->at("SSID"), "TOLVANE_1234");
     fake->setSSID(std::nullopt);
     EXPECT_FALSE(CaptiveNetwork::currentNetworkInfo("en0"));
+}
+
+TEST_F(ServicesTest, WifiNameFromAFileThatChangesWhileTheProgramRuns) {
+    testsupport::TempDir dir;
+    std::string file = dir.path() + "/wifi";
+    ::setenv("VELMORA_TEST_WIFI_SSID", "Ignored", 1);
+    ::setenv("VELMORA_TEST_WIFI_SSID_FILE", file.c_str(), 1);
+    CaptiveNetwork::setProvider(nullptr);
+    auto joined = [] {
+        auto names = CaptiveNetwork::supportedInterfaces();
+        auto info = names.empty() ? std::nullopt : CaptiveNetwork::currentNetworkInfo(names[0]);
+        return info ? std::optional<std::string>(info->at("SSID")) : std::nullopt;
+    };
+    struct Case {
+        std::optional<std::string> content;
+        std::optional<std::string> joined;
+    };
+    for (const auto& c : std::vector<Case>{{std::nullopt, std::nullopt},
+                                           {"HomeNet\n", "HomeNet"},
+                                           {"TOLVANE_B2\r\nsecond line", "TOLVANE_B2"},
+                                           {"家里的网络", "家里的网络"},
+                                           {"", std::nullopt},
+                                           {"\n", std::nullopt}}) {
+        if (c.content) {
+            ASSERT_TRUE(platform::Files::writeAtomically(file, *c.content));
+        } else {
+            std::filesystem::remove(file);
+        }
+        EXPECT_EQ(joined(), c.joined) << c.content.value_or("(no file)");
+    }
+    ::unsetenv("VELMORA_TEST_WIFI_SSID_FILE");
+    ::unsetenv("VELMORA_TEST_WIFI_SSID");
 }
 
 TEST_F(ServicesTest, ReachabilityReportsTheFirstStateThenEachChangeOnTheMainQueue) {

@@ -8,7 +8,7 @@
 #include "platform/Queue.h"
 #include "platform/RunLoop.h"
 #include "sdk/MQTTKit/MQTTClient.h"
-#include "tests/sdk_push/ScriptedMQTTPeer.h"
+#include "tests/support/ScriptedMQTTPeer.h"
 #include "tests/support/TestBroker.h"
 #include "tests/support/TestSupport.h"
 

@@ -14,7 +14,7 @@
 #include "sdk/Config/VLAPIManager.h"
 #include "sdk/MQTTKit/MQTTClient.h"
 #include "sdk/Tool/VLMqtt.h"
-#include "tests/sdk_push/ScriptedMQTTPeer.h"
+#include "tests/support/ScriptedMQTTPeer.h"
 #include "tests/support/SdkServerTest.h"
 #include "tests/support/TestBroker.h"
 #include "tests/support/TestSupport.h"
@@ -169,6 +169,32 @@ TEST_F(VLMqttTest, RefreshedTokenIsUsedByTheNextAttempt) {
     ASSERT_TRUE(pumpUntil([] { return VLMqtt::isConnected(); }, 5.0)) << broker.log();
     EXPECT_LT(std::chrono::steady_clock::now() - saved, std::chrono::milliseconds(2500));
     EXPECT_EQ(broker.countInLog("u'" + refreshed + "'"), 1u) << broker.log();
+}
+
+// Another account signs in on a live link: the link is made again with its token, so the previous
+// account's devices are no longer heard; the same token again leaves the link alone.
+TEST_F(VLMqttTest, ASignInWithAnotherTokenRenewsALiveLink) {
+    testsupport::ScriptedMQTTPeer peer;
+    usePort(peer.port());
+    saveToken(kToken, kPassword);
+    VLMqtt::connect();
+    ASSERT_TRUE(peer.waitForConnects(1, 5.0));
+    ASSERT_TRUE(pumpUntil([] { return VLMqtt::isConnected(); }, 5.0));
+    testsupport::LogCapture log;
+    VLMqtt::connect();
+    EXPECT_TRUE(log.contains("MQTT have connected"));
+    EXPECT_FALSE(peer.waitForConnects(2, 1.0));
+
+    const std::string other = "fedcba9876543210fedcba9876543210";
+    saveToken(other, "other-pw");
+    VLMqtt::connect();
+    ASSERT_TRUE(peer.waitForConnects(2, 5.0));
+    EXPECT_EQ(peer.connects().back().username, other);
+    EXPECT_EQ(peer.connects().back().password, "other-pw");
+    EXPECT_TRUE(log.contains("MQTT will reconnect with the new token,token:***,password:***"));
+    ASSERT_TRUE(pumpUntil([] { return VLMqtt::isConnected(); }, 5.0));
+    VLMqtt::connect();
+    EXPECT_FALSE(peer.waitForConnects(3, 1.5));
 }
 
 // The channel against a broker that refuses the stored token, with the cloud's refresh behind it.

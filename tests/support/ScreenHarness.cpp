@@ -97,6 +97,41 @@ void ScreenHarness::longPress(const std::shared_ptr<View>& view, double seconds)
     platform::RunLoop::drain();
 }
 
+bool ScreenHarness::drag(const std::shared_ptr<View>& view, platform::Point from, platform::Point to, int steps,
+                         const std::function<void()>& hold) {
+    if (!view) return false;
+    window_->layoutIfNeeded();
+    auto start = view->convertPointToView(from, nullptr);
+    auto end = view->convertPointToView(to, nullptr);
+    auto hit = window_->touchDown(start);
+    steps = std::max(1, steps);
+    for (int i = 1; i <= steps; ++i) {
+        double f = static_cast<double>(i) / steps;
+        window_->touchMoved({start.x + (end.x - start.x) * f, start.y + (end.y - start.y) * f});
+        platform::RunLoop::drain();
+    }
+    if (hold) hold();
+    window_->touchUp(end);
+    platform::RunLoop::drain();
+    window_->layoutIfNeeded();
+    return hit && (hit == view || hit->isDescendantOfView(*view));
+}
+
+bool ScreenHarness::swipeRow(const std::shared_ptr<platform::TableView>& table, const platform::IndexPath& indexPath) {
+    auto cell = cellInSight(table, indexPath);
+    if (!cell) return false;
+    auto b = cell->bounds();
+    return drag(cell, {b.width() * 0.9, b.midY()}, {b.width() * 0.1, b.midY()});
+}
+
+bool ScreenHarness::pull(const std::shared_ptr<platform::ScrollView>& scrollView, double distance) {
+    window_->layoutIfNeeded();
+    auto b = scrollView->bounds();
+    // Just below the top of what shows (the content inset keeps the bars' part out of reach).
+    double y = b.minY() + scrollView->contentInset().top + 10;
+    return drag(scrollView, {b.midX(), y}, {b.midX(), y + distance}, 12);
+}
+
 void ScreenHarness::type(const std::shared_ptr<platform::TextField>& field, const std::string& text) {
     if (!field->isEditing()) tap(field);
     field->insertText(text);
@@ -122,11 +157,16 @@ void ScreenHarness::pressReturn(const std::shared_ptr<platform::TextField>& fiel
     platform::RunLoop::drain();
 }
 
-bool ScreenHarness::tapRow(const std::shared_ptr<platform::TableView>& table, const platform::IndexPath& indexPath) {
+std::shared_ptr<platform::TableViewCell> ScreenHarness::cellInSight(const std::shared_ptr<platform::TableView>& table,
+                                                                    const platform::IndexPath& indexPath) {
     window_->layoutIfNeeded();
     table->scrollToRowAtIndexPath(indexPath, platform::TableViewScrollPosition::None, false);
     window_->layoutIfNeeded();
-    auto cell = table->cellForRowAtIndexPath(indexPath);
+    return table->cellForRowAtIndexPath(indexPath);
+}
+
+bool ScreenHarness::tapRow(const std::shared_ptr<platform::TableView>& table, const platform::IndexPath& indexPath) {
+    auto cell = cellInSight(table, indexPath);
     if (!cell) return false;
     // Spots along the middle line of the cell, from its centre outwards.
     auto b = cell->bounds();

@@ -2,6 +2,7 @@
 // A fixture for screens: a fresh data root and bundle, the virtual clock, and a key window 375 x 667
 // on which a test shows a screen (or launches the program), taps, types, advances time, reads what
 // is shown and takes PNG snapshots.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,15 @@ protected:
     bool tapText(const std::string& text);
     // Holds a finger on `view` for `seconds` of virtual time, then lifts it.
     void longPress(const std::shared_ptr<platform::View>& view, double seconds);
+    // A finger goes down at `from` (in `view`'s bounds), moves in `steps` even steps to `to` and lifts
+    // there; `hold` runs while the finger is still down at `to`. Whether the finger went down on the
+    // view or inside it.
+    bool drag(const std::shared_ptr<platform::View>& view, platform::Point from, platform::Point to, int steps = 8,
+              const std::function<void()>& hold = nullptr);
+    // Swipes the row's cell leftwards across most of its width, as a person opens its row actions.
+    bool swipeRow(const std::shared_ptr<platform::TableView>& table, const platform::IndexPath& indexPath);
+    // Pulls the scroll view's content down by `distance` points from near its top edge and lets go.
+    bool pull(const std::shared_ptr<platform::ScrollView>& scrollView, double distance);
     // Focuses the field (by a tap) and types `text` character by character.
     void type(const std::shared_ptr<platform::TextField>& field, const std::string& text);
     // The same for the search field of a search bar (the delegate hears of each change); a list that
@@ -71,6 +81,9 @@ protected:
     std::shared_ptr<platform::Snapshot> snapshot(const std::string& name = "") const;
 
 private:
+    // The row's cell, scrolled into sight.
+    std::shared_ptr<platform::TableViewCell> cellInSight(const std::shared_ptr<platform::TableView>& table,
+                                                         const platform::IndexPath& indexPath);
     std::shared_ptr<platform::Window> window_;
 };
 

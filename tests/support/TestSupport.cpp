@@ -100,6 +100,49 @@ int freeLoopbackPort() {
     return port;
 }
 
+int listenOnLoopback(int& port, int backlog) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, backlog) != 0) {
+        if (fd >= 0) ::close(fd);
+        throw std::runtime_error("cannot listen on loopback");
+    }
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    port = ntohs(addr.sin_port);
+    return fd;
+}
+
+namespace {
+
+int quietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+}  // namespace
+
+NetworkNamespace::NetworkNamespace(const std::string& prefix, const std::string& address)
+    : name_(prefix + std::to_string(::getpid())) {
+    if (quietly("ip netns add " + name_) != 0) return;
+    created_ = true;
+    ready_ = quietly(exec("ip link set lo up")) == 0 && quietly(exec("ip addr add " + address + "/32 dev lo")) == 0;
+}
+
+NetworkNamespace::~NetworkNamespace() {
+    if (created_) quietly("ip netns del " + name_);
+}
+
+std::vector<std::string> NetworkNamespace::inside(std::vector<std::string> argv) const {
+    argv.insert(argv.begin(), {"ip", "netns", "exec", name_});
+    return argv;
+}
+
+std::string NetworkNamespace::exec(const std::string& command) const {
+    return "ip netns exec " + name_ + " " + command;
+}
+
 std::string sourceDir() { return VELMORA_SOURCE_DIR; }
 std::string binaryDir() { return VELMORA_BINARY_DIR; }
 

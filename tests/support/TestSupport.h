@@ -68,6 +68,32 @@ private:
 
 // A TCP port on 127.0.0.1 that nothing listens on right now.
 int freeLoopbackPort();
+// A listening TCP socket on a free port of 127.0.0.1 (close-on-exec); throws when it cannot listen.
+// Returns the descriptor and sets `port`.
+int listenOnLoopback(int& port, int backlog = 16);
+
+// A network namespace of the test's own, its loopback up and holding `address` (a private address
+// such as 192.168.1.1 that must stay off the host). Traffic inside never leaves it. Made when
+// `ip netns add` is permitted (otherwise available() is false); removed with the object.
+class NetworkNamespace {
+public:
+    NetworkNamespace(const std::string& prefix, const std::string& address);
+    ~NetworkNamespace();
+    NetworkNamespace(const NetworkNamespace&) = delete;
+    NetworkNamespace& operator=(const NetworkNamespace&) = delete;
+    // Made (ip netns add was permitted), and set up.
+    bool created() const { return created_; }
+    bool available() const { return ready_; }
+    const std::string& name() const { return name_; }
+    // The argument list that runs `argv` inside the namespace.
+    std::vector<std::string> inside(std::vector<std::string> argv) const;
+    // The shell command that runs `command` inside it.
+    std::string exec(const std::string& command) const;
+
+private:
+    std::string name_;
+    bool created_ = false, ready_ = false;
+};
 
 std::string sourceDir();
 std::string binaryDir();

@@ -61,6 +61,15 @@ std::string trimString(const std::string& text) {
 
 std::string MD5(const std::string& text) { return VLCategory::MD5(text); }
 
+size_t length(const std::string& text) {
+    size_t units = 0;
+    for (unsigned char c : text) {
+        // A lead byte starts a character; four-byte characters need a surrogate pair.
+        if ((c & 0xC0) != 0x80) units += (c & 0xF8) == 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
 bool isEmptyString(const std::string& text) { return text.empty(); }
 
 void saveToUserDefaultWithKey(const std::string& text, const std::string& key) {

@@ -1,5 +1,6 @@
 #pragma once
 // Text helpers of the screens.
+#include <cstddef>
 #include <string>
 
 namespace LH {
@@ -9,6 +10,9 @@ std::string trimString(const std::string& text);
 // MD5 of the UTF-8 bytes up to the first NUL, 32 lower-case hexadecimal digits.
 std::string MD5(const std::string& text);
 bool isEmptyString(const std::string& text);
+// The length the phone gives a text: UTF-16 units, so a character beyond U+FFFF (most emoji)
+// counts two.
+size_t length(const std::string& text);
 // Stores the text in the standard user defaults under `key`.
 void saveToUserDefaultWithKey(const std::string& text, const std::string& key);
 // Letters and digits only, not only digits, not only letters, `from` to `to` characters long.

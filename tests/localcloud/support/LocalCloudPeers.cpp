@@ -1,5 +1,7 @@
 #include "tests/localcloud/support/LocalCloudPeers.h"
 
+#include <cstdlib>
+
 #include <httplib.h>
 #include <mosquitto.h>
 #include <openssl/evp.h>
@@ -15,10 +17,11 @@
 
 namespace localcloudtest {
 
-std::string md5(const std::string& text, bool upperCase) {
+namespace {
+std::string digestHex(const std::string& text, const EVP_MD* type, bool upperCase) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+    EVP_Digest(text.data(), text.size(), digest, &length, type, nullptr);
     std::string out;
     char buffer[3];
     for (unsigned int i = 0; i < length; ++i) {
@@ -27,6 +30,11 @@ std::string md5(const std::string& text, bool upperCase) {
     }
     return out;
 }
+}  // namespace
+
+std::string md5(const std::string& text, bool upperCase) { return digestHex(text, EVP_md5(), upperCase); }
+
+std::string passwordDigest(const std::string& password) { return digestHex(password, EVP_sha256(), false); }
 
 std::string sign(const Params& params, const std::string& secret) {
     std::string text = secret;
@@ -90,8 +98,8 @@ Peers::~Peers() {
 void Peers::startBroker() {
     std::string config = stateDir() + "/mosquitto.conf";
     std::ofstream out(config);
-    out << "listener " << brokerPort_ << " 127.0.0.1\n"
-        << "allow_anonymous false\n"
+    for (const auto& address : brokerAddresses_) out << "listener " << brokerPort_ << " " << address << "\n";
+    out << "allow_anonymous false\n"
         << "use_username_as_clientid true\n"
         << "persistence false\n"
         << "log_type all\n"
@@ -179,24 +187,95 @@ void Peers::startCloud(std::vector<std::string> extraArgs) {
 
 std::size_t Peers::startDevice(const std::string& deviceId, const std::string& deviceKey, bool provisioning,
                                int softApPort, std::vector<std::string> extraArgs) {
-    logFiles_.push_back(stateDir() + "/device-" + deviceId + ".log");
-    std::vector<std::string> argv{AIRCLEANER_SIM_BINARY,
-                                  "--device-id",
-                                  deviceId,
-                                  "--device-key",
-                                  deviceKey,
-                                  "--broker-port",
-                                  std::to_string(brokerPort_),
-                                  "--softap-port",
-                                  std::to_string(softApPort),
-                                  "--provisioning",
-                                  provisioning ? "1" : "0"};
-    argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
-    processes_.push_back(std::make_unique<testsupport::ChildProcess>(argv, logFiles_.back()));
-    if (softApPort > 0) {
-        EXPECT_TRUE(testsupport::waitForPort(softApPort)) << logs();
+    DeviceOptions options;
+    options.provisioning = provisioning;
+    options.softApPort = softApPort;
+    options.extraArgs = std::move(extraArgs);
+    return startDevice(deviceId, deviceKey, options);
+}
+
+std::size_t Peers::startDevice(const std::string& deviceId, const std::string& deviceKey,
+                               const DeviceOptions& options) {
+    std::string logFile = stateDir() + "/device-" + deviceId + "-" + std::to_string(processes_.size()) + ".log";
+    logFiles_.push_back(logFile);
+    std::vector<std::string> argv = options.launcher;
+    auto add = [&argv](const std::string& name, const std::string& value) {
+        argv.push_back("--" + name);
+        argv.push_back(value);
+    };
+    auto addPort = [&add](const std::string& name, int port) {
+        if (port > 0) add(name, std::to_string(port));
+    };
+    auto addText = [&add](const std::string& name, const std::string& value) {
+        if (!value.empty()) add(name, value);
+    };
+    argv.push_back(AIRCLEANER_SIM_BINARY);
+    add("device-id", deviceId);
+    add("device-key", deviceKey);
+    add("broker-port", std::to_string(brokerPort_));
+    addText("broker-host", options.brokerHost);
+    addText("type", options.type);
+    add("provisioning", options.provisioning ? "1" : "0");
+    add("softap-port", std::to_string(options.softApPort));
+    for (const char* host : {"softap-host", "smnt-host", "length-host", "lan-host"}) addText(host, options.listenHost);
+    if (options.smnt) add("smnt", "1");
+    addPort("smnt-port", options.smntPort);
+    if (options.lengthChannel) add("length-channel", "1");
+    addPort("length-port", options.lengthPort);
+    addPort("echo-port", options.echoPort);
+    addText("smartlink-key", options.smartLinkKey);
+    addText("multicast-interface", options.multicastInterface);
+    addPort("lan-port", options.lanPort);
+    argv.insert(argv.end(), options.extraArgs.begin(), options.extraArgs.end());
+    std::vector<std::pair<std::string, std::string>> environment;
+    if (!options.multicastKey.empty()) environment.emplace_back("AIRCLEANER_MULTICAST_KEY", options.multicastKey);
+
+    processes_.push_back(std::make_unique<testsupport::ChildProcess>(argv, logFile, environment));
+    std::size_t handle = processes_.size() - 1;
+    deviceLogs_[handle] = logFile;
+    EXPECT_TRUE(waitForDeviceLog(handle, "aircleaner-sim: " + deviceId + " ready")) << logs();
+    return handle;
+}
+
+std::string Peers::deviceLog(std::size_t handle) const {
+    std::ifstream in(deviceLogs_.at(handle));
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+bool Peers::waitForDeviceLog(std::size_t handle, const std::string& fragment, double seconds) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (deviceLog(handle).find(fragment) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return processes_.size() - 1;
+    return true;
+}
+
+std::vector<DecodedNetwork> Peers::decodedNetworks(std::size_t handle) const {
+    std::vector<DecodedNetwork> found;
+    std::istringstream lines(deviceLog(handle));
+    std::string line;
+    while (std::getline(lines, line)) {
+        // aircleaner-sim: <id> decoded <method> ssid-hex=<hex> ssid="..." password-sha256=<hex> password-bytes=<n>
+        std::istringstream words(line);
+        std::string program, id, decoded, method, ssidHex;
+        if (!(words >> program >> id >> decoded >> method >> ssidHex) || decoded != "decoded") continue;
+        const std::string hexKey = "ssid-hex=";
+        auto digest = line.find(" password-sha256=");
+        auto bytes = line.find(" password-bytes=");
+        if (ssidHex.rfind(hexKey, 0) != 0 || digest == std::string::npos || bytes == std::string::npos) continue;
+        DecodedNetwork network;
+        network.method = method;
+        for (std::size_t i = hexKey.size(); i + 1 < ssidHex.size(); i += 2) {
+            network.ssid.push_back(static_cast<char>(std::stoi(ssidHex.substr(i, 2), nullptr, 16)));
+        }
+        network.passwordSha256 = line.substr(digest + 17, 64);
+        network.passwordBytes = std::stoul(line.substr(bytes + 16));
+        found.push_back(network);
+    }
+    return found;
 }
 
 std::string Peers::logs() const {

@@ -47,6 +47,38 @@ private:
     std::string caFile_;
 };
 
+// How a simulated air cleaner is started (aircleaner-sim --help). Every receiver is off unless
+// asked for; a port of 0 leaves the simulator's default (the protocol's port).
+struct DeviceOptions {
+    bool provisioning = false;  // wait for a network from any provisioning method before joining
+    int softApPort = 0;         // 0: no soft-AP listener
+    bool smnt = false;          // answer SMNT discovery (once joined)
+    int smntPort = 0;
+    bool lengthChannel = false;  // decode AirKiss and SmartLink 600, send the AirKiss echo
+    int lengthPort = 0;
+    int echoPort = 0;
+    std::string smartLinkKey;           // empty: the simulator's default, "Qvj"
+    std::string multicastInterface;     // sniff this interface for multicast frames (needs CAP_NET_RAW)
+    std::string multicastKey;           // handed over in the environment, never on the command line
+    int lanPort = 0;                    // 0: no LAN link listener
+    std::string listenHost;             // all listeners' address; empty: 127.0.0.1, "0.0.0.0" hears broadcasts
+    std::string brokerHost;             // empty: 127.0.0.1
+    std::string type;                   // empty: "1"
+    std::vector<std::string> launcher;  // put in front of the command, e.g. {"ip", "netns", "exec", name}
+    std::vector<std::string> extraArgs;
+};
+
+// One "decoded" line of a simulator's log: what a provisioning method handed it.
+struct DecodedNetwork {
+    std::string method;  // "airkiss", "smartlink600", "multicast-v1", "multicast-v2", "softap"
+    std::string ssid;    // the bytes, read back from the line's hexadecimal form
+    std::string passwordSha256;
+    std::size_t passwordBytes = 0;
+};
+
+// What the simulator logs in place of a password: its SHA-256 in lower-case hexadecimal.
+std::string passwordDigest(const std::string& password);
+
 class Peers {
 public:
     Peers();
@@ -55,6 +87,9 @@ public:
     // mosquitto with the plug-in, reading the cloud's store, on brokerPort() (chosen up front, so
     // that the cloud and devices may start first). Started again after a stop on the same port.
     void startBroker();
+    // The broker also listens on `address` (same port) from its next start: a device in another
+    // network namespace reaches it on the test's own end of their link.
+    void addBrokerAddress(const std::string& address) { brokerAddresses_.push_back(address); }
     void stopBroker();
     // SIGKILL to the broker's process id, as a crash.
     void killBroker();
@@ -65,7 +100,16 @@ public:
     // Returns a handle for stopProcess().
     std::size_t startDevice(const std::string& deviceId, const std::string& deviceKey, bool provisioning = false,
                             int softApPort = 0, std::vector<std::string> extraArgs = {});
+    // The same with any receiver; returns once the simulator says it is ready (every listener
+    // bound), or fails the test.
+    std::size_t startDevice(const std::string& deviceId, const std::string& deviceKey, const DeviceOptions& options);
     void stopProcess(std::size_t handle) { processes_.at(handle)->stop(); }
+
+    // A simulator's output so far, and waiting for a piece of it.
+    std::string deviceLog(std::size_t handle) const;
+    bool waitForDeviceLog(std::size_t handle, const std::string& fragment, double seconds = 10.0) const;
+    // Every network the simulator decoded so far, in order.
+    std::vector<DecodedNetwork> decodedNetworks(std::size_t handle) const;
 
     CloudClient& client() { return *client_; }
     int brokerPort() const { return brokerPort_; }
@@ -87,11 +131,13 @@ public:
 private:
     testsupport::TempDir state_{"localcloud-test"};
     int brokerPort_ = testsupport::freeLoopbackPort();
+    std::vector<std::string> brokerAddresses_{"127.0.0.1"};
     std::optional<std::size_t> broker_;
     std::string brokerLogFile_;
     int cloudPort_ = 0;
     std::vector<std::string> logFiles_;
     std::vector<std::unique_ptr<testsupport::ChildProcess>> processes_;
+    std::map<std::size_t, std::string> deviceLogs_;  // process handle -> its log file
     std::unique_ptr<CloudClient> client_;
 };
 

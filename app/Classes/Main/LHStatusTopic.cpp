@@ -1,0 +1,96 @@
+#include "app/Classes/Main/LHStatusTopic.h"
+
+#include <cctype>
+
+#include "app/Classes/Main/LHDeviceStatus.h"
+#include "app/Classes/Main/LHOnlineRecord.h"
+#include "app/Classes/Other/MBProgressHUD+MJ.h"
+#include "platform/Bundle.h"
+#include "sdk/Model/VLTextComponents.h"
+
+namespace {
+
+size_t skipBlanks(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    return i;
+}
+
+}  // namespace
+
+std::optional<LHStatusTopic> LHStatusTopic::parse(const std::string& topic) {
+    LHStatusTopic out;
+    out.fields = VLTextComponents::split(topic, ',');
+    auto parts = VLTextComponents::split(out.fields.front(), '/');
+    if (parts.size() < 5) return std::nullopt;
+    out.deviceID = parts[1];
+    out.sensor = parts[2];
+    out.value = parts[4];
+    return out;
+}
+
+std::optional<bool> LHStatusTopic::onlineWord() const {
+    if (sensor != "S-1") return std::nullopt;
+    if (value == "0") return false;
+    if (value == "1") return true;
+    return std::nullopt;
+}
+
+bool LHStatusTopic::isTrue(const std::string& text) {
+    size_t i = skipBlanks(text);
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    while (i < text.size() && text[i] == '0') ++i;
+    if (i >= text.size()) return false;
+    char c = text[i];
+    return (c >= '1' && c <= '9') || c == 'Y' || c == 'y' || c == 'T' || c == 't';
+}
+
+long long LHStatusTopic::wholeNumber(const std::string& text) {
+    size_t i = skipBlanks(text);
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long number = 0;
+    // Far beyond any status value: a longer run of digits stops growing instead of overflowing.
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        if (number < 100000000000000000LL) number = number * 10 + (text[i] - '0');
+    }
+    return negative ? -number : number;
+}
+
+std::string LHStatusTopic::hexNumber(const std::string& text) {
+    size_t i = skipBlanks(text);
+    unsigned long long number = 0;
+    for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
+        if (number < (1ULL << 59)) number = number * 16 + std::stoul(std::string(1, text[i]), nullptr, 16);
+    }
+    return std::to_string(number);
+}
+
+VLMqttMessageBlock LHStatusTopic::statusHandler(std::function<void(const std::vector<std::string>&)> redraw) {
+    return [redraw = std::move(redraw)](const std::string& topic, const std::shared_ptr<VLHardwareCMD>&) {
+        auto push = parse(topic);
+        if (!push) return;
+        auto word = push->onlineWord();
+        // Every online word is remembered, also another device's, for the list to show later.
+        if (word) LHOnlineRecord::record(push->deviceID, *word);
+        auto status = LHDeviceStatus::sharedDeviceStatus();
+        if (push->deviceID != status->deviceID) return;
+        if (word) {
+            MJ::showError(platform::LocalizedString(*word ? "deviceOnlin" : "notOnlinedev"));
+            status->isOnlind = *word;
+            return;
+        }
+        // A stray short topic is no status record: it never flips the power flag.
+        if (push->fields.size() < kMinimumStatusFields) return;
+        status->s00Array = push->fields;
+        status->isOn = isTrue(push->value);
+        status->isSmartMode = isTrue(push->fields[4]);
+        status->isSleepMode = !isTrue(push->fields[1]);
+        if (redraw) redraw(push->fields);
+    };
+}
+
+void LHStatusTopic::install(VLMqttMessageBlock handler) {
+    if (!VLMqtt::isConnected()) VLMqtt::connect();
+    VLMqtt::receiveMessage(std::move(handler));
+}

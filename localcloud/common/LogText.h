@@ -1,0 +1,13 @@
+#pragma once
+// Bytes from the network as one log line: quotes, backslashes and control bytes become \xNN, and
+// what goes beyond `limit` bytes is cut off with "..." (a peer must not fill the log).
+#include <string>
+#include <string_view>
+
+namespace localcloud {
+
+inline constexpr std::size_t kLogTextLimit = 200;
+
+std::string logText(std::string_view bytes, std::size_t limit = kLogTextLimit);
+
+}  // namespace localcloud
