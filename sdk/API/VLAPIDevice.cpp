@@ -21,29 +21,14 @@ VLOperation sensorWrite(const char* path, const VLText& deviceID, const VLText& 
         {VLRequired("device_id", deviceID), VLRequired("sensor_id", sensorID), VLRequired("sensor_type", type),
          VLRequired("sensor_name", name), VLOptional("s_position", position), VLOptional("su_price", price),
          VLOptional("su_measure", measure)}};
-    if (icon) operation.upload = VLImagePart{icon, "s_icon", 250, false};
+    if (icon) operation.upload = VLImagePart{icon, "s_icon", VLUploadSide, false};
     return operation;
 }
 
 }  // namespace
 
 void deviceLiseSuccess(VLDeviceListBlock success, VLErrorBlock failure) {
-    VLRun(
-        {"/device/list", VLTokenMode::Placeholder, {}},
-        [success](const std::shared_ptr<VLResult>& result) {
-            if (!success) return;
-            std::vector<std::shared_ptr<VLDevice>> devices;
-            if (result->result_data.is_array()) {
-                for (const auto& group : result->result_data) {
-                    if (!group.is_object() || !group.contains("devices")) continue;
-                    for (auto& device : VLDevice::objectArrayWithKeyValuesArray(group.at("devices"))) {
-                        devices.push_back(std::move(device));
-                    }
-                }
-            }
-            success(devices);
-        },
-        failure);
+    VLRun({"/device/list", VLTokenMode::Placeholder, {}}, VLDeviceGroupsReply(std::move(success)), failure);
 }
 
 void deviceAddWithDeviceID(const VLText& deviceID, const VLText& title, const VLText& type, const VLText& model,
@@ -73,7 +58,7 @@ void deviceDeleteWithDeviceID(const VLText& deviceID, VLVoidBlock success, VLErr
 
 void deviceImage(const VLImage& image, const VLText& deviceID, VLValueBlock success, VLErrorBlock failure) {
     VLOperation operation{"/device/image", VLTokenMode::Placeholder, {VLRequired("device_id", deviceID)}};
-    operation.upload = VLImagePart{image, "image", 250, true};
+    operation.upload = VLImagePart{image, "image", VLUploadSide, true};
     VLRun(operation, VLNilReply(std::move(success)), failure);
 }
 

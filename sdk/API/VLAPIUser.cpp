@@ -148,7 +148,7 @@ void userForgotPasswordMobilWithPassword(const VLText& password, const VLText& t
 
 void userAvatar(const VLImage& image, const VLText& nickName, VLVoidBlock success, VLErrorBlock failure) {
     VLOperation operation{"/user/avatar", VLTokenMode::Placeholder, {VLOptional("user_nickname", nickName)}};
-    operation.upload = VLImagePart{image, "avatar", 250, true};
+    operation.upload = VLImagePart{image, "avatar", VLUploadSide, true};
     VLRun(operation, VLEmptyReply(std::move(success)), failure);
 }
 

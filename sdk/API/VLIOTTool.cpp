@@ -184,9 +184,17 @@ void handleSuccessResponse(const std::string& bytes, const VLResultBlock& succes
         return;
     }
     // The result is not handed on: its payload moves into the error.
-    platform::Error error{result->result_message.value_or(""), result->result_code,
-                          result->result_data.is_object() ? std::move(result->result_data) : nlohmann::json(nullptr)};
-    handleFailureError(error, failure);
+    handleFailureError(errorFromResult(std::move(*result)), failure);
+}
+
+platform::Error errorFromResult(const VLResult& result) {
+    return {result.result_message.value_or(""), result.result_code,
+            result.result_data.is_object() ? result.result_data : nlohmann::json(nullptr)};
+}
+
+platform::Error errorFromResult(VLResult&& result) {
+    return {result.result_message.value_or(""), result.result_code,
+            result.result_data.is_object() ? std::move(result.result_data) : nlohmann::json(nullptr)};
 }
 
 void handleFailureError(const platform::Error& error, const VLErrorBlock& failure) {

@@ -45,6 +45,9 @@ void PlatformTest::SetUp() {
     platform::Bundle::setMainBundlePath(sourceDir() + "/app/Resources");
     platform::Locale::setPreferredLanguages({"en-US"});
     platform::Locale::setCurrentRegion("US");
+    urlOpener = std::make_shared<platform::RecordingURLOpener>();
+    platform::URLOpener::setProvider(urlOpener);
+    ::setenv("VELMORA_APPSTORE_HOST", ("127.0.0.1:" + std::to_string(freeLoopbackPort())).c_str(), 1);
 }
 
 void PlatformTest::TearDown() {

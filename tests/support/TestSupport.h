@@ -2,6 +2,7 @@
 // What every test needs: a fresh data root, the main-queue pump, captured log lines, free loopback
 // ports and child processes stopped by their process id.
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ProgramIdentity.h"
+#include "platform/URLOpener.h"
 
 namespace testsupport {
 
@@ -32,11 +34,16 @@ platform::ProgramIdentity testIdentity();
 
 // Gives each test a fresh data root, the test identity and, unless told otherwise, the program's
 // bundle.
+// No test opens an address with the system or reaches the real app store: the URL opener only
+// records, and the store lookup points at a loopback port where nothing listens until a test says
+// otherwise.
 class PlatformTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
     const std::string& dataRoot() const { return root_->path(); }
+
+    std::shared_ptr<platform::RecordingURLOpener> urlOpener;
 
 private:
     std::unique_ptr<TempDir> root_;
