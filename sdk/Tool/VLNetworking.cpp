@@ -2,38 +2,49 @@
 
 #include "platform/Queue.h"
 #include "platform/TextEncoding.h"
+#include "platform/net/TransferLoop.h"
 #include "sdk/Config/VLAPIManager.h"
 #include "sdk/Config/VLServerSettings.h"
 #include "sdk/Tool/VLLog.h"
-#include "sdk/Tool/VLTransferLoop.h"
 
 namespace VLNetworking {
 
 namespace {
 
+// Only a 2xx reply is a reply the pipeline reads; any other status is the server's failure.
+std::optional<platform::Error> failureOf(const platform::TransferOutcome& outcome, const std::string& url) {
+    if (outcome.error) return outcome.error;
+    if (outcome.statusCode >= 200 && outcome.statusCode <= 299) return std::nullopt;
+    return platform::Error{platform::URLError::Domain,
+                           platform::URLError::BadServerResponse,
+                           {{"NSErrorFailingURLStringKey", url}, {"statusCode", outcome.statusCode}}};
+}
+
 // The transfer runs on the network thread; its outcome comes back on the main queue, where the
 // reply is printed and handed on without a copy. The settings are those of the moment of the call.
-void send(VLTransfer::Method method, const std::string& url, const Fields& fields,
-          std::vector<std::shared_ptr<VLFormData>> parts, VLDataBlock success, VLNetworkFailureBlock failure) {
-    VLTransfer transfer;
+void send(platform::Transfer::Method method, const std::string& url, const Fields& fields,
+          const std::vector<std::shared_ptr<VLFormData>>& parts, VLDataBlock success, VLNetworkFailureBlock failure) {
+    platform::Transfer transfer;
     transfer.method = method;
     transfer.url = url;
     transfer.fields = fields;
-    transfer.parts = std::move(parts);
-    transfer.timeoutSeconds = VLServerSettings::requestTimeout();
+    for (const auto& part : parts) {
+        if (part) transfer.parts.push_back({part->fileData, part->name, part->fileName, part->mimeType});
+    }
+    transfer.timeoutMilliseconds = VLServerSettings::requestTimeout() * 1000;
     transfer.caFile = VLServerSettings::caFile();
-    VLTransferLoop::shared().start(
+    platform::TransferLoop::shared().start(
         std::move(transfer), [url, parameters = fields, success = std::move(success),
-                              failure = std::move(failure)](VLTransferOutcome&& outcome) mutable {
+                              failure = std::move(failure)](platform::TransferOutcome&& outcome) mutable {
             platform::Queue::main()->async([url = std::move(url), parameters = std::move(parameters),
                                             success = std::move(success), failure = std::move(failure),
                                             outcome = std::move(outcome)] {
-                if (outcome.ok) {
+                if (auto error = failureOf(outcome, url)) {
+                    printError(*error, url, parameters);
+                    if (failure) failure(*error);
+                } else {
                     printResponse(outcome.body, url, parameters);
                     if (success) success(outcome.body);
-                } else {
-                    printError(outcome.error, url, parameters);
-                    if (failure) failure(outcome.error);
                 }
             });
         });
@@ -42,17 +53,17 @@ void send(VLTransfer::Method method, const std::string& url, const Fields& field
 }  // namespace
 
 void postURL(const std::string& url, const Fields& parameters, VLDataBlock success, VLNetworkFailureBlock failure) {
-    send(VLTransfer::Method::Post, url, parameters, {}, std::move(success), std::move(failure));
+    send(platform::Transfer::Method::Post, url, parameters, {}, std::move(success), std::move(failure));
 }
 
 void postURL(const std::string& url, const Fields& parameters,
              const std::vector<std::shared_ptr<VLFormData>>& formDataArray, VLDataBlock success,
              VLNetworkFailureBlock failure) {
-    send(VLTransfer::Method::Multipart, url, parameters, formDataArray, std::move(success), std::move(failure));
+    send(platform::Transfer::Method::Multipart, url, parameters, formDataArray, std::move(success), std::move(failure));
 }
 
 void getURL(const std::string& url, const Fields& parameters, VLDataBlock success, VLNetworkFailureBlock failure) {
-    send(VLTransfer::Method::Get, url, parameters, {}, std::move(success), std::move(failure));
+    send(platform::Transfer::Method::Get, url, parameters, {}, std::move(success), std::move(failure));
 }
 
 std::string spliceUrlWithUrl(const std::string& url, const Fields& parameters) {

@@ -1,4 +1,4 @@
-#include "sdk/Tool/VLTransferLoop.h"
+#include "platform/net/TransferLoop.h"
 
 #include <curl/curl.h>
 
@@ -10,6 +10,8 @@
 #include "platform/Reachability.h"
 #include "platform/Shutdown.h"
 
+namespace platform {
+
 namespace {
 
 // How long the idle network thread sleeps before it looks again: a new transfer or the stop wakes
@@ -19,12 +21,14 @@ constexpr int kIdleWaitMilliseconds = INT_MAX;
 // again at once when the setting names another file).
 constexpr long kTrustCacheSeconds = 24 * 3600;
 
-bool offline() { return platform::Reachability::status() == platform::ReachabilityStatus::NotReachable; }
+bool offline() { return Reachability::status() == ReachabilityStatus::NotReachable; }
 
-// The nearest platform network code for a transport failure.
-long long platformCode(CURLcode code) {
-    using namespace platform::URLError;
-    switch (code) {
+}  // namespace
+
+long long TransferLoop::errorCodeForCurlCode(int curlCode) {
+    using namespace URLError;
+    switch (static_cast<CURLcode>(curlCode)) {
+    case CURLE_OK: return 0;
     case CURLE_COULDNT_RESOLVE_HOST: return offline() ? NotConnectedToInternet : CannotFindHost;
     case CURLE_COULDNT_CONNECT: return offline() ? NotConnectedToInternet : CannotConnectToHost;
     case CURLE_OPERATION_TIMEDOUT: return TimedOut;
@@ -45,18 +49,51 @@ long long platformCode(CURLcode code) {
     case CURLE_RECV_ERROR:
     case CURLE_PARTIAL_FILE: return NetworkConnectionLost;
     case CURLE_BAD_CONTENT_ENCODING: return CannotDecodeContentData;
+    // The reply grew past the transfer's limit (the write callback refused the rest).
+    case CURLE_FILESIZE_EXCEEDED:
+    case CURLE_WRITE_ERROR: return DataLengthExceedsMaximum;
     default: return Unknown;
     }
 }
 
-platform::Error cancelled(const std::string& url) {
-    return {platform::URLError::Domain,
-            platform::URLError::Cancelled,
+namespace {
+
+TransferOutcome failed(Error error) {
+    TransferOutcome outcome;
+    outcome.error = std::move(error);
+    return outcome;
+}
+
+Error cancelled(const std::string& url) {
+    return {URLError::Domain,
+            URLError::Cancelled,
             {{"NSErrorFailingURLStringKey", url}, {"NSLocalizedDescription", "cancelled"}}};
 }
 
+// One transfer while it runs: the easy handle and everything it points into.
+struct Running {
+    Transfer transfer;
+    TransferLoop::Completion done;
+    CURL* easy = nullptr;
+    curl_mime* mime = nullptr;
+    curl_slist* headers = nullptr;
+    std::string url;
+    std::string form;
+    std::string body;
+
+    ~Running() {
+        if (mime) curl_mime_free(mime);
+        if (headers) curl_slist_free_all(headers);
+        if (easy) curl_easy_cleanup(easy);
+    }
+};
+
 size_t appendBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
+    auto* running = static_cast<Running*>(user);
+    size_t limit = running->transfer.maximumReply;
+    // Returning less than was given ends the transfer as a failed write.
+    if (limit && running->body.size() + size * count > limit) return 0;
+    running->body.append(data, size * count);
     return size * count;
 }
 
@@ -75,27 +112,9 @@ std::string encodeForm(CURL* curl, const std::map<std::string, std::string>& fie
     return out;
 }
 
-// One transfer while it runs: the easy handle and everything it points into.
-struct Running {
-    VLTransfer transfer;
-    VLTransferLoop::Completion done;
-    CURL* easy = nullptr;
-    curl_mime* mime = nullptr;
-    curl_slist* headers = nullptr;
-    std::string url;
-    std::string form;
-    std::string body;
-
-    ~Running() {
-        if (mime) curl_mime_free(mime);
-        if (headers) curl_slist_free_all(headers);
-        if (easy) curl_easy_cleanup(easy);
-    }
-};
-
 }  // namespace
 
-struct VLTransferLoop::Impl {
+struct TransferLoop::Impl {
     // Guards inbox, stopping and started: transfers are started from any thread.
     std::mutex mutex;
     std::deque<std::unique_ptr<Running>> inbox;
@@ -111,17 +130,17 @@ struct VLTransferLoop::Impl {
     void loop();
     void begin(std::unique_ptr<Running> transfer);
     void finish(CURL* easy, CURLcode code);
-    static void complete(std::unique_ptr<Running> transfer, VLTransferOutcome&& outcome);
+    static void complete(std::unique_ptr<Running> transfer, TransferOutcome&& outcome);
 };
 
-VLTransferLoop& VLTransferLoop::shared() {
-    static auto* loop = new VLTransferLoop();  // its thread and the exit handlers outlive any owner
+TransferLoop& TransferLoop::shared() {
+    static auto* loop = new TransferLoop();  // its thread and the exit handlers outlive any owner
     return *loop;
 }
 
-VLTransferLoop::VLTransferLoop() : impl_(new Impl()) {}
+TransferLoop::TransferLoop() : impl_(new Impl()) {}
 
-void VLTransferLoop::start(VLTransfer transfer, Completion done) {
+void TransferLoop::start(Transfer transfer, Completion done) {
     auto item = std::make_unique<Running>();
     item->transfer = std::move(transfer);
     item->done = std::move(done);
@@ -138,7 +157,7 @@ void VLTransferLoop::start(VLTransfer transfer, Completion done) {
     }
     if (item) {
         auto error = cancelled(item->transfer.url);
-        Impl::complete(std::move(item), {false, "", std::move(error)});
+        Impl::complete(std::move(item), failed(std::move(error)));
         return;
     }
     if (!startThread) return;
@@ -154,10 +173,10 @@ void VLTransferLoop::start(VLTransfer transfer, Completion done) {
         curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
         impl_->thread = std::thread([impl = impl_] { impl->loop(); });
     }
-    platform::Shutdown::add([] { VLTransferLoop::shared().stop(); });
+    Shutdown::add([] { TransferLoop::shared().stop(); });
 }
 
-void VLTransferLoop::stop() {
+void TransferLoop::stop() {
     {
         std::lock_guard lock(impl_->mutex);
         if (impl_->stopping) return;
@@ -167,7 +186,7 @@ void VLTransferLoop::stop() {
     if (impl_->thread.joinable() && impl_->thread.get_id() != std::this_thread::get_id()) impl_->thread.join();
 }
 
-void VLTransferLoop::Impl::loop() {
+void TransferLoop::Impl::loop() {
     for (;;) {
         std::deque<std::unique_ptr<Running>> arrived;
         {
@@ -193,12 +212,12 @@ void VLTransferLoop::Impl::loop() {
     for (auto& [easy, transfer] : running) {
         curl_multi_remove_handle(multi, easy);
         auto error = cancelled(transfer->transfer.url);
-        complete(std::move(transfer), {false, "", std::move(error)});
+        complete(std::move(transfer), failed(std::move(error)));
     }
     running.clear();
     for (auto& transfer : waiting) {
         auto error = cancelled(transfer->transfer.url);
-        complete(std::move(transfer), {false, "", std::move(error)});
+        complete(std::move(transfer), failed(std::move(error)));
     }
     std::lock_guard lock(mutex);
     curl_multi_cleanup(multi);
@@ -207,23 +226,23 @@ void VLTransferLoop::Impl::loop() {
     share = nullptr;
 }
 
-void VLTransferLoop::Impl::begin(std::unique_ptr<Running> item) {
+void TransferLoop::Impl::begin(std::unique_ptr<Running> item) {
     item->easy = curl_easy_init();
     CURL* curl = item->easy;
     if (!curl) {
-        complete(std::move(item), {false, "", {platform::URLError::Domain, platform::URLError::Unknown, nullptr}});
+        complete(std::move(item), failed({URLError::Domain, URLError::Unknown, nullptr}));
         return;
     }
-    const VLTransfer& t = item->transfer;
+    const Transfer& t = item->transfer;
     item->url = t.url;
     switch (t.method) {
-    case VLTransfer::Method::Get: {
+    case Transfer::Method::Get: {
         std::string query = encodeForm(curl, t.fields);
         if (!query.empty()) item->url += (item->url.find('?') == std::string::npos ? "?" : "&") + query;
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
         break;
     }
-    case VLTransfer::Method::Multipart: {
+    case Transfer::Method::Multipart: {
         item->mime = curl_mime_init(curl);
         for (const auto& [key, value] : t.fields) {
             curl_mimepart* part = curl_mime_addpart(item->mime);
@@ -231,17 +250,16 @@ void VLTransferLoop::Impl::begin(std::unique_ptr<Running> item) {
             curl_mime_data(part, value.data(), value.size());
         }
         for (const auto& file : t.parts) {
-            if (!file) continue;
             curl_mimepart* part = curl_mime_addpart(item->mime);
-            curl_mime_name(part, file->name.c_str());
-            curl_mime_data(part, file->fileData.data(), file->fileData.size());
-            curl_mime_filename(part, file->fileName.c_str());
-            if (!file->mimeType.empty()) curl_mime_type(part, file->mimeType.c_str());
+            curl_mime_name(part, file.name.c_str());
+            curl_mime_data(part, file.data.data(), file.data.size());
+            curl_mime_filename(part, file.fileName.c_str());
+            if (!file.mimeType.empty()) curl_mime_type(part, file.mimeType.c_str());
         }
         curl_easy_setopt(curl, CURLOPT_MIMEPOST, item->mime);
         break;
     }
-    case VLTransfer::Method::Post:
+    case Transfer::Method::Post:
         item->form = encodeForm(curl, t.fields);
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, item->form.c_str());
@@ -254,7 +272,12 @@ void VLTransferLoop::Impl::begin(std::unique_ptr<Running> item) {
     curl_easy_setopt(curl, CURLOPT_URL, item->url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, t.timeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, t.timeoutMilliseconds);
+    if (t.followRedirects) {
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    }
     curl_easy_setopt(curl, CURLOPT_SHARE, share);
     // Peers are always verified; only the trusted authorities are configurable. Trust comes from a
     // file only (no folder), which lets libcurl keep the parsed list for later connections.
@@ -264,41 +287,45 @@ void VLTransferLoop::Impl::begin(std::unique_ptr<Running> item) {
     curl_easy_setopt(curl, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
     curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, kTrustCacheSeconds);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &item->body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, item.get());
+    if (t.maximumReply) curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maximumReply));
     if (curl_multi_add_handle(multi, curl) != CURLM_OK) {
-        complete(std::move(item), {false, "", {platform::URLError::Domain, platform::URLError::Unknown, nullptr}});
+        complete(std::move(item), failed({URLError::Domain, URLError::Unknown, nullptr}));
         return;
     }
     running.emplace(curl, std::move(item));
 }
 
-void VLTransferLoop::Impl::finish(CURL* easy, CURLcode code) {
+void TransferLoop::Impl::finish(CURL* easy, CURLcode code) {
     auto it = running.find(easy);
     if (it == running.end()) return;
     std::unique_ptr<Running> item = std::move(it->second);
     running.erase(it);
     curl_multi_remove_handle(multi, easy);
-    long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    VLTransferOutcome outcome;
+    TransferOutcome outcome;
     const std::string& url = item->transfer.url;
     if (code != CURLE_OK) {
-        outcome.error = {platform::URLError::Domain,
-                         platformCode(code),
-                         {{"NSErrorFailingURLStringKey", url}, {"NSLocalizedDescription", curl_easy_strerror(code)}}};
-    } else if (status < 200 || status > 299) {
-        outcome.error = {platform::URLError::Domain,
-                         platform::URLError::BadServerResponse,
-                         {{"NSErrorFailingURLStringKey", url}, {"statusCode", status}}};
+        outcome.error =
+            Error{URLError::Domain,
+                  errorCodeForCurlCode(code),
+                  {{"NSErrorFailingURLStringKey", url}, {"NSLocalizedDescription", curl_easy_strerror(code)}}};
     } else {
-        outcome.ok = true;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &outcome.statusCode);
+        char* effective = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+        outcome.url = effective ? effective : url;
+        char* type = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type);
+        if (type) outcome.contentType = std::string(type);
         outcome.body = std::move(item->body);
     }
     complete(std::move(item), std::move(outcome));
 }
 
-void VLTransferLoop::Impl::complete(std::unique_ptr<Running> item, VLTransferOutcome&& outcome) {
+void TransferLoop::Impl::complete(std::unique_ptr<Running> item, TransferOutcome&& outcome) {
     auto done = std::move(item->done);
     item.reset();
     if (done) done(std::move(outcome));
 }
+
+}  // namespace platform
