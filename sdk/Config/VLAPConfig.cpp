@@ -6,6 +6,7 @@
 
 #include "platform/DispatchTimer.h"
 #include "platform/Log.h"
+#include "platform/TextEncoding.h"
 #include "sdk/API/VLLog+Remote.h"
 #include "sdk/Config/VLServerSettings.h"
 #include "sdk/Model/VLTextComponents.h"
@@ -13,15 +14,11 @@
 
 namespace {
 
-// The text the device sent, or none when its bytes are not UTF-8 (the JSON writer checks them
-// strictly: no overlong forms, no surrogates).
+// The text the device sent, or none when its bytes are not UTF-8 (no overlong forms, no
+// surrogates).
 std::optional<std::string> decodeUTF8(const std::vector<uint8_t>& bytes) {
     std::string text(bytes.begin(), bytes.end());
-    try {
-        (void)nlohmann::json(text).dump();
-    } catch (const nlohmann::json::exception&) {
-        return std::nullopt;
-    }
+    if (!platform::isUTF8(text)) return std::nullopt;
     return text;
 }
 
