@@ -3,7 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/StopFlag.h"
@@ -63,4 +65,34 @@ TEST_F(StopFlagTest, RealPauseLastsItsTime) {
     EXPECT_TRUE(flag.pause(0.05));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
     EXPECT_TRUE(flag.pause(0));
+}
+
+// What a loop does between two pauses happens at the moment its pause ended, however slow the
+// thread: the advance that wakes it waits until it pauses again or ends.
+TEST_F(StopFlagTest, VirtualTimeWaitsForTheWokenLoop) {
+    Clock::useVirtual();
+    StopFlag flag;
+    std::mutex mutex;
+    std::vector<double> stamps;
+    std::atomic<bool> done{false};
+    double start = Clock::now();
+    std::thread loop([&] {
+        for (int i = 0; i < 5 && flag.pause(0.01); ++i) {
+            // A slow step of real time between two pauses.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::lock_guard lock(mutex);
+            stamps.push_back(Clock::now() - start);
+        }
+        done = true;
+    });
+    for (int i = 0; i < 2000 && !done; ++i) {
+        Clock::advance(0.005);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    flag.raise();
+    loop.join();
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(stamps.size(), 5u);
+    // However late the first pause began, each later step is one pause after the one before.
+    for (size_t i = 1; i < stamps.size(); ++i) EXPECT_NEAR(stamps[i] - stamps[i - 1], 0.01, 1e-9) << i;
 }
