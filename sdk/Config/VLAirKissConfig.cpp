@@ -66,5 +66,6 @@ void VLAirKissConfig::timeout() { fail(); }
 void VLAirKissConfig::stop() {
     stopped_ = true;
     if (step_) step_->stop();
-    if (connection_) connection_->connectFailure();
+    // Closed, not only told to end its run: nothing is sent after a stop.
+    if (connection_) connection_->closeConnection();
 }

@@ -51,8 +51,7 @@ public:
                 return;
             }
             net_->open(ec);
-            if (!ec) net_->socket.bind(udp::endpoint(udp::v4(), port), ec);
-            net_->bound = !ec;
+            if (!ec) net_->bind(port, ec);
             done = !ec;
         });
         if (ec && error) *error = systemError(ec);
@@ -83,8 +82,7 @@ public:
             }
             if (!net_->bound) {
                 net_->open(ec);
-                if (!ec) net_->socket.bind(udp::endpoint(udp::v4(), 0), ec);
-                net_->bound = !ec;
+                if (!ec) net_->bind(0, ec);
             }
             if (!ec && !net_->receiving) {
                 net_->receiving = true;
@@ -103,10 +101,7 @@ public:
             std::error_code ec;
             auto& net = *self->net_;
             net.open(ec);
-            if (!ec && !net.bound) {
-                net.socket.bind(udp::endpoint(udp::v4(), 0), ec);
-                net.bound = !ec;
-            }
+            if (!ec && !net.bound) net.bind(0, ec);
             udp::endpoint to;
             if (!ec) {
                 auto address = asio::ip::make_address(host, ec);
@@ -160,6 +155,11 @@ private:
         void open(std::error_code& ec) {
             if (!socket.is_open()) socket.open(udp::v4(), ec);
         }
+        void bind(uint16_t wanted, std::error_code& ec) {
+            socket.bind(udp::endpoint(udp::v4(), wanted), ec);
+            bound = !ec;
+            if (bound) port = socket.local_endpoint(ec).port();
+        }
         void closeNow() {
             std::error_code ignored;
             socket.close(ignored);
@@ -181,8 +181,6 @@ private:
     // Network thread.
     static void receiveNext(const std::shared_ptr<SystemUdpSocket>& self) {
         auto& net = *self->net_;
-        std::error_code ignored;
-        net.port = net.socket.local_endpoint(ignored).port();
         std::weak_ptr<SystemUdpSocket> weak = self;
         auto keep = self->net_;
         net.socket.async_receive_from(

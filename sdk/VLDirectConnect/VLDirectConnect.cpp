@@ -63,6 +63,10 @@ void VLDirectConnect::socketBeginReadData() {
 void VLDirectConnect::socketDidReadData(const std::shared_ptr<VLAsyncSocket>&, const std::vector<uint8_t>& data,
                                         long tag) {
     readPending_ = false;
+    // The device spoke: the heartbeats sent before count no more. Reset first, so that the one
+    // the identity line sends at once is counted as sent after it.
+    bFirstConnected_ = false;
+    beatCount_ = 0;
     auto text = VLTextComponents::decodeUTF8(data);
     platform::Log::writef("ReadData:%s,tag=%ld", text ? text->c_str() : "(null)", tag);
     if (text) {
@@ -75,8 +79,6 @@ void VLDirectConnect::socketDidReadData(const std::shared_ptr<VLAsyncSocket>&, c
             start = end;
         }
     }
-    bFirstConnected_ = false;
-    beatCount_ = 0;
     socketBeginReadData();
 }
 
