@@ -5,15 +5,19 @@ if(VELMORA_SANITIZE)
   set(VELMORA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   # What the leak checker may ignore is decided by the sanitized programs, not shipped in a library.
   add_library(velmora_sanitizer_options OBJECT ${CMAKE_CURRENT_LIST_DIR}/sanitizer/LeakSuppressions.cpp)
+elseif(VELMORA_TSAN)
+  set(VELMORA_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+  # The race detector's view of the libraries we do not build (they are not instrumented).
+  add_library(velmora_sanitizer_options OBJECT ${CMAKE_CURRENT_LIST_DIR}/sanitizer/ThreadSuppressions.cpp)
 endif()
 
-# Our own code builds warning-free with -Wall -Wextra. Sanitized executables carry the leak
-# checker's suppressions.
+# Our own code builds warning-free with -Wall -Wextra. Sanitized executables carry the sanitizer's
+# suppressions (the leak checker's, or the race detector's).
 function(velmora_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra ${VELMORA_SANITIZER_FLAGS})
   target_link_options(${target} PRIVATE ${VELMORA_SANITIZER_FLAGS})
   get_target_property(type ${target} TYPE)
-  if(VELMORA_SANITIZE AND type STREQUAL "EXECUTABLE")
+  if((VELMORA_SANITIZE OR VELMORA_TSAN) AND type STREQUAL "EXECUTABLE")
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:velmora_sanitizer_options>)
   endif()
 endfunction()

@@ -1,10 +1,12 @@
 #include "platform/Application.h"
 
+#include <atomic>
 #include <csignal>
 
 #include "platform/NotificationCenter.h"
 #include "platform/Queue.h"
 #include "platform/RunLoop.h"
+#include "platform/Shutdown.h"
 
 namespace platform {
 
@@ -67,9 +69,15 @@ void Application::addWindow(const std::shared_ptr<Window>& window) {
 void Application::setKeyWindow(const std::shared_ptr<Window>& window) { keyWindow_ = window; }
 
 namespace {
-volatile std::sig_atomic_t pendingSignal = 0;
-// Only records the signal: the run loop below looks at it between tasks.
-extern "C" void onSignal(int sig) { pendingSignal = sig; }
+// One bit per signal received and not yet handled: a SIGCONT right after a SIGTERM (as `timeout`
+// and `kill` send them) must not hide it.
+std::atomic<unsigned long> pendingSignals{0};
+static_assert(std::atomic<unsigned long>::is_always_lock_free, "read and written from a signal handler");
+// Only records the signal and wakes the run loop, which looks at it between tasks.
+extern "C" void onSignal(int sig) {
+    pendingSignals.fetch_or(1UL << sig);
+    RunLoop::wake();
+}
 }  // namespace
 
 int ApplicationMain(int, char**, std::shared_ptr<ApplicationDelegate> delegate) {
@@ -81,15 +89,17 @@ int ApplicationMain(int, char**, std::shared_ptr<ApplicationDelegate> delegate) 
     for (int sig : {SIGINT, SIGTERM, SIGCONT}) ::sigaction(sig, &sa, nullptr);
     Queue::main()->async([app] { app->finishLaunching(); });
     for (;;) {
-        while (pendingSignal == 0) RunLoop::runUntil([] { return pendingSignal != 0; }, 3600);
-        int sig = pendingSignal;
-        pendingSignal = 0;
-        if (sig == SIGCONT) {
+        // Sleeps until work is posted or a signal arrives.
+        while (pendingSignals == 0) RunLoop::runOnce(-1);
+        unsigned long received = pendingSignals.exchange(0);
+        if (received == (1UL << SIGCONT)) {
             // Back from a stop (Ctrl-Z, fg): the phone's return to the foreground.
             app->enterForeground();
             continue;
         }
         app->terminate();
+        // What runs on other threads ends before main() returns and the exit handlers begin.
+        Shutdown::run();
         return 0;
     }
 }

@@ -69,7 +69,8 @@ private:
 };
 
 // Runs the program: creates the delegate, finishes launching, and runs the main run loop until
-// stopped. SIGCONT brings the application to the foreground; SIGINT and SIGTERM end it.
+// stopped. SIGCONT brings the application to the foreground; SIGINT and SIGTERM end it, after the
+// delegate's termination and the shutdown of what runs on other threads (platform::Shutdown).
 int ApplicationMain(int argc, char** argv, std::shared_ptr<ApplicationDelegate> delegate);
 
 }  // namespace platform

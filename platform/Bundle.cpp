@@ -1,5 +1,7 @@
 #include "platform/Bundle.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +55,15 @@ void Bundle::setMainBundlePath(const std::string& path) {
     std::lock_guard lock(s.mutex);
     s.path = path;
     s.bundle.reset();
+}
+
+std::shared_ptr<Bundle> Bundle::bundleContainingAddress(const void* address) {
+    Dl_info info{};
+    if (!address || ::dladdr(address, &info) == 0 || !info.dli_fname) return nullptr;
+    std::error_code ec;
+    auto file = fs::canonical(info.dli_fname, ec);
+    if (ec) return nullptr;
+    return bundleWithPath(file.parent_path().string());
 }
 
 std::shared_ptr<Bundle> Bundle::bundleWithPath(const std::string& path) {

@@ -20,6 +20,9 @@ public:
     static void setMainBundlePath(const std::string& path);
     // A bundle at a path (sub-bundles such as the SDK's strings bundle); none when it is no folder.
     static std::shared_ptr<Bundle> bundleWithPath(const std::string& path);
+    // The bundle of the loaded library or program that holds `address` (NSBundle bundleForClass:):
+    // the folder its file lies in. None when no loaded file holds it.
+    static std::shared_ptr<Bundle> bundleContainingAddress(const void* address);
 
     explicit Bundle(std::string path);
 

@@ -159,6 +159,39 @@ std::optional<nlohmann::json> CrashReporter::readReport(const std::string& path)
     return report;
 }
 
+namespace {
+
+// The reports still to send, sent one after the other: the next goes out when the collector has
+// answered the last, so a collector that never answers holds one request, not one per report.
+struct ReportRound : std::enable_shared_from_this<ReportRound> {
+    std::vector<std::string> paths;
+    size_t next = 0;
+    std::string url;
+    CrashReporter::Sender sender;
+    std::function<void()> completion;
+
+    void sendNext() {
+        while (next < paths.size()) {
+            std::string path = paths[next++];
+            auto report = CrashReporter::readReport(path);
+            if (!report) {
+                // Cut short by a second fault while it was written: nothing in it can be sent.
+                Files::remove(path);
+                continue;
+            }
+            auto self = shared_from_this();
+            sender(url, *report, [self, path](bool delivered) {
+                if (delivered) Files::remove(path);
+                self->sendNext();
+            });
+            return;
+        }
+        if (auto done = std::move(completion)) done();
+    }
+};
+
+}  // namespace
+
 void CrashReporter::sendAllReports(const Sender& sender, std::function<void()> completion) {
     auto paths = storedReports();
     std::string url = reportURL();
@@ -166,27 +199,12 @@ void CrashReporter::sendAllReports(const Sender& sender, std::function<void()> c
         if (completion) completion();
         return;
     }
-    struct Pending {
-        size_t left;
-        std::function<void()> completion;
-    };
-    auto pending = std::make_shared<Pending>(Pending{paths.size(), std::move(completion)});
-    auto oneDone = [pending] {
-        if (--pending->left == 0 && pending->completion) pending->completion();
-    };
-    for (const auto& path : paths) {
-        auto report = readReport(path);
-        if (!report) {
-            // Cut short by a second fault while it was written: nothing in it can be sent.
-            Files::remove(path);
-            oneDone();
-            continue;
-        }
-        sender(url, *report, [path, oneDone](bool delivered) {
-            if (delivered) Files::remove(path);
-            oneDone();
-        });
-    }
+    auto round = std::make_shared<ReportRound>();
+    round->paths = std::move(paths);
+    round->url = std::move(url);
+    round->sender = sender;
+    round->completion = std::move(completion);
+    round->sendNext();
 }
 
 }  // namespace platform

@@ -24,7 +24,8 @@ public:
     static std::vector<std::string> storedReports();
     // A stored report as JSON {"signal", "time", "pid", "backtrace": [...]}; none when unreadable.
     static std::optional<nlohmann::json> readReport(const std::string& path);
-    // Sends every stored report; each accepted one is removed. `completion` runs after the last.
+    // Sends the stored reports one at a time, oldest first: the next when the last was answered.
+    // Each accepted one is removed. `completion` runs after the last.
     static void sendAllReports(const Sender& sender, std::function<void()> completion);
 };
 

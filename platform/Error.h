@@ -31,6 +31,7 @@ inline constexpr long long NotConnectedToInternet = -1009;
 inline constexpr long long SecureConnectionFailed = -1200;
 inline constexpr long long ServerCertificateUntrusted = -1202;
 inline constexpr long long CannotDecodeContentData = -1016;
+inline constexpr long long DataLengthExceedsMaximum = -1103;
 }  // namespace URLError
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 #include "platform/ProgramIdentity.h"
+#include "platform/TextEncoding.h"
 
 namespace platform {
 
@@ -13,18 +14,22 @@ constexpr const char* kRootKey = "root";
 
 bool KeyedArchiver::archiveRootObject(const nlohmann::json& object, const std::string& path, unsigned mode) {
     nlohmann::json archive = {{kFormatKey, ProgramIdentity::current().archiveTag}, {"$version", 1}, {kRootKey, object}};
-    return Files::writeAtomically(path, archive.dump(), mode);
+    return Files::writeAtomically(path, jsonText(archive), mode);
 }
 
 std::optional<nlohmann::json> KeyedArchiver::unarchiveObjectWithFile(const std::string& path) {
     auto bytes = Files::read(path);
     if (!bytes) return std::nullopt;
     auto archive = nlohmann::json::parse(*bytes, nullptr, false);
-    if (!archive.is_object() || archive.value(kFormatKey, "") != ProgramIdentity::current().archiveTag ||
-        !archive.contains(kRootKey)) {
+    if (!archive.is_object()) return std::nullopt;
+    // A damaged file reads as absent: the marker must be our tag as text, whatever else it holds.
+    auto marker = archive.find(kFormatKey);
+    auto root = archive.find(kRootKey);
+    if (marker == archive.end() || !marker->is_string() ||
+        marker->get_ref<const std::string&>() != ProgramIdentity::current().archiveTag || root == archive.end()) {
         return std::nullopt;
     }
-    return archive[kRootKey];
+    return std::move(*root);
 }
 
 }  // namespace platform

@@ -1,10 +1,37 @@
 #include "platform/MainQueue.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <stdexcept>
+
 namespace platform {
+
+namespace {
+// The descriptor of the one main queue, for wakeUp() from a signal handler (no lock, no allocation).
+std::atomic<int> wakeDescriptor{-1};
+}  // namespace
 
 std::shared_ptr<MainQueue> MainQueue::shared() {
     static auto* q = new std::shared_ptr<MainQueue>(std::make_shared<MainQueue>());
     return *q;
+}
+
+MainQueue::MainQueue() : Queue(Kind::Main, "com.apple.main-thread") {
+    fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd_ < 0) throw std::runtime_error("the main queue cannot make its wake-up descriptor");
+    int none = -1;
+    wakeDescriptor.compare_exchange_strong(none, fd_);
+}
+
+MainQueue::~MainQueue() {
+    int mine = fd_;
+    wakeDescriptor.compare_exchange_strong(mine, -1);
+    ::close(fd_);
 }
 
 void MainQueue::async(Task task) {
@@ -18,8 +45,8 @@ void MainQueue::async(Task task) {
 }
 
 void MainQueue::notifyReady(const std::shared_ptr<const std::function<void()>>& handler) {
-    ready_.notify_all();
-    // Outside the lock: the handler may look at the queue.
+    uint64_t one = 1;
+    (void)!::write(fd_, &one, sizeof one);
     if (handler) (*handler)();
 }
 
@@ -33,22 +60,39 @@ void MainQueue::setWakeHandler(std::function<void()> handler) {
     wakeHandler_ = handler ? std::make_shared<const std::function<void()>>(std::move(handler)) : nullptr;
 }
 
-std::optional<Task> MainQueue::take(double waitSeconds) {
-    std::unique_lock lock(mutex_);
-    if (tasks_.empty() && waitSeconds > 0 && !stop_) {
-        ready_.wait_for(lock, std::chrono::duration<double>(waitSeconds), [&] { return !tasks_.empty() || stop_; });
-    }
+std::optional<Task> MainQueue::pop() {
+    std::lock_guard lock(mutex_);
     if (tasks_.empty()) return std::nullopt;
     Task t = std::move(tasks_.front());
     tasks_.pop_front();
     return t;
 }
 
+std::optional<Task> MainQueue::take(double waitSeconds) {
+    if (auto task = pop()) return task;
+    if (waitSeconds == 0 || stopRequested()) return std::nullopt;
+    wait(waitSeconds);
+    return pop();
+}
+
+void MainQueue::wait(double waitSeconds) {
+    // A post between the caller's look at the list and this poll has already made the descriptor
+    // readable, so no wake-up is lost; one that was already taken care of only ends this wait early.
+    pollfd fds{fd_, POLLIN, 0};
+    int ms = waitSeconds < 0 ? -1 : static_cast<int>(std::min(std::ceil(waitSeconds * 1000.0), 2.0e9));
+    if (::poll(&fds, 1, ms) > 0) clearWake();
+}
+
+void MainQueue::clearWake() {
+    uint64_t count = 0;
+    (void)!::read(fd_, &count, sizeof count);
+}
+
 void MainQueue::wakeUp() {
-    std::unique_lock lock(mutex_);
-    auto handler = wakeHandler_;
-    lock.unlock();
-    notifyReady(handler);
+    int fd = wakeDescriptor.load();
+    if (fd < 0) return;
+    uint64_t one = 1;
+    (void)!::write(fd, &one, sizeof one);
 }
 
 bool MainQueue::stopRequested() {

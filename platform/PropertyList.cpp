@@ -1,9 +1,11 @@
 #include "platform/PropertyList.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/Base64.h"
 #include "platform/Files.h"
+#include "platform/TextEncoding.h"
 
 namespace platform {
 
@@ -49,6 +51,7 @@ private:
             for (skipMisc(); !atClose(); skipMisc()) {
                 if (openTag() != "key") throw ParseError("a dictionary entry without <key>");
                 std::string key = selfClosed_ ? "" : textUntilClose("key");
+                requireUTF8(key);
                 skipMisc();
                 object[key] = this->value(depth + 1);
             }
@@ -63,7 +66,10 @@ private:
             return array;
         }
         std::string text = empty ? "" : textUntilClose(name);
-        if (name == "string" || name == "date") return text;
+        if (name == "string" || name == "date") {
+            requireUTF8(text);
+            return text;
+        }
         if (name == "integer") {
             size_t used = 0;
             try {
@@ -77,7 +83,8 @@ private:
             size_t used = 0;
             try {
                 double d = std::stod(text, &used);
-                if (used == text.size()) return d;
+                // "nan" and "inf" read as numbers, yet no property list can hold them.
+                if (used == text.size() && std::isfinite(d)) return d;
             } catch (const std::exception&) {
             }
             throw ParseError("not a real number: " + text);
@@ -95,6 +102,11 @@ private:
     }
 
     static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+    // Text in another encoding would only fail later, when the value is written as JSON.
+    static void requireUTF8(const std::string& text) {
+        if (!isUTF8(text)) throw ParseError("text that is not UTF-8");
+    }
 
     // White space, the XML declaration, processing instructions, comments and the doctype.
     void skipMisc() {

@@ -35,6 +35,11 @@ public:
     // The queue whose task is running on this thread, or none.
     static std::shared_ptr<Queue> current();
 
+    // Shutdown (platform::Shutdown): every queue thread ends after the task under way, waiting for
+    // them at most `graceSeconds`; work still queued, and work submitted later, is dropped. The
+    // main queue is the caller's and is left as it is.
+    static void stopAll(double graceSeconds);
+
 protected:
     Queue(Kind kind, std::string label) : kind_(kind), label_(std::move(label)) {}
 

@@ -117,9 +117,11 @@ std::shared_ptr<ReachabilityProvider> currentProvider() {
     return state().provider;
 }
 
+// Each report carries the status of its change: read later, on the main queue, a report of "not
+// reachable" followed at once by "reachable" would arrive as two reports of "reachable".
 void deliverToAll() {
-    Queue::main()->async([] {
-        auto status = currentProvider()->status();
+    auto status = currentProvider()->status();
+    Queue::main()->async([status] {
         std::vector<std::shared_ptr<Reachability::Observer>> targets;
         {
             std::lock_guard lock(state().mutex);

@@ -22,6 +22,9 @@ double realSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// How often runUntil looks at a condition that no posted work announces.
+constexpr double kConditionLookSeconds = 0.05;
+
 }  // namespace
 
 void RunLoop::setDriver(std::shared_ptr<RunLoopDriver> driver) {
@@ -36,10 +39,11 @@ void RunLoop::run() {
     auto q = MainQueue::shared();
     q->clearStop();
     while (!q->stopRequested()) {
-        // stop() wakes the driver's wait through the queue's wake handler.
+        // stop() wakes the driver's wait through the queue's wake handler, and the queue's own
+        // wait through its descriptor.
         if (auto d = installedDriver()) {
             d->iterate(-1);
-        } else if (auto task = q->take(0.5)) {
+        } else if (auto task = q->take(-1)) {
             runAsCurrent(q, *task);
         }
     }
@@ -47,6 +51,22 @@ void RunLoop::run() {
 }
 
 void RunLoop::stop() { MainQueue::shared()->requestStop(); }
+
+bool RunLoop::runOnce(double timeoutSeconds) {
+    requireMain();
+    auto q = MainQueue::shared();
+    auto task = q->take(timeoutSeconds);
+    if (!task) return false;
+    runAsCurrent(q, *task);
+    return true;
+}
+
+void RunLoop::wake() { MainQueue::wakeUp(); }
+
+int RunLoop::wakeDescriptor() {
+    requireMain();
+    return MainQueue::shared()->descriptor();
+}
 
 bool RunLoop::runUntil(const std::function<bool()>& condition, double timeoutSeconds) {
     requireMain();
@@ -58,8 +78,8 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, double timeoutSec
         if (left <= 0) return condition();
         // The condition may be made true by another thread without a task, hence the short waits.
         if (auto d = installedDriver()) {
-            d->iterate(std::min(left, 0.05));
-        } else if (auto task = q->take(std::min(left, 0.05))) {
+            d->iterate(std::min(left, kConditionLookSeconds));
+        } else if (auto task = q->take(std::min(left, kConditionLookSeconds))) {
             runAsCurrent(q, *task);
         }
     }
@@ -72,6 +92,8 @@ void RunLoop::runFor(double seconds) {
 int RunLoop::drain() {
     requireMain();
     auto q = MainQueue::shared();
+    // Cleared first: work posted from here on makes the descriptor readable again.
+    q->clearWake();
     int n = 0;
     while (auto task = q->take(0)) {
         runAsCurrent(q, *task);

@@ -26,11 +26,12 @@ struct Scheduler::Impl {
         bool operator()(const Item& a, const Item& b) const { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
     };
 
-    // Guards items: any thread schedules.
+    // Guards items and stopped: any thread schedules.
     std::mutex mutex;
     std::condition_variable changed;
     std::priority_queue<Item, std::vector<Item>, Later> items;
     unsigned long nextSeq = 0;
+    bool stopped = false;
 
     // Called with mutex held for an item that fell due: drops a stopped repeating item and books
     // the next turn of a live one. Returns whether the item is to be handed over.
@@ -45,6 +46,7 @@ struct Scheduler::Impl {
     void handOverLoop() {
         std::unique_lock lock(mutex);
         for (;;) {
+            if (stopped) return;
             if (Clock::isVirtual() || items.empty()) {
                 changed.wait(lock);
                 continue;
@@ -64,10 +66,26 @@ struct Scheduler::Impl {
     }
 };
 
+namespace {
+std::atomic<Scheduler*> made{nullptr};
+}  // namespace
+
 Scheduler& Scheduler::shared() {
-    // Never destroyed: its thread runs until the process ends.
-    static auto* s = new Scheduler();
+    // Never destroyed: its thread runs until shutdown.
+    static auto* s = made = new Scheduler();
     return *s;
+}
+
+void Scheduler::stopShared() {
+    Scheduler* s = made;
+    if (!s) return;
+    decltype(s->impl_->items) dropped;  // destroyed outside the lock: a task's captures may schedule
+    {
+        std::lock_guard lock(s->impl_->mutex);
+        s->impl_->stopped = true;
+        dropped.swap(s->impl_->items);
+    }
+    s->impl_->changed.notify_all();
 }
 
 Scheduler::Scheduler() : impl_(new Impl()) {
@@ -78,6 +96,7 @@ void Scheduler::schedule(double due, std::shared_ptr<Queue> queue, Task task, do
                          std::shared_ptr<std::atomic<bool>> active) {
     {
         std::lock_guard lock(impl_->mutex);
+        if (impl_->stopped) return;
         impl_->items.push(Impl::Item{toNanos(due), impl_->nextSeq++, std::move(queue), std::move(task),
                                      interval > 0 ? toNanos(interval) : 0, std::move(active)});
     }

@@ -27,6 +27,9 @@ public:
     void advanceTo(int64_t targetNanos);
     // Wakes the hand-over thread (the clock kind changed).
     void wake();
+    // Shutdown: the hand-over thread ends and later work is dropped. Nothing when no scheduler was
+    // made.
+    static void stopShared();
 
 private:
     Scheduler();

@@ -8,6 +8,7 @@
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/TextEncoding.h"
 
 namespace platform {
 
@@ -173,6 +174,6 @@ bool UserDefaults::synchronize() {
 }
 
 // Called with mutex_ held.
-bool UserDefaults::save() { return Files::writeAtomically(path_, values_.dump(2), 0600); }
+bool UserDefaults::save() { return Files::writeAtomically(path_, jsonText(values_, 2), 0600); }
 
 }  // namespace platform

@@ -61,9 +61,9 @@ int main(int argc, char** argv) {
     bool windowed = !headless && platform::WindowApplication::initialize();
     if (!headless && !windowed) std::fprintf(stderr, "%s: no display to open; running headless\n", argv[0]);
     // Both start with the loop: the recorder logs each screen change (and pictures it when asked),
-    // the sign-in waits for the sign-in screen. With a window the recorder looks after each frame
-    // instead of on a timer, so that an idle window stays asleep.
-    auto recorder = ScreenRecorder::start(snapshotDir, windowed ? 0 : 0.25);
+    // the sign-in waits for the sign-in screen. Both look when a screen has appeared (with a window
+    // the recorder also looks after each frame), never on a timer, so that an idle program sleeps.
+    auto recorder = ScreenRecorder::start(snapshotDir);
     auto signIn = account ? AutoSignIn::start(*account, password) : nullptr;
     int result = 0;
     if (windowed) {

@@ -3,6 +3,7 @@
 #include "app/Classes/Login/LHLoginViewController.h"
 #include "app/Linux/ScreenRecorder.h"
 #include "platform/Application.h"
+#include "platform/Queue.h"
 #include "platform/ui/Window.h"
 
 std::shared_ptr<AutoSignIn> AutoSignIn::start(std::string account, std::string password) {
@@ -10,15 +11,18 @@ std::shared_ptr<AutoSignIn> AutoSignIn::start(std::string account, std::string p
     signIn->account_ = std::move(account);
     signIn->password_ = std::move(password);
     std::weak_ptr<AutoSignIn> weak = signIn;
-    signIn->timer_ = platform::Timer::scheduled(0.25, true, [weak](const std::shared_ptr<platform::Timer>& t) {
-        auto self = weak.lock();
-        if (!self || self->tryNow()) t->invalidate();
-    });
+    // Tried after the turn in which a screen appeared (the transition is then whole), and once at
+    // the start for a sign-in screen already in front.
+    auto tryLater = [weak] {
+        platform::Queue::main()->async([weak] {
+            auto self = weak.lock();
+            if (self && self->tryNow()) self->appeared_.reset();
+        });
+    };
+    signIn->appeared_ = platform::NotificationCenter::defaultCenter()->addObserver(
+        platform::ViewControllerNotification::DidAppear, [tryLater](const platform::Notification&) { tryLater(); });
+    tryLater();
     return signIn;
-}
-
-AutoSignIn::~AutoSignIn() {
-    if (timer_) timer_->invalidate();
 }
 
 bool AutoSignIn::tryNow() {

@@ -4,18 +4,18 @@
 #include <memory>
 #include <string>
 
-#include "platform/Timer.h"
+#include "platform/NotificationCenter.h"
 
 class AutoSignIn {
 public:
-    // Waits for the sign-in screen to be in front, then signs in once.
+    // Waits for the sign-in screen to be in front (looking each time a screen has appeared), then
+    // signs in once.
     static std::shared_ptr<AutoSignIn> start(std::string account, std::string password);
-    ~AutoSignIn();
     // Whether the sign-in has been started.
     bool tryNow();
 
 private:
     std::string account_, password_;
     bool done_ = false;
-    std::shared_ptr<platform::Timer> timer_;
+    std::unique_ptr<platform::ObserverToken> appeared_;
 };

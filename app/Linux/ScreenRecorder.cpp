@@ -33,7 +33,7 @@ std::optional<std::string> ScreenRecorder::prepareFolder(const std::string& dir)
     return std::nullopt;
 }
 
-std::shared_ptr<ScreenRecorder> ScreenRecorder::start(std::optional<std::string> snapshotDir, double interval) {
+std::shared_ptr<ScreenRecorder> ScreenRecorder::start(std::optional<std::string> snapshotDir) {
     auto recorder = std::make_shared<ScreenRecorder>();
     if (snapshotDir) {
         // A folder that cannot be made shows as a log line at each picture, not as an abort.
@@ -42,11 +42,18 @@ std::shared_ptr<ScreenRecorder> ScreenRecorder::start(std::optional<std::string>
     }
     recorder->dir_ = std::move(snapshotDir);
     std::weak_ptr<ScreenRecorder> weak = recorder;
-    if (interval > 0) {
-        recorder->timer_ = platform::Timer::scheduled(interval, true, [weak](const std::shared_ptr<platform::Timer>&) {
-            if (auto self = weak.lock()) self->check();
+    recorder->appeared_ = platform::NotificationCenter::defaultCenter()->addObserver(
+        platform::ViewControllerNotification::DidAppear, [weak](const platform::Notification&) {
+            auto self = weak.lock();
+            if (!self || self->checkPending_) return;
+            self->checkPending_ = true;
+            platform::Queue::main()->async([weak] {
+                if (auto self = weak.lock()) {
+                    self->checkPending_ = false;
+                    self->check();
+                }
+            });
         });
-    }
     recorder->overlays_ = platform::NotificationCenter::defaultCenter()->addObserver(
         platform::ProgressHUDNotification::DidShow, [weak](const platform::Notification& note) {
             // The object is the overlay as a view; its texts are set right after it shows.
@@ -59,10 +66,6 @@ std::shared_ptr<ScreenRecorder> ScreenRecorder::start(std::optional<std::string>
             });
         });
     return recorder;
-}
-
-ScreenRecorder::~ScreenRecorder() {
-    if (timer_) timer_->invalidate();
 }
 
 std::shared_ptr<platform::ViewController> ScreenRecorder::frontScreen() {

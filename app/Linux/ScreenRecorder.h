@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/NotificationCenter.h"
-#include "platform/Timer.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ViewController.h"
 
@@ -16,10 +15,11 @@ public:
     // Makes the folder when it is missing and checks that pictures can be written in it: none when
     // it can take them, else what is wrong, for the person who named it.
     static std::optional<std::string> prepareFolder(const std::string& dir);
-    // Looks at the key window every `interval` seconds (0: only when check() is called, as the
-    // window on the desktop does after each frame it draws); hears of overlays as they show.
-    static std::shared_ptr<ScreenRecorder> start(std::optional<std::string> snapshotDir, double interval = 0.25);
-    ~ScreenRecorder();
+    // Looks at the key window each time a screen has appeared (once the main queue's current turn
+    // is over, so that a transition is seen whole), and when check() is called (the window on the
+    // desktop calls it after each frame); hears of overlays as they show. Nothing runs while nothing
+    // changes.
+    static std::shared_ptr<ScreenRecorder> start(std::optional<std::string> snapshotDir);
 
     // Compares the screen in front with the last one seen; records it when it changed.
     void check();
@@ -36,6 +36,7 @@ private:
     std::weak_ptr<platform::ViewController> last_;
     std::string lastName_;
     int count_ = 0;
-    std::shared_ptr<platform::Timer> timer_;
+    bool checkPending_ = false;
+    std::unique_ptr<platform::ObserverToken> appeared_;
     std::unique_ptr<platform::ObserverToken> overlays_;
 };

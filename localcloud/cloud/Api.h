@@ -21,11 +21,16 @@ struct ApiReply {
     int code = result::kSuccess;
     std::string message = "success";
     std::optional<nlohmann::json> data;
+    // A reply that goes out as this plain text rather than as an envelope (the market text).
+    std::optional<std::string> text;
 
     static ApiReply ok(std::optional<nlohmann::json> data = std::nullopt) {
-        return {result::kSuccess, "success", std::move(data)};
+        return {result::kSuccess, "success", std::move(data), std::nullopt};
     }
-    static ApiReply fail(int code, std::string message) { return {code, std::move(message), std::nullopt}; }
+    static ApiReply fail(int code, std::string message) {
+        return {code, std::move(message), std::nullopt, std::nullopt};
+    }
+    static ApiReply plainText(std::string body) { return {result::kSuccess, "success", body, body}; }
 };
 
 struct ApiRequest {
@@ -66,6 +71,8 @@ using ApiRoutes = std::map<std::string, ApiRoute>;
 void addAccountRoutes(ApiRoutes& routes, ApiContext& context);
 void addDeviceRoutes(ApiRoutes& routes, ApiContext& context);
 void addServiceRoutes(ApiRoutes& routes, ApiContext& context);
+// Updates, feedback, pushed messages and the market text.
+void addPeripheryRoutes(ApiRoutes& routes, ApiContext& context);
 // Local-only helpers for tests and scripts/run: SMS codes, the demo account, device registry, clock.
 void addTestRoutes(ApiRoutes& routes, ApiContext& context);
 

@@ -27,6 +27,11 @@ struct CloudConfig {
     std::string weatherTemperature = "26";
     std::string connectpreFirst = "1";
     std::string connectpreSecond = "1";
+    // The app store's lookup and the periphery services (StoreLookup.cpp, PeripheryApi.cpp).
+    std::string storeVersion;  // empty: nothing published
+    std::string storeBundleId = "com.tolvane.aircleaner";
+    std::string storeReleaseNotes = "Faster start-up and a smoother fan control.";
+    std::string marketText = "This week: replacement filters 20% off.";
 };
 
 }  // namespace localcloud

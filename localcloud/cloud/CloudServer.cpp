@@ -11,6 +11,7 @@
 #include "localcloud/cloud/HttpsListener.h"
 #include "localcloud/cloud/RequestForm.h"
 #include "localcloud/cloud/Store.h"
+#include "localcloud/cloud/StoreLookup.h"
 
 namespace localcloud {
 
@@ -59,6 +60,7 @@ CloudServer::CloudServer(const CloudConfig& config, Store& store, DeviceBridge& 
     addAccountRoutes(routes_, context_);
     addDeviceRoutes(routes_, context_);
     addServiceRoutes(routes_, context_);
+    addPeripheryRoutes(routes_, context_);
     if (config_.testEndpoints) addTestRoutes(testRoutes_, context_);
 }
 
@@ -104,15 +106,17 @@ ApiReply CloudServer::dispatch(const std::string& path, ApiRequest request) {
 }
 
 std::string CloudServer::handle(const std::string& path, const Parameters& parameters, const std::string& peer) {
+    return envelopeText(respond(path, parameters, peer));
+}
+
+ApiReply CloudServer::respond(const std::string& path, const Parameters& parameters, const std::string& peer) {
     ApiRequest request{parameters, std::nullopt, "", peer};
-    ApiReply reply;
     try {
-        reply = dispatch(path, std::move(request));
+        return dispatch(path, std::move(request));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "localcloud: %s failed: %s\n", path.c_str(), e.what());
-        reply = ApiReply::fail(result::kServerError, "server error");
+        return ApiReply::fail(result::kServerError, "server error");
     }
-    return envelopeText(reply);
 }
 
 ApiReply CloudServer::handleLocal(const std::string& path, const Parameters& parameters, const std::string& peer) {
@@ -144,8 +148,12 @@ void CloudServer::serve(const httplib::Request& req, httplib::Response& res, con
         res.status = 200;
         res.set_content(connectpreReply(config_), "application/json;charset=UTF-8");
     } else if (req.path.rfind(apiPrefix, 0) == 0) {
-        res.set_content(handle(req.path.substr(config_.pathPrefix.size()), form.parameters, req.remote_addr),
-                        kEnvelopeType);
+        auto reply = respond(req.path.substr(config_.pathPrefix.size()), form.parameters, req.remote_addr);
+        if (reply.text) {
+            res.set_content(*reply.text, "text/plain;charset=UTF-8");
+        } else {
+            res.set_content(envelopeText(reply), kEnvelopeType);
+        }
     } else if (req.path.rfind(localPrefix, 0) == 0) {
         setEnvelope(res, handleLocal(req.path.substr(localPrefix.size() - 1), form.parameters, req.remote_addr));
     } else {
@@ -163,6 +171,7 @@ bool CloudServer::listen() {
         if (!server_->is_valid()) return false;
         server_->Post(".*", [this](const httplib::Request& req, httplib::Response& res,
                                    const httplib::ContentReader& reader) { serve(req, res, reader); });
+        addStoreRoutes(*server_, config_);
         // What the library answers itself (no such route or method, too large, malformed) still
         // gets an envelope, each with its own code, never an empty page.
         server_->set_error_handler([](const httplib::Request& req, httplib::Response& res) {

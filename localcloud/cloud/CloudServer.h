@@ -31,8 +31,11 @@ public:
     // listen() return as soon as it would begin to serve.
     void stop();
 
-    // Routes a signed API request (path without the prefix) and returns the envelope text.
+    // Routes a signed API request (path without the prefix) and returns the envelope text; a reply
+    // that goes out as plain text carries that text as its result_data here.
     std::string handle(const std::string& path, const Parameters& parameters, const std::string& peer);
+    // The same, as the reply itself.
+    ApiReply respond(const std::string& path, const Parameters& parameters, const std::string& peer);
 
     // The signed operations, by path without the prefix.
     std::vector<std::string> routePaths() const;

@@ -43,6 +43,13 @@ int main(int argc, char** argv) {
              "first SMNT parameter of /connectpre.json (empty: left out)"},
             {"connectpre-second", "LOCALCLOUD_CONNECTPRE_SECOND", "1",
              "second SMNT parameter of /connectpre.json (empty: left out)"},
+            {"store-version", "LOCALCLOUD_STORE_VERSION", "", "version the app-store lookup publishes (empty: none)"},
+            {"store-bundle-id", "LOCALCLOUD_STORE_BUNDLE_ID", "com.tolvane.aircleaner",
+             "program the app-store lookup knows"},
+            {"store-notes", "LOCALCLOUD_STORE_NOTES", "Faster start-up and a smoother fan control.",
+             "release notes of the published version"},
+            {"market-text", "LOCALCLOUD_MARKET_TEXT", "This week: replacement filters 20% off.",
+             "the market request's text"},
             {"demo-mobile", "LOCALCLOUD_DEMO_MOBILE", "", "make this demo account at start (with the next three)"},
             {"demo-password", "LOCALCLOUD_DEMO_PASSWORD", "", "the demo account's password (prefer the variable)"},
             {"demo-device-id", "LOCALCLOUD_DEMO_DEVICE_ID", "", "the demo account's air cleaner"},
@@ -73,6 +80,10 @@ int main(int argc, char** argv) {
         config.weatherTemperature = options.get("temperature");
         config.connectpreFirst = options.get("connectpre-first");
         config.connectpreSecond = options.get("connectpre-second");
+        config.storeVersion = options.get("store-version");
+        config.storeBundleId = options.get("store-bundle-id");
+        config.storeReleaseNotes = options.get("store-notes");
+        config.marketText = options.get("market-text");
         localcloud::AppKeys check(config.appKeys);
         if (check.size() == 0) throw std::invalid_argument("no application keys");
     } catch (const std::exception& e) {

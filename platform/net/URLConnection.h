@@ -1,8 +1,9 @@
 #pragma once
 // Asynchronous URL loading (NSURLConnection's sendAsynchronousRequest): a GET of an http or https
-// address on a background thread, its reply handed to a queue. HTTPS peers are always verified,
-// against the request's CA file or the system's authorities. A reply of any status is a reply:
-// only a failed exchange is an error (NSURLErrorDomain codes).
+// address on the process's network thread (TransferLoop), its reply handed to a queue. HTTPS peers
+// are always verified,
+// against the request's CA file or the system's authorities. A reply of any status is a reply: only a
+// failed exchange is an error (NSURLErrorDomain codes).
 #include <functional>
 #include <memory>
 #include <optional>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Log.h"
+#include "platform/NotificationCenter.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -94,7 +95,8 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
 }
 
 void ViewController::endAppearanceTransition() {
-    if (appearance_ == Appearance::Appearing) {
+    bool appeared = appearance_ == Appearance::Appearing;
+    if (appeared) {
         appearance_ = Appearance::Appeared;
         viewDidAppear(appearanceAnimated_);
     } else if (appearance_ == Appearance::Disappearing) {
@@ -104,6 +106,7 @@ void ViewController::endAppearanceTransition() {
         return;
     }
     for (auto& child : appearanceChildren()) child->endAppearanceTransition();
+    if (appeared) NotificationCenter::defaultCenter()->post(ViewControllerNotification::DidAppear, shared_from_this());
 }
 
 void ViewController::presentViewController(const std::shared_ptr<ViewController>& vc, bool animated,

@@ -16,6 +16,12 @@ namespace platform {
 class NavigationController;
 class TabBarController;
 
+// Posted (object: the controller) after a controller's view appeared, whether it is in front or
+// inside another: what follows the screen in front looks again then, instead of on a timer.
+namespace ViewControllerNotification {
+inline constexpr const char* DidAppear = "ViewControllerDidAppearNotification";
+}
+
 enum class StatusBarStyle { Default, LightContent };
 enum class ModalPresentationStyle { FullScreen, OverFullScreen };
 

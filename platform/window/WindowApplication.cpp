@@ -13,6 +13,7 @@
 
 #include "platform/Queue.h"
 #include "platform/RunLoop.h"
+#include "platform/Shutdown.h"
 #include "platform/window/GLibRunLoop.h"
 
 namespace platform::WindowApplication {
@@ -105,6 +106,8 @@ int run(int, char**, std::shared_ptr<ApplicationDelegate> delegate, ScreenWindow
     loop->uninstall();
     // What the window's going left for GTK to do (unmapping, the display's replies).
     while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+    // What runs on other threads ends before main() returns and the exit handlers begin.
+    Shutdown::run();
     return 0;
 }
 

@@ -1,7 +1,9 @@
 // The device and sensor operations of the cloud API.
+#include "platform/TextEncoding.h"
 #include "sdk/API/VLAPI.h"
 #include "sdk/API/VLOperation.h"
 #include "sdk/Model/VLDevice.h"
+#include "sdk/Model/VLJSONValue.h"
 #include "sdk/Model/VLSensor.h"
 
 namespace VLAPI {
@@ -19,29 +21,14 @@ VLOperation sensorWrite(const char* path, const VLText& deviceID, const VLText& 
         {VLRequired("device_id", deviceID), VLRequired("sensor_id", sensorID), VLRequired("sensor_type", type),
          VLRequired("sensor_name", name), VLOptional("s_position", position), VLOptional("su_price", price),
          VLOptional("su_measure", measure)}};
-    if (icon) operation.upload = VLImagePart{icon, "s_icon", 250, false};
+    if (icon) operation.upload = VLImagePart{icon, "s_icon", VLUploadSide, false};
     return operation;
 }
 
 }  // namespace
 
 void deviceLiseSuccess(VLDeviceListBlock success, VLErrorBlock failure) {
-    VLRun(
-        {"/device/list", VLTokenMode::Placeholder, {}},
-        [success](const std::shared_ptr<VLResult>& result) {
-            if (!success) return;
-            std::vector<std::shared_ptr<VLDevice>> devices;
-            if (result->result_data.is_array()) {
-                for (const auto& group : result->result_data) {
-                    if (!group.is_object() || !group.contains("devices")) continue;
-                    for (auto& device : VLDevice::objectArrayWithKeyValuesArray(group.at("devices"))) {
-                        devices.push_back(std::move(device));
-                    }
-                }
-            }
-            success(devices);
-        },
-        failure);
+    VLRun({"/device/list", VLTokenMode::Placeholder, {}}, VLDeviceGroupsReply(std::move(success)), failure);
 }
 
 void deviceAddWithDeviceID(const VLText& deviceID, const VLText& title, const VLText& type, const VLText& model,
@@ -71,7 +58,7 @@ void deviceDeleteWithDeviceID(const VLText& deviceID, VLVoidBlock success, VLErr
 
 void deviceImage(const VLImage& image, const VLText& deviceID, VLValueBlock success, VLErrorBlock failure) {
     VLOperation operation{"/device/image", VLTokenMode::Placeholder, {VLRequired("device_id", deviceID)}};
-    operation.upload = VLImagePart{image, "image", 250, true};
+    operation.upload = VLImagePart{image, "image", VLUploadSide, true};
     VLRun(operation, VLNilReply(std::move(success)), failure);
 }
 
@@ -88,15 +75,21 @@ void deviceStatusWithDevice(const std::shared_ptr<VLDevice>& device, VLDeviceBlo
         operation,
         [Success, given](const std::shared_ptr<VLResult>& result) {
             if (!Success) return;
-            nlohmann::json reply = result->result_data;
-            if (reply.is_string()) reply = nlohmann::json::parse(reply.get<std::string>(), nullptr, false);
-            if (!reply.is_object()) {
+            const nlohmann::json* reply = &result->result_data;
+            nlohmann::json parsed;
+            if (reply->is_string()) {
+                parsed = VLJSONValue::parse(reply->get_ref<const std::string&>());
+                reply = &parsed;
+            }
+            if (!reply->is_object()) {
                 Success(nullptr);
                 return;
             }
-            // The given device stays as it is; the merge makes a new record.
+            // The given device stays as it is; the merge makes a new record. A status text in the
+            // reply brings its own status list: the given device's list belongs to its old text.
             nlohmann::json merged = given;
-            for (auto it = reply.begin(); it != reply.end(); ++it) merged[it.key()] = it.value();
+            if (reply->contains("s00") && !reply->contains("s00Array")) merged.erase("s00Array");
+            for (auto it = reply->begin(); it != reply->end(); ++it) merged[it.key()] = it.value();
             Success(VLDevice::objectWithKeyValues(merged));
         },
         failure);
@@ -155,7 +148,7 @@ void sensorControlWithDeviceID(const VLText& deviceID, const VLText& sensorID, c
 
 std::string controlText(const std::string& value) {
     // Serialised, not formatted, so that a quote in the value cannot add keys.
-    return nlohmann::json{{"value", value}}.dump();
+    return platform::jsonText(nlohmann::json{{"value", value}});
 }
 
 void sensorControlWithDeviceID(const VLText& deviceID, const VLText& sensorID, const VLText& value, VLVoidBlock success,

@@ -1,5 +1,6 @@
 // The account operations of the cloud API.
 #include "platform/Log.h"
+#include "platform/TextEncoding.h"
 #include "sdk/API/VLAPI.h"
 #include "sdk/API/VLOperation.h"
 #include "sdk/Model/VLUser.h"
@@ -70,11 +71,11 @@ std::string purchaseListText(const std::optional<nlohmann::json>& deviceArray) {
             auto text = [&element](const char* key) -> std::string {
                 if (!element.is_object() || !element.contains(key)) return "";
                 const auto& v = element.at(key);
-                return v.is_string() ? v.get<std::string>() : v.is_null() ? "" : v.dump();
+                return v.is_string() ? v.get<std::string>() : v.is_null() ? "" : platform::jsonText(v);
             };
             // Serialised, not formatted, so that a quote in a value cannot add keys.
             nlohmann::ordered_json entry = {{"purchase_time", text("purchase_time")}, {"model", text("models")}};
-            std::string item = entry.dump();
+            std::string item = platform::jsonText(entry);
             platform::Log::write("string:" + item);
             if (!list.empty()) list += ",";
             list += item;
@@ -100,8 +101,11 @@ void userBuyModelListSuccess(VLValueBlock success, VLErrorBlock failure) {
         {"/user/buy/model_list", VLTokenMode::Live, {}},
         [success](const std::shared_ptr<VLResult>& result) {
             if (!success) return;
-            const auto& data = result->result_data;
-            success(data.is_array() ? data : nlohmann::json::array());
+            if (result->result_data.is_array()) {
+                success(result->result_data);
+            } else {
+                success(nlohmann::json::array());
+            }
         },
         failure);
 }
@@ -144,7 +148,7 @@ void userForgotPasswordMobilWithPassword(const VLText& password, const VLText& t
 
 void userAvatar(const VLImage& image, const VLText& nickName, VLVoidBlock success, VLErrorBlock failure) {
     VLOperation operation{"/user/avatar", VLTokenMode::Placeholder, {VLOptional("user_nickname", nickName)}};
-    operation.upload = VLImagePart{image, "avatar", 250, true};
+    operation.upload = VLImagePart{image, "avatar", VLUploadSide, true};
     VLRun(operation, VLEmptyReply(std::move(success)), failure);
 }
 

@@ -5,8 +5,10 @@
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
 #include "platform/DeviceIdentity.h"
+#include "platform/TextEncoding.h"
 #include "sdk/API/VLNetworking+Token.h"
 #include "sdk/Config/VLAPIManager.h"
+#include "sdk/Model/VLJSONValue.h"
 #include "sdk/Model/VLResultCode.h"
 #include "sdk/Tool/NSString+VLCategory.h"
 #include "sdk/Tool/VLLog.h"
@@ -135,12 +137,13 @@ namespace {
 
 // A reply read once: the raw bytes when they are JSON as they stand, else the bytes without control
 // and format characters (which some replies carry unescaped). Only the first form is looked at by
-// the "10003" check, as the transport did before the envelope was read.
+// the "10003" check, as the transport did before the envelope was read. A reply nested deeper than
+// any the API sends is no reply.
 nlohmann::json readReply(const std::string& bytes, bool& readAsSent) {
-    auto json = nlohmann::json::parse(bytes, nullptr, false);
+    auto json = VLJSONValue::parse(bytes);
     readAsSent = json.is_object();
     if (readAsSent) return json;
-    return nlohmann::json::parse(removeUnescapedCharacter(bytes), nullptr, false);
+    return VLJSONValue::parse(removeUnescapedCharacter(bytes));
 }
 
 }  // namespace
@@ -159,7 +162,7 @@ std::shared_ptr<VLResult> resultFromJSON(nlohmann::json&& json) {
     auto result = std::make_shared<VLResult>();
     result->result_code = *code;
     if (auto it = json.find("result_message"); it != json.end() && !it->is_null()) {
-        result->result_message = it->is_string() ? it->get<std::string>() : it->dump();
+        result->result_message = it->is_string() ? it->get<std::string>() : platform::jsonText(*it);
     }
     if (auto it = json.find("result_data"); it != json.end()) result->result_data = std::move(*it);
     return result;
@@ -180,9 +183,18 @@ void handleSuccessResponse(const std::string& bytes, const VLResultBlock& succes
         if (success) success(result);
         return;
     }
-    platform::Error error{result->result_message.value_or(""), result->result_code,
-                          result->result_data.is_object() ? result->result_data : nlohmann::json(nullptr)};
-    handleFailureError(error, failure);
+    // The result is not handed on: its payload moves into the error.
+    handleFailureError(errorFromResult(std::move(*result)), failure);
+}
+
+platform::Error errorFromResult(const VLResult& result) {
+    return {result.result_message.value_or(""), result.result_code,
+            result.result_data.is_object() ? result.result_data : nlohmann::json(nullptr)};
+}
+
+platform::Error errorFromResult(VLResult&& result) {
+    return {result.result_message.value_or(""), result.result_code,
+            result.result_data.is_object() ? std::move(result.result_data) : nlohmann::json(nullptr)};
 }
 
 void handleFailureError(const platform::Error& error, const VLErrorBlock& failure) {

@@ -43,6 +43,12 @@ std::shared_ptr<VLResult> resultFromResponse(const std::string& bytes);
 // The same for a reply already read, whose parts it takes over.
 std::shared_ptr<VLResult> resultFromJSON(nlohmann::json&& reply);
 
+// The error value of a reply whose code is no success code: the server's message as the domain
+// (empty when it sent none), its code, and its payload when that is an object.
+platform::Error errorFromResult(const VLResult& result);
+// The same, taking the payload over instead of copying it.
+platform::Error errorFromResult(VLResult&& result);
+
 // The error for a reply that cannot be used (no envelope, or a success without what it must carry).
 platform::Error invalidReplyError(const std::string& domain = "invalid reply");
 

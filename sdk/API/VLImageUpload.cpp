@@ -15,6 +15,12 @@ constexpr int kCairoPixelFormat = TJPF_ARGB;
 }  // namespace
 
 std::optional<std::string> squareJPEG(const platform::Image& image, int side, double quality) {
+    // An image without pixels would come out as a blank square that no one chose to send.
+    if (!image.surface() || cairo_surface_status(image.surface()) != CAIRO_STATUS_SUCCESS || side <= 0) {
+        return std::nullopt;
+    }
+    auto size = image.size();
+    if (!(size.width > 0) || !(size.height > 0)) return std::nullopt;
     // A bitmap context of scale 1, as the phone's image context of a size in points.
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

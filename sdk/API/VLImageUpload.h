@@ -10,7 +10,8 @@
 
 namespace VLImageUpload {
 
-// JPEG bytes of `image` drawn into a `side` x `side` bitmap; none when it cannot be drawn or encoded.
+// JPEG bytes of `image` drawn into a `side` x `side` bitmap; none when the image is empty (no
+// pixels) or cannot be drawn or encoded.
 std::optional<std::string> squareJPEG(const platform::Image& image, int side, double quality);
 // The one part of an upload: the square JPEG under `name`, with an empty file name.
 std::shared_ptr<VLFormData> formData(const platform::Image& image, const std::string& name, int side);

@@ -1,13 +1,12 @@
 #include "sdk/API/VLNetworking+Token.h"
 
 #include "sdk/API/VLTokenRefresher.h"
+#include "sdk/Model/VLJSONValue.h"
 #include "sdk/Model/VLResultCode.h"
 
 namespace VLNetworking {
 
-void cheakTokenWithResponse(const std::string& bytes) {
-    cheakTokenWithResponse(nlohmann::json::parse(bytes, nullptr, false));
-}
+void cheakTokenWithResponse(const std::string& bytes) { cheakTokenWithResponse(VLJSONValue::parse(bytes)); }
 
 void cheakTokenWithResponse(const nlohmann::json& reply) {
     if (!reply.is_object()) return;

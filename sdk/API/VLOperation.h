@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/ui/Image.h"
+#include "sdk/API/VLAPI.h"
 #include "sdk/Model/VLResult.h"
 
 enum class VLTokenMode {
@@ -24,6 +25,9 @@ struct VLParam {
     std::string key;
     std::optional<std::string> value;  // none: absent
     bool required = false;
+    // Given, but with no text it can travel as: a missing argument whether required or not, so that
+    // a value the caller gave is never dropped in silence.
+    bool unusable = false;
 };
 
 // An object argument: missing when none.
@@ -33,19 +37,40 @@ VLParam VLOptional(const std::string& key, const std::optional<std::string>& val
 // An account password: travels as the lower-case MD5 of its text.
 VLParam VLRequiredPassword(const std::string& key, const std::optional<std::string>& password);
 VLParam VLOptionalPassword(const std::string& key, const std::optional<std::string>& password);
-// Integers as decimal text: "%ld" for 64-bit values, "%d" for 32-bit ones.
-std::string VLInteger(long long value);
+
+// How an integer travels as decimal text.
+enum class VLIntegerFormat {
+    Long,       // "%ld": the 64-bit value
+    Int,        // "%d": the value as a 32-bit integer
+    TwoDigits,  // "%.2d": as "%d", with at least two digits, zero-padded ("01", "12", "-01")
+};
+std::string VLInteger(long long value, VLIntegerFormat format = VLIntegerFormat::Long);
 // Missing when 0.
-VLParam VLRequiredInteger(const std::string& key, long long value);
+VLParam VLRequiredInteger(const std::string& key, long long value, VLIntegerFormat format = VLIntegerFormat::Long);
 // Sent only when not 0.
-VLParam VLOptionalInteger(const std::string& key, long long value);
+VLParam VLOptionalInteger(const std::string& key, long long value, VLIntegerFormat format = VLIntegerFormat::Long);
 // Always sent, 0 included.
 VLParam VLAlways(const std::string& key, const std::string& value);
+// A boolean: never missing; YES travels as "1", NO as "0".
+VLParam VLBoolean(const std::string& key, bool value);
+// A key the operation always sends with one value of its own (not an argument).
+VLParam VLFixed(const std::string& key, const std::string& value);
+// A value sent as JSON text: a text unchanged, any other value serialised. A value that cannot be
+// serialised (text that is not UTF-8) is unusable.
+VLParam VLRequiredJSONText(const std::string& key, const std::optional<nlohmann::json>& value);
+VLParam VLOptionalJSONText(const std::string& key, const std::optional<nlohmann::json>& value);
+// The JSON text of a value as those parameters send it; none when it cannot be serialised.
+std::optional<std::string> VLJSONText(const nlohmann::json& value);
+
+// The square an upload's image is redrawn into: the account, device and lighting uploads use 250
+// points, the cooking-appliance menus 500.
+inline constexpr int VLUploadSide = 250;
+inline constexpr int VLMenuUploadSide = 500;
 
 struct VLImagePart {
     std::shared_ptr<platform::Image> image;  // none: no part
     std::string name;
-    int side = 250;
+    int side = VLUploadSide;
     bool required = false;
 };
 
@@ -57,15 +82,22 @@ struct VLOperation {
     VLTokenMode token = VLTokenMode::Placeholder;
     std::vector<VLParam> params;
     std::optional<VLImagePart> upload;
+    // Groups of optional keys of which at least one must be given.
+    std::vector<std::vector<std::string>> atLeastOneOf;
+    // Some uploads test for a held token themselves, before anything is drawn: none held counts as a
+    // missing argument (40001), not as the pipeline's "need token".
+    bool requiresHeldToken = false;
     // A condition beyond the single arguments (for example "a device with an identifier").
     bool otherArgumentsPresent = true;
 };
 
 // Runs `operation`: a missing argument calls `failure` at once (and nothing else), otherwise the
-// request is sent and `reply` or `failure` runs once with the outcome.
+// request is sent and `reply` or `failure` runs once with the outcome. An upload whose image is
+// empty or cannot be encoded counts as a missing argument: nothing is sent.
 void VLRun(const VLOperation& operation, VLResultBlock reply, VLErrorBlock failure);
 
-// Reply kinds: each calls the caller's block (when there is one) exactly once per success reply.
+// Reply kinds: each calls the caller's block (when there is one) exactly once per success reply,
+// and reads a payload of another shape as nil or an empty list, never as an error.
 using VLJSONBlock = std::function<void(const nlohmann::json&)>;
 VLResultBlock VLEmptyReply(std::function<void()> success);
 VLResultBlock VLEnvelopeReply(VLResultBlock success);
@@ -73,11 +105,16 @@ VLResultBlock VLPayloadReply(VLJSONBlock success);
 VLResultBlock VLNilReply(VLJSONBlock success);
 // The value under `key` of the payload; null when the payload is no object or lacks the key.
 VLResultBlock VLMemberReply(const std::string& key, VLJSONBlock success);
+// The value under `key` read as a key-value lookup: of an object its member, of a list the list of
+// each element's member (null for an element that is no object or lacks it); null otherwise.
+VLResultBlock VLKeyValueMemberReply(const std::string& key, VLJSONBlock success);
+// The devices of every group of the payload list ("devices" of each group), in order; an empty
+// list for any other payload.
+VLResultBlock VLDeviceGroupsReply(VLRecordListBlock<VLDevice> success);
 
-template <class Record>
-using VLRecordBlock = std::function<void(const std::shared_ptr<Record>&)>;
-template <class Record>
-using VLRecordListBlock = std::function<void(const std::vector<std::shared_ptr<Record>>&)>;
+// A count beside a page of records, read leniently: a number, a text of digits (its leading
+// integer), a boolean as 1 or 0; anything else, or no such member, gives 0.
+long long VLCount(const nlohmann::json& payload, const std::string& key);
 
 // One record from the payload object; none when the payload is no object.
 template <class Record>
@@ -92,6 +129,55 @@ template <class Record>
 VLResultBlock VLRecordListReply(VLRecordListBlock<Record> success) {
     return [success](const std::shared_ptr<VLResult>& result) {
         if (success) success(Record::objectArrayWithKeyValuesArray(result->result_data));
+    };
+}
+
+// Records from a list; nil (none) when the value is no list.
+template <class Record>
+VLOptionalRecords<Record> VLRecordsOrNil(const nlohmann::json& list) {
+    if (!list.is_array()) return std::nullopt;
+    return Record::objectArrayWithKeyValuesArray(list);
+}
+
+// Records from the payload array; nil when the payload is no array.
+template <class Record>
+VLResultBlock VLRecordListOrNilReply(VLOptionalRecordListBlock<Record> success) {
+    return [success](const std::shared_ptr<VLResult>& result) {
+        if (success) success(VLRecordsOrNil<Record>(result->result_data));
+    };
+}
+
+// The list under the member `key` of the payload object; nil when the payload is no object or
+// the member is no list.
+template <class Record>
+VLOptionalRecords<Record> VLMemberRecords(const nlohmann::json& payload, const std::string& key) {
+    if (!payload.is_object()) return std::nullopt;
+    auto it = payload.find(key);
+    return it == payload.end() ? std::nullopt : VLRecordsOrNil<Record>(*it);
+}
+
+// Records from the list under the member `key` of the payload ("datas"); nil when there is none.
+template <class Record>
+VLResultBlock VLMemberRecordsReply(const std::string& key, VLOptionalRecordListBlock<Record> success) {
+    return [key, success](const std::shared_ptr<VLResult>& result) {
+        if (success) success(VLMemberRecords<Record>(result->result_data, key));
+    };
+}
+
+// A page: the records under "datas" and the named counts of the payload, in the given order.
+template <class Record>
+VLResultBlock VLPagedReply(const std::string& count, VLPagedBlock<Record> success) {
+    return [count, success](const std::shared_ptr<VLResult>& result) {
+        const auto& data = result->result_data;
+        if (success) success(VLMemberRecords<Record>(data, "datas"), VLCount(data, count));
+    };
+}
+
+template <class Record>
+VLResultBlock VLPagedReply(const std::string& first, const std::string& second, VLPagedTwoCountBlock<Record> success) {
+    return [first, second, success](const std::shared_ptr<VLResult>& result) {
+        const auto& data = result->result_data;
+        if (success) success(VLMemberRecords<Record>(data, "datas"), VLCount(data, first), VLCount(data, second));
     };
 }
 

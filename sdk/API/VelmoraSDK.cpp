@@ -2,6 +2,7 @@
 
 #include "platform/CrashReporter.h"
 #include "platform/Log.h"
+#include "platform/TextEncoding.h"
 #include "sdk/API/VLNetworking+Token.h"
 #include "sdk/Config/VLAPIManager.h"
 #include "sdk/Config/VLServerSettings.h"
@@ -22,7 +23,7 @@ void initBugHD(const std::optional<std::string>& key) {
     platform::CrashReporter::sendAllReports(
         [](const std::string& reportURL, const nlohmann::json& report, std::function<void(bool)> done) {
             VLNetworking::postURL(
-                reportURL, VLNetworking::Fields{{"reports", nlohmann::json::array({report}).dump()}},
+                reportURL, VLNetworking::Fields{{"reports", platform::jsonText(nlohmann::json::array({report}))}},
                 [done](const std::string& bytes) {
                     VLNetworking::cheakTokenWithResponse(bytes);
                     done(true);

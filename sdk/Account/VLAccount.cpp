@@ -4,6 +4,7 @@
 
 #include "platform/Files.h"
 #include "platform/KeyedArchiver.h"
+#include "platform/TextEncoding.h"
 #include "sdk/Account/VLToken.h"
 #include "sdk/Config/VLAPIManager.h"
 #include "sdk/Tool/NSData+VLCategory.h"
@@ -29,7 +30,7 @@ void VLAccount::saveAccount(const std::optional<std::string>& account, const std
     if (password) json["password"] = *password;
     if (areaCode) json["areaCode"] = *areaCode;
     if (areaName) json["areaName"] = *areaName;
-    auto stored = VLCategory::storedValue(json.dump());
+    auto stored = VLCategory::storedValue(platform::jsonText(json));
     if (stored.is_null()) return;
     platform::KeyedArchiver::archiveRootObject(stored, getAccountFilePath(), 0600);
 }

@@ -1,5 +1,8 @@
 #include "sdk/Account/VLToken.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/KeyedArchiver.h"
@@ -24,7 +27,9 @@ std::optional<std::string> textValue(const nlohmann::json& data, const char* key
 void VLToken::setExpires_in(std::optional<std::string> expiresIn) {
     expires_in_ = std::move(expiresIn);
     if (!expires_in_) return;
-    long long seconds = platform::textIntegerValue(*expires_in_);
+    // A lifetime beyond any the server gives would overflow the clock, or keep a token for
+    // centuries; a negative one has already run out.
+    long long seconds = std::clamp<long long>(platform::textIntegerValue(*expires_in_), 0, kMaxLifetimeSeconds);
     expiresTime = platform::Clock::wallNow() + std::chrono::seconds(seconds);
 }
 
@@ -76,8 +81,13 @@ std::shared_ptr<VLToken> VLToken::loadToken() {
     token->access_token = VLCategory::storedText(archive->value("tokenData", nlohmann::json())).value_or("");
     auto expiry = archive->value("expiresTime", nlohmann::json());
     if (expiry.is_number()) {
-        token->expiresTime =
-            Date(std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(expiry.get<double>())));
+        // An expiry no token could have (damaged, or from a clock far off) reads as expired, so
+        // that the token is refreshed rather than trusted.
+        double seconds = expiry.get<double>();
+        double latest = std::chrono::duration<double>(platform::Clock::wallNow().time_since_epoch()).count() +
+                        static_cast<double>(kMaxLifetimeSeconds);
+        if (!std::isfinite(seconds) || seconds < 0 || seconds > latest) seconds = 0;
+        token->expiresTime = Date(std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(seconds)));
     }
     token->password = VLCategory::storedText(archive->value("password", nlohmann::json()));
     return token;

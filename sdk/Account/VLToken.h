@@ -18,8 +18,13 @@ public:
     std::optional<Date> expiresTime;
     std::optional<std::string> password;
 
+    // The longest lifetime a token is given credit for (a year): a larger "expires_in" counts as
+    // this, a negative one as 0.
+    static constexpr long long kMaxLifetimeSeconds = 365LL * 24 * 3600;
+
     const std::optional<std::string>& expires_in() const { return expires_in_; }
-    // Also sets expiresTime = now + the text's leading integer in seconds.
+    // Also sets expiresTime = now + the text's leading integer in seconds, held to
+    // [0, kMaxLifetimeSeconds].
     void setExpires_in(std::optional<std::string> expiresIn);
 
     // A token mapped from a reply's "result_data" ("access_token", "expires_in"); wrong-typed
@@ -31,7 +36,8 @@ public:
     static void saveToken(const std::shared_ptr<VLToken>& token);
     // Writes the token file and makes the token the one requests carry.
     static void saveAsHeldToken(const std::shared_ptr<VLToken>& token);
-    // None when there is no token file.
+    // None when there is no token file. A stored expiry that is not a date within a lifetime from
+    // now reads as expired.
     static std::shared_ptr<VLToken> loadToken();
 
 private:

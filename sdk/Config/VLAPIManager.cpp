@@ -20,6 +20,8 @@ struct TokenHooks {
     std::mutex mutex;
     VLAPIManager::StoredTokenReader reader;
     VLAPIManager::TokenRefreshStarter starter;
+    // Read by whichever thread switches the server.
+    VLAPIManager::VersionCheckStarter versionCheck;
 };
 
 TokenHooks& tokenHooks() {
@@ -33,6 +35,11 @@ void VLAPIManager::installTokenHooks(StoredTokenReader reader, TokenRefreshStart
     std::lock_guard lock(tokenHooks().mutex);
     tokenHooks().reader = std::move(reader);
     tokenHooks().starter = std::move(starter);
+}
+
+void VLAPIManager::installVersionCheck(VersionCheckStarter starter) {
+    std::lock_guard lock(tokenHooks().mutex);
+    tokenHooks().versionCheck = std::move(starter);
 }
 
 std::optional<VLAPIManager::StoredToken> VLAPIManager::readStoredToken() {
@@ -149,8 +156,17 @@ bool VLAPIManager::isConnectFormalServer() const {
 }
 
 void VLAPIManager::setIsConnectFormalServer(bool formal) {
-    std::lock_guard lock(mutex_);
-    isConnectFormalServer_ = formal;
+    {
+        std::lock_guard lock(mutex_);
+        isConnectFormalServer_ = formal;
+    }
+    if (!formal) return;
+    VersionCheckStarter check;
+    {
+        std::lock_guard lock(tokenHooks().mutex);
+        check = tokenHooks().versionCheck;
+    }
+    if (check) check();
 }
 
 bool VLAPIManager::isUseLocation() const {

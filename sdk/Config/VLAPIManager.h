@@ -3,10 +3,10 @@
 // token and the global handlers. Every property is read and written under one lock because the
 // push channel and the request workers read it from their own threads.
 //
-// Configuration is the bottom of the SDK's chain: it reads no file and sends no request. The two
-// things it does on behalf of upper units, reading the token file for a token not cached yet and
-// starting the single token refresh, run through functions those units install when the library
-// loads (installTokenHooks).
+// Configuration is the bottom of the SDK's chain: it reads no file and sends no request. The three
+// things it does on behalf of upper units, reading the token file for a token not cached yet,
+// starting the single token refresh and starting the app-store version check, run through
+// functions those units install when the library loads (installTokenHooks, installVersionCheck).
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -39,6 +39,10 @@ public:
     static void installTokenHooks(StoredTokenReader reader, TokenRefreshStarter starter);
     // Starts the single token refresh without waiting for it.
     static void startTokenRefresh();
+    // The app-store version check that choosing the production server starts, installed by the
+    // version check when the library loads.
+    using VersionCheckStarter = std::function<void()>;
+    static void installVersionCheck(VersionCheckStarter starter);
 
     // Cached access token; when none is cached it is read from the token file at each use.
     std::optional<std::string> token();

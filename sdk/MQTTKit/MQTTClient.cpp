@@ -1,19 +1,31 @@
 #include "sdk/MQTTKit/MQTTClient.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <future>
 #include <stdexcept>
 
 #include <mosquitto.h>
 #include <sys/socket.h>
 
 #include "platform/Clock.h"
+#include "platform/Shutdown.h"
 #include "sdk/MQTTKit/MQTTCompletionTable.h"
 
 namespace {
 
-// How long one step of the loop waits for traffic. Packets queued by other threads wake it at
-// once; only a connection request from another thread waits for the step to end.
-constexpr int kLoopStepMilliseconds = 250;
+// The loop sleeps until the link has traffic or a request wakes it, and at least this often per
+// keepalive period looks at the keepalive (a ping due, or one unanswered): a quarter keeps the ping
+// well inside the broker's allowance of one and a half periods.
+constexpr int kKeepaliveLooksPerPeriod = 4;
+// How long shutdown waits for the loop to let go of the handle.
+constexpr double kShutdownWaitSeconds = 1.0;
 
 const char* orNull(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
 
@@ -25,6 +37,45 @@ std::string MQTTClient::version() {
     return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(revision);
 }
 
+// The descriptor that ends a wait of the loop. Shared with the client's queue, which a caller may
+// hold after the client is gone.
+struct MQTTClient::WakeSignal {
+    int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ~WakeSignal() {
+        if (fd >= 0) ::close(fd);
+    }
+    void raise() const {
+        uint64_t one = 1;
+        (void)!::write(fd, &one, sizeof one);
+    }
+    void clear() const {
+        uint64_t count = 0;
+        (void)!::read(fd, &count, sizeof count);
+    }
+};
+
+namespace {
+
+// The client's queue as others see it: the loop's serial queue, where each submission also wakes
+// the loop, which holds the queue between its turns; so work handed to the client's queue (its own
+// requests, a caller's task) runs at once.
+class LoopQueue : public platform::Queue {
+public:
+    LoopQueue(std::shared_ptr<platform::Queue> loop, std::shared_ptr<const MQTTClient::WakeSignal> wake)
+        : Queue(Kind::Serial, loop->label()), loop_(std::move(loop)), wake_(std::move(wake)) {}
+    void async(platform::Task task) override {
+        loop_->async(std::move(task));
+        wake_->raise();
+    }
+    bool isCurrent() const override { return loop_->isCurrent(); }
+
+private:
+    std::shared_ptr<platform::Queue> loop_;
+    std::shared_ptr<const MQTTClient::WakeSignal> wake_;
+};
+
+}  // namespace
+
 struct MQTTClient::Completions {
     MQTTCompletionTable<int> publish;
     MQTTCompletionTable<std::vector<int>> subscription;
@@ -32,7 +83,9 @@ struct MQTTClient::Completions {
 };
 
 MQTTClient::MQTTClient(const std::string& clientId, bool cleanSession)
-    : queue_(platform::Queue::serial(clientId)),
+    : wake_(std::make_shared<WakeSignal>()),
+      loopQueue_(platform::Queue::serial(clientId)),
+      queue_(std::make_shared<LoopQueue>(loopQueue_, wake_)),
       clientID_(clientId),
       cleanSession_(cleanSession),
       completions_(std::make_unique<Completions>()) {
@@ -41,6 +94,10 @@ MQTTClient::MQTTClient(const std::string& clientId, bool cleanSession)
     // No id lets the library make one up, which it allows for a clean session only.
     mosq_ = mosquitto_new(clientID_.empty() ? nullptr : clientID_.c_str(), cleanSession_, this);
     if (!mosq_) throw std::invalid_argument("MQTT client id refused: \"" + clientID_ + "\"");
+    if (wake_->fd < 0) {
+        mosquitto_destroy(mosq_);
+        throw std::runtime_error("MQTT client cannot make its wake-up descriptor");
+    }
     configureHandle();
 }
 
@@ -63,12 +120,30 @@ MQTTClient::~MQTTClient() {
     mosquitto_destroy(mosq_);
 }
 
-void MQTTClient::setMaxInflightMessages(unsigned maxInflightMessages) {
-    maxInflightMessages_ = maxInflightMessages;
-    mosquitto_max_inflight_messages_set(mosq_, maxInflightMessages);
+void MQTTClient::wakeLoop() { wake_->raise(); }
+
+void MQTTClient::onLoopQueue(std::function<void(MQTTClient&)> work) {
+    std::weak_ptr<MQTTClient> weak = weak_from_this();
+    if (weak.expired()) {
+        // Not yet owned by a shared pointer, so no loop runs: the caller's thread is the only one.
+        work(*this);
+        return;
+    }
+    queue_->async([weak, work = std::move(work)] {
+        if (auto self = weak.lock()) work(*self);
+    });
 }
 
-void MQTTClient::setMessageRetry(unsigned seconds) { mosquitto_message_retry_set(mosq_, seconds); }
+void MQTTClient::setMaxInflightMessages(unsigned maxInflightMessages) {
+    onLoopQueue([maxInflightMessages](MQTTClient& self) {
+        self.maxInflightMessages_ = maxInflightMessages;
+        mosquitto_max_inflight_messages_set(self.mosq_, maxInflightMessages);
+    });
+}
+
+void MQTTClient::setMessageRetry(unsigned seconds) {
+    onLoopQueue([seconds](MQTTClient& self) { mosquitto_message_retry_set(self.mosq_, seconds); });
+}
 
 // --- connection -------------------------------------------------------------------------------
 
@@ -77,11 +152,30 @@ void MQTTClient::connectWithCompletionHandler(ConnectionHandler handler) {
         std::lock_guard lock(handlerMutex_);
         connectionCompletionHandler_ = std::move(handler);
     }
+    bool first;
     {
         std::lock_guard lock(loopMutex_);
         loopActive_ = true;
+        first = !stopsAtShutdown_;
+        stopsAtShutdown_ = true;
+    }
+    if (first) {
+        // The loop uses the library (and the credentials provider OpenSSL) until it is told to end:
+        // it ends before the exit handlers tear those down.
+        std::weak_ptr<MQTTClient> weak = weak_from_this();
+        platform::Shutdown::add([weak] {
+            if (auto self = weak.lock()) self->endLoopForShutdown();
+        });
     }
     startAttempt();
+}
+
+void MQTTClient::endLoopForShutdown() {
+    disconnectWithCompletionHandler(nullptr);
+    // The loop lets go of the handle when the task under way ends.
+    auto ended = std::make_shared<std::promise<void>>();
+    queue_->async([ended] { ended->set_value(); });
+    ended->get_future().wait_for(std::chrono::duration<double>(kShutdownWaitSeconds));
 }
 
 void MQTTClient::connectToHost(const std::string& host, ConnectionHandler handler) {
@@ -107,6 +201,7 @@ void MQTTClient::disconnectWithCompletionHandler(DisconnectionHandler handler) {
     }
     // Queues DISCONNECT and wakes the loop, which sends it, closes the link and then stops.
     mosquitto_disconnect(mosq_);
+    wakeLoop();
 }
 
 void MQTTClient::startAttempt() {
@@ -117,6 +212,7 @@ void MQTTClient::startAttempt() {
         retries_ = 0;
     }
     std::weak_ptr<MQTTClient> weak = weak_from_this();
+    // Handing it to the queue ends a link's wait in the loop, so that the attempt runs now.
     queue_->async([weak, generation] {
         if (auto self = weak.lock()) self->attempt(generation);
     });
@@ -168,19 +264,30 @@ void MQTTClient::attempt(unsigned long generation) {
 
 void MQTTClient::step(unsigned long generation, double connectTimeout) {
     if (!isCurrent(generation)) {
-        // Disconnected on request: let the library finish its DISCONNECT, then the loop is over.
-        if (mosquitto_want_write(mosq_)) mosquitto_loop(mosq_, 0, 1);
+        // Disconnected on request: let the library finish its DISCONNECT (a write that went out in
+        // part is finished too), then the loop is over.
+        for (int tries = 0; tries < 8 && mosquitto_want_write(mosq_); ++tries) {
+            if (mosquitto_loop_write(mosq_, 1) != MOSQ_ERR_SUCCESS) break;
+        }
         return;
     }
-    if (!connected_ && platform::Clock::now() - connectionStarted_ >= connectTimeout) {
-        // A broker that took the connection but does not answer would otherwise hold it for a
-        // whole keepalive: end the socket, and the loop below ends this link as a lost one.
-        ::shutdown(mosquitto_socket(mosq_), SHUT_RDWR);
+    double waitLimit = -1;
+    if (!connected_) {
+        double left = connectionStarted_ + connectTimeout - platform::Clock::now();
+        if (left <= 0) {
+            // A broker that took the connection but does not answer would otherwise hold it for a
+            // whole keepalive: end the socket, and the turn below ends this link as a lost one.
+            ::shutdown(mosquitto_socket(mosq_), SHUT_RDWR);
+            left = 0;
+        }
+        // The turn's wait ends in time to look at the connect time-out.
+        waitLimit = left;
     }
-    int rc = mosquitto_loop(mosq_, kLoopStepMilliseconds, 1);
+    int rc = waitAndServe(waitLimit);
     if (rc == MOSQ_ERR_SUCCESS) {
+        // The next turn queues up behind whatever arrived meanwhile, without waking itself.
         std::weak_ptr<MQTTClient> weak = weak_from_this();
-        queue_->async([weak, generation, connectTimeout] {
+        loopQueue_->async([weak, generation, connectTimeout] {
             if (auto self = weak.lock()) self->step(generation, connectTimeout);
         });
         return;
@@ -189,6 +296,35 @@ void MQTTClient::step(unsigned long generation, double connectTimeout) {
     // delay, unless a disconnect was asked for meanwhile.
     if (connected_) linkLost(rc);
     scheduleRetry(generation);
+}
+
+// One turn of the loop: sleeps until the link has traffic (or packets wait to go out), a request
+// wakes it, the keepalive wants a look or `limitSeconds` pass (below 0: no limit of its own); then
+// reads, writes and keeps alive.
+int MQTTClient::waitAndServe(double limitSeconds) {
+    int sock = mosquitto_socket(mosq_);
+    if (sock < 0) return MOSQ_ERR_NO_CONN;
+    uint16_t keepAlive;
+    {
+        std::lock_guard lock(settingsMutex_);
+        keepAlive = keepAlive_;
+    }
+    int timeout = keepAlive ? std::max(1, keepAlive * 1000 / kKeepaliveLooksPerPeriod) : -1;
+    if (limitSeconds >= 0) {
+        int limit = static_cast<int>(std::ceil(limitSeconds * 1000));
+        timeout = timeout < 0 ? limit : std::min(timeout, limit);
+    }
+    short events = POLLIN;
+    if (mosquitto_want_write(mosq_)) events |= POLLOUT;
+    pollfd fds[2] = {{sock, events, 0}, {wake_->fd, POLLIN, 0}};
+    if (::poll(fds, 2, timeout) < 0 && errno != EINTR) return MOSQ_ERR_ERRNO;
+    if (fds[1].revents & POLLIN) wake_->clear();
+    int rc = MOSQ_ERR_SUCCESS;
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) rc = mosquitto_loop_read(mosq_, 1);
+    // Packets queued by other threads woke the loop through the descriptor, not the socket.
+    if (rc == MOSQ_ERR_SUCCESS && mosquitto_want_write(mosq_)) rc = mosquitto_loop_write(mosq_, 1);
+    if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_loop_misc(mosq_);
+    return rc;
 }
 
 void MQTTClient::scheduleRetry(unsigned long generation) {
@@ -277,15 +413,19 @@ void MQTTClient::onUnsubscribe(mosquitto*, void* self, int mid) {
 // --- will, publish, subscribe -----------------------------------------------------------------
 
 void MQTTClient::setWillData(const std::vector<uint8_t>& payload, const std::string& topic, unsigned qos, bool retain) {
-    mosquitto_will_set(mosq_, topic.c_str(), static_cast<int>(payload.size()), payload.data(), static_cast<int>(qos),
-                       retain);
+    onLoopQueue([payload, topic, qos, retain](MQTTClient& self) {
+        mosquitto_will_set(self.mosq_, topic.c_str(), static_cast<int>(payload.size()), payload.data(),
+                           static_cast<int>(qos), retain);
+    });
 }
 
 void MQTTClient::setWill(const std::string& payload, const std::string& topic, unsigned qos, bool retain) {
     setWillData(std::vector<uint8_t>(payload.begin(), payload.end()), topic, qos, retain);
 }
 
-void MQTTClient::clearWill() { mosquitto_will_clear(mosq_); }
+void MQTTClient::clearWill() {
+    onLoopQueue([](MQTTClient& self) { mosquitto_will_clear(self.mosq_); });
+}
 
 void MQTTClient::publishData(const std::vector<uint8_t>& payload, const std::string& topic, unsigned qos, bool retain,
                              PublishHandler handler) {
@@ -294,6 +434,7 @@ void MQTTClient::publishData(const std::vector<uint8_t>& payload, const std::str
     if (waits) completions_->publish.willRegister();
     int rc = mosquitto_publish(mosq_, &mid, topic.c_str(), static_cast<int>(payload.size()), payload.data(),
                                static_cast<int>(qos), retain);
+    wakeLoop();
     if (waits) {
         runOnQueue(completions_->publish.didRegister(rc == MOSQ_ERR_SUCCESS, mid, std::move(handler)));
     } else if (handler && rc == MOSQ_ERR_SUCCESS) {
@@ -310,6 +451,7 @@ void MQTTClient::subscribe(const std::string& topic, unsigned qos, SubscriptionH
     int mid = 0;
     if (handler) completions_->subscription.willRegister();
     int rc = mosquitto_subscribe(mosq_, &mid, topic.c_str(), static_cast<int>(qos));
+    wakeLoop();
     if (handler) runOnQueue(completions_->subscription.didRegister(rc == MOSQ_ERR_SUCCESS, mid, std::move(handler)));
 }
 
@@ -321,6 +463,7 @@ void MQTTClient::unsubscribe(const std::string& topic, UnsubscriptionHandler han
     int mid = 0;
     if (handler) completions_->unsubscription.willRegister();
     int rc = mosquitto_unsubscribe(mosq_, &mid, topic.c_str());
+    wakeLoop();
     if (handler) runOnQueue(completions_->unsubscription.didRegister(rc == MOSQ_ERR_SUCCESS, mid, std::move(handler)));
 }
 
@@ -360,11 +503,17 @@ void MQTTClient::setCleanSession(bool cleanSession) {
         // The flag belongs to the handle, which cannot change under a running loop.
         if (loopActive_) return;
     }
-    std::lock_guard lock(settingsMutex_);
-    if (cleanSession == cleanSession_) return;
-    cleanSession_ = cleanSession;
-    mosquitto_reinitialise(mosq_, clientID_.empty() ? nullptr : clientID_.c_str(), cleanSession_, this);
-    configureHandle();
+    {
+        std::lock_guard lock(settingsMutex_);
+        if (cleanSession == cleanSession_) return;
+        cleanSession_ = cleanSession;
+    }
+    // A new handle with the flag; made on the loop's queue, which owns the handle.
+    onLoopQueue([](MQTTClient& self) {
+        bool clean = self.cleanSession();
+        mosquitto_reinitialise(self.mosq_, self.clientID_.empty() ? nullptr : self.clientID_.c_str(), clean, &self);
+        self.configureHandle();
+    });
 }
 
 void MQTTClient::setCredentialsProvider(CredentialsProvider provider) {

@@ -1,8 +1,10 @@
 #pragma once
 // An MQTT 3.1 client over libmosquitto. The network loop runs on a serial queue of the client's
-// own, labelled with the client id; the library starts no threads. A lost link is connected again
-// after the reconnect delay, for ever, until a disconnect is asked for; so is a connection the
-// broker has not accepted within the connect time-out.
+// own, labelled with the client id; the library starts no threads. The loop sleeps until the link
+// has traffic or a request wakes it (it looks at the keepalive four times a period). A lost link is
+// connected again after the reconnect delay, for ever, until a disconnect is asked for; so is a
+// connection the broker has not accepted within the connect time-out. At shutdown
+// (platform::Shutdown) the loop ends before the process does.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -42,6 +44,9 @@ public:
     MQTTClient(const MQTTClient&) = delete;
     MQTTClient& operator=(const MQTTClient&) = delete;
 
+    // The settings that live in the library handle (these two, the will and the clean-session flag)
+    // are handed to the client's queue, which owns the handle, and take effect in call order before
+    // the next connection attempt.
     void setMaxInflightMessages(unsigned maxInflightMessages);
     void setMessageRetry(unsigned seconds);
 
@@ -93,6 +98,7 @@ public:
     bool reconnectExponentialBackoff() const;
     void setReconnectExponentialBackoff(bool backoff);
     bool cleanSession() const;
+    // Nothing while the loop runs: the flag belongs to the handle the loop uses.
     void setCleanSession(bool cleanSession);
     void setCredentialsProvider(CredentialsProvider provider);
 
@@ -104,7 +110,12 @@ public:
     void setDisconnectionHandler(DisconnectionHandler handler);
     ConnectionHandler connectionCompletionHandler() const;
 
+    // The client's serial queue, labelled with the client id: the loop and every callback run on
+    // it. Work handed to it wakes the loop, so it runs at once.
     const std::shared_ptr<platform::Queue>& queue() const { return queue_; }
+
+    // Ends a wait of the loop (an eventfd); shared with the client's queue.
+    struct WakeSignal;
     // Completion handlers still waiting for an acknowledgement, all three kinds together.
     size_t pendingHandlerCount() const;
 
@@ -122,13 +133,23 @@ private:
     void startAttempt();
     void attempt(unsigned long generation);
     void step(unsigned long generation, double connectTimeout);
+    int waitAndServe(double limitSeconds);
     void scheduleRetry(unsigned long generation);
     bool isCurrent(unsigned long generation) const;
     void linkLost(int rc);
     void runOnQueue(std::function<void()> ready);
+    // Runs `work` on the client's queue (at once while no loop can run).
+    void onLoopQueue(std::function<void(MQTTClient&)> work);
+    // Ends the wait of the loop's current turn; any thread.
+    void wakeLoop();
+    void endLoopForShutdown();
 
     mosquitto* mosq_ = nullptr;
-    std::shared_ptr<platform::Queue> queue_;
+    const std::shared_ptr<WakeSignal> wake_;
+    // The loop's own turns go straight to the serial queue; everything else through queue_, which
+    // wakes the loop.
+    const std::shared_ptr<platform::Queue> loopQueue_;
+    const std::shared_ptr<platform::Queue> queue_;
     const std::string clientID_;
 
     // The settings are read on the client's queue and written from any thread.
@@ -144,6 +165,7 @@ private:
     bool reconnectExponentialBackoff_ = false;
     bool cleanSession_;
     CredentialsProvider credentialsProvider_;
+    // Written and read on the client's queue only (a new handle gets it again).
     std::optional<unsigned> maxInflightMessages_;
 
     // The handlers are installed from any thread and called on the client's queue.
@@ -157,6 +179,7 @@ private:
     bool loopActive_ = false;
     unsigned long generation_ = 0;
     unsigned retries_ = 0;
+    bool stopsAtShutdown_ = false;
 
     // When the current connection was made (platform clock); read and written on the queue only.
     double connectionStarted_ = 0;

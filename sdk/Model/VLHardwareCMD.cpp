@@ -8,10 +8,13 @@ constexpr size_t kFields = 5;
 
 VLHardwareCMD::VLHardwareCMD(std::string_view path) {
     auto parts = VLTextComponents::split(path, '/');
-    // A topic is outside input: a short one is refused as a whole rather than read in part.
+    // A topic is outside input: a short one, or one without a device or a sensor ("//S01/1/1",
+    // "////"), is refused as a whole rather than read in part.
     if (parts.size() < kFields) return;
+    auto sensor = VLTextComponents::removing(parts[2], 'S');
+    if (parts[1].empty() || sensor.empty()) return;
     deviceID = parts[1];
-    sensorID = VLTextComponents::removing(parts[2], 'S');
+    sensorID = std::move(sensor);
     data = VLTextComponents::removing(parts[4], '\n');
 }
 

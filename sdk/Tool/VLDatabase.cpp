@@ -1,7 +1,12 @@
 #include "sdk/Tool/VLDatabase.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -35,8 +40,8 @@ constexpr Table kRecordTables[] = {
 };
 constexpr Table kPasswordTable = {"t_ssid_password", "ssid", "password"};
 
-// Another connection (another thread's call) may hold the write lock; wait for it rather than
-// dropping the write.
+// Another connection (a caller's own, or another process's) may hold the write lock; wait for it
+// rather than dropping the write.
 constexpr int kBusyTimeoutMs = 10000;
 
 const Table* recordTable(const std::string& name) {
@@ -50,44 +55,51 @@ std::string databasePath() { return defaultPath() + "/" + VLCategory::MD5("fzxpe
 
 std::string defaultSSIDPath() { return defaultPath() + "/" + VLCategory::MD5("default_ssid") + ".data"; }
 
-std::unique_ptr<SQLite::Database> open(const Table& table) {
-    auto path = databasePath();
+// The table, and the index on its key that lookups use (adding it changes no stored row, and files
+// written before it get it on first use).
+void ensure(SQLite::Database& db, const Table& table) {
+    db.exec(std::string("create table if not exists ") + table.name + " (id integer primary key autoincrement, " +
+            table.keyColumn + " text, " + table.valueColumn + " blob);");
+    db.exec(std::string("create index if not exists ") + table.name + "_" + table.keyColumn + " on " + table.name +
+            " (" + table.keyColumn + ");");
+}
+
+std::unique_ptr<SQLite::Database> openFile(const std::string& path) {
     // The rows are encrypted, yet the file is the user's alone: create it private before SQLite
     // does (its journal files take the database file's mode).
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
+    return std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
+}
+
+// A connection of its own for a caller that asked for one.
+std::unique_ptr<SQLite::Database> open(const Table& table) {
     try {
-        auto db =
-            std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
-        db->exec(std::string("create table if not exists ") + table.name + " (id integer primary key autoincrement, " +
-                 table.keyColumn + " text, " + table.valueColumn + " blob);");
+        auto db = openFile(databasePath());
+        ensure(*db, table);
         return db;
     } catch (const std::exception&) {
         return nullptr;
     }
 }
 
-// One row per key: the select and the write run in one write transaction, so two connections
-// saving the same key cannot both insert.
-void upsert(const Table& table, const std::string& key, const std::string& blob) {
-    auto db = open(table);
-    if (!db) return;
+void upsertIn(SQLite::Database& db, const Table& table, const std::string& key, const std::string& blob) {
     try {
-        SQLite::Transaction transaction(*db, SQLite::TransactionBehavior::IMMEDIATE);
-        SQLite::Statement select(*db,
+        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        SQLite::Statement select(db,
                                  std::string("select id from ") + table.name + " where " + table.keyColumn + " == ?;");
         select.bind(1, key);
         bool exists = select.executeStep();
         select.reset();
         if (exists) {
-            SQLite::Statement update(*db, std::string("UPDATE ") + table.name + " SET " + table.valueColumn +
-                                              " = ? WHERE " + table.keyColumn + " = ?");
+            SQLite::Statement update(db, std::string("UPDATE ") + table.name + " SET " + table.valueColumn +
+                                             " = ? WHERE " + table.keyColumn + " = ?");
             update.bind(1, blob.data(), static_cast<int>(blob.size()));
             update.bind(2, key);
             update.exec();
         } else {
-            SQLite::Statement insert(*db, std::string("insert into ") + table.name + " (" + table.keyColumn + ", " +
-                                              table.valueColumn + ") values (?, ?)");
+            SQLite::Statement insert(db, std::string("insert into ") + table.name + " (" + table.keyColumn + ", " +
+                                             table.valueColumn + ") values (?, ?)");
             insert.bind(1, key);
             insert.bind(2, blob.data(), static_cast<int>(blob.size()));
             insert.exec();
@@ -98,29 +110,81 @@ void upsert(const Table& table, const std::string& key, const std::string& blob)
     }
 }
 
+// The cache's own connection, opened once and kept: opened again only when the data root moved
+// or the file was removed under it. One call at a time uses it.
+class Connection {
+public:
+    static Connection& shared() {
+        static auto* connection = new Connection();  // calls may come from any thread until exit
+        return *connection;
+    }
+
+    // Runs `work` on the open database with `table` ensured; nothing when the file cannot be
+    // opened. SQL errors inside `work` are the caller's.
+    template <class Work>
+    void with(const Table& table, Work&& work) {
+        std::lock_guard lock(mutex_);
+        try {
+            std::string path = databasePath();
+            struct stat file {};
+            bool same = db_ && path == path_ && ::stat(path.c_str(), &file) == 0 && file.st_dev == device_ &&
+                        file.st_ino == inode_;
+            if (!same) {
+                db_.reset();
+                ensured_.clear();
+                db_ = openFile(path);
+                path_ = path;
+                if (::stat(path.c_str(), &file) == 0) device_ = file.st_dev, inode_ = file.st_ino;
+            }
+            if (std::find(ensured_.begin(), ensured_.end(), table.name) == ensured_.end()) {
+                ensure(*db_, table);
+                ensured_.push_back(table.name);
+            }
+        } catch (const std::exception&) {
+            db_.reset();
+            return;
+        }
+        work(*db_);
+    }
+
+private:
+    std::mutex mutex_;  // guards everything: the cache is called from any thread
+    std::unique_ptr<SQLite::Database> db_;
+    std::string path_;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    std::vector<const char*> ensured_;  // tables made sure of on this connection
+};
+
+// One row per key: the select and the write run in one write transaction, so two connections
+// (another process's) saving the same key cannot both insert.
+void upsert(const Table& table, const std::string& key, const std::string& blob) {
+    Connection::shared().with(table, [&](SQLite::Database& db) { upsertIn(db, table, key, blob); });
+}
+
 // The decrypted value of the last row for the key; a last row that does not decrypt gives none.
 std::optional<std::string> loadLast(const Table& table, const std::string& key) {
-    auto db = open(table);
-    if (!db) return std::nullopt;
     std::optional<std::string> last;
-    try {
-        SQLite::Statement select(*db, std::string("select ") + table.valueColumn + " from " + table.name + " where " +
-                                          table.keyColumn + " == ? order by id");
-        select.bind(1, key);
-        while (select.executeStep()) {
-            auto column = select.getColumn(0);
-            if (column.isNull()) {
-                last.reset();
-                continue;
+    Connection::shared().with(table, [&](SQLite::Database& db) {
+        try {
+            SQLite::Statement select(db, std::string("select ") + table.valueColumn + " from " + table.name +
+                                             " where " + table.keyColumn + " == ? order by id");
+            select.bind(1, key);
+            while (select.executeStep()) {
+                auto column = select.getColumn(0);
+                if (column.isNull()) {
+                    last.reset();
+                    continue;
+                }
+                const void* bytes = column.getBlob();  // null for an empty blob
+                std::string blob =
+                    bytes ? std::string(static_cast<const char*>(bytes), static_cast<size_t>(column.getBytes())) : "";
+                last = VLCategory::AES256DecryptWithKey(blob, VLCategory::storageKey());
             }
-            const void* bytes = column.getBlob();  // null for an empty blob
-            std::string blob =
-                bytes ? std::string(static_cast<const char*>(bytes), static_cast<size_t>(column.getBytes())) : "";
-            last = VLCategory::AES256DecryptWithKey(blob, VLCategory::storageKey());
+        } catch (const std::exception&) {
+            last.reset();
         }
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    });
     return last;
 }
 

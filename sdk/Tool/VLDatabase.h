@@ -1,7 +1,8 @@
 #pragma once
 // The SDK's encrypted local cache: single cloud records (devices, recipes, users, sensors) keyed by
 // their identifier, Wi-Fi passwords keyed by network name, and the remembered default network name.
-// Every call opens the database, does its one piece of work and closes it again.
+// The calls share one connection, opened at the first and kept (opened again when the data root
+// moves or the file goes), one call at a time; each key column is indexed.
 #include <memory>
 #include <optional>
 #include <string>

@@ -12,12 +12,13 @@ namespace VLLog {
 
 namespace {
 
-// Key names whose values are secrets: the access and refresh tokens, the request signature, and
-// every kind of password (account, Wi-Fi, module).
+// Key names whose values are secrets: the access and refresh tokens, the request signature, every
+// kind of password (account, Wi-Fi, module), and the one-time sign-in credentials (the SMS code and
+// the ticket that comes with it).
 bool isSecretKey(std::string key) {
     for (auto& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (key == "sign") return true;
-    for (const char* part : {"token", "password", "passwd", "pwd", "secret"}) {
+    for (const char* part : {"token", "password", "passwd", "pwd", "secret", "valid_code", "ticket"}) {
         if (key.find(part) != std::string::npos) return true;
     }
     return false;

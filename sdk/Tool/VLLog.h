@@ -1,6 +1,7 @@
 #pragma once
 // The SDK's console log: lines only while the debug switch is on. Secrets (tokens, signatures,
-// passwords) never reach it, nor the remote log (VLLog+Remote.h), which masks with the same rule.
+// passwords, SMS codes and tickets) never reach it, nor the remote log (VLLog+Remote.h), which
+// masks with the same rule.
 #include <string>
 
 namespace VLLog {
@@ -9,8 +10,8 @@ namespace VLLog {
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void isShowLog(bool show);
 
-// The text with the values of secret keys ("token", "sign", passwords) masked, in JSON
-// ("key":"value") and in query form (key=value).
+// The text with the values of secret keys ("token", "sign", passwords, "valid_code", "ticket")
+// masked, in JSON ("key":"value") and in query form (key=value).
 std::string redact(const std::string& text);
 
 }  // namespace VLLog

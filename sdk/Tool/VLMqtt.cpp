@@ -68,20 +68,27 @@ public:
     }
 
     std::shared_ptr<MQTTClient> client() {
-        std::lock_guard lock(mutex_);
-        if (!client_) {
-            client_ = std::make_shared<MQTTClient>(VLAPIManager::shareAPIManager()->companyID());
-            client_->setPort(VLMqtt::pushPort());
-            // Each attempt, the first and every reconnect, takes the token stored at that moment,
-            // so that a refreshed token is used as soon as it is saved.
-            client_->setCredentialsProvider([this] {
-                auto token = VLToken::loadToken();
-                std::lock_guard lock(mutex_);
-                linkToken_ = token ? token->access_token : std::nullopt;
-                if (!token) return MQTTClient::Credentials{};
-                return MQTTClient::Credentials{token->access_token, token->password};
-            });
+        {
+            std::lock_guard lock(mutex_);
+            if (client_) return client_;
         }
+        // Made and set up with no lock of the channel held: the client's library takes its own
+        // locks here, and calls the channel's completion block with them held, so the channel's
+        // lock is only ever taken after the library's, never before. Two first callers may both
+        // make one; the first installed is the client for good.
+        auto made = std::make_shared<MQTTClient>(VLAPIManager::shareAPIManager()->companyID());
+        made->setPort(VLMqtt::pushPort());
+        // Each attempt, the first and every reconnect, takes the token stored at that moment, so
+        // that a refreshed token is used as soon as it is saved.
+        made->setCredentialsProvider([this] {
+            auto token = VLToken::loadToken();
+            std::lock_guard lock(mutex_);
+            linkToken_ = token ? token->access_token : std::nullopt;
+            if (!token) return MQTTClient::Credentials{};
+            return MQTTClient::Credentials{token->access_token, token->password};
+        });
+        std::lock_guard lock(mutex_);
+        if (!client_) client_ = std::move(made);
         return client_;
     }
 
@@ -231,7 +238,8 @@ private:
     }
 
     // The client is made from the main queue and global queues, and the attempt flag and the
-    // link's token are written from the main queue and from the client's queue.
+    // link's token are written from the main queue and from the client's queue. Nothing is called
+    // while it is held.
     std::mutex mutex_;
     std::shared_ptr<MQTTClient> client_;
     // The token of the latest connection attempt: the link's, while connected.

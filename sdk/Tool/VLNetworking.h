@@ -1,8 +1,9 @@
 #pragma once
-// HTTPS transport: one libcurl handle per request, run on a global-queue thread, with the reply
-// bytes or the error delivered on the main queue. Only 2xx replies are successes; TLS peers are
-// always verified against the configured CA file (or the system's). It knows nothing of tokens,
-// signatures or the reply envelope: those belong to the pipeline above it.
+// HTTPS transport: each request is a transfer of the one network thread (platform::TransferLoop), which
+// reuses connections per origin; the reply bytes or the error come back on the main queue. Only
+// 2xx replies are successes; TLS peers are always verified against the configured CA file (or the
+// system's). It knows nothing of tokens, signatures or the reply envelope: those belong to the
+// pipeline above it.
 #include <functional>
 #include <map>
 #include <memory>

@@ -1,5 +1,7 @@
 #include "sdk/Tool/VLUntils.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <regex>
@@ -9,9 +11,11 @@
 #include "platform/CaptiveNetwork.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
+#include "platform/TextEncoding.h"
 #include "platform/Timer.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/AlertView.h"
+#include "sdk/Model/VLJSONValue.h"
 #include "sdk/Model/VLResultCode.h"
 #include "sdk/Tool/NSString+VLCategory.h"
 
@@ -58,11 +62,30 @@ std::string hhmm(const std::tm& tm) {
     return text;
 }
 
+// The weight of each character is its integer value (a digit; anything else 0). A text longer than
+// the type holds gives the type's largest value rather than overflowing.
 long long binaryValue(const std::string& binary) {
     long long value = 0;
-    for (char c : binary) value = value * 2 + platform::textIntegerValue(std::string(1, c));
+    for (char c : binary) {
+        long long digit = platform::textIntegerValue(std::string(1, c));
+        if (value > (LLONG_MAX - digit) / 2) return LLONG_MAX;
+        value = value * 2 + digit;
+    }
     return value;
 }
+
+// The same value cut to its lowest 16 bits, however long the text.
+uint16_t binaryLow16(const std::string& binary) {
+    uint16_t value = 0;
+    for (char c : binary) {
+        value =
+            static_cast<uint16_t>(value * 2u + static_cast<unsigned>(platform::textIntegerValue(std::string(1, c))));
+    }
+    return value;
+}
+
+// A number has no more binary digits than this; a longer count is refused rather than allocated.
+constexpr long long kMaxBinaryDigits = 64;
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -103,8 +126,10 @@ std::optional<nlohmann::json> VLUntils::fetchSSIDInfo() {
             break;
         }
     }
-    platform::Log::write("sssssssssss" + (found ? found->dump() : std::string("(null)")) + "," +
-                         nlohmann::json(interfaces).dump());
+    // A network name in another encoding (GBK) is printed with its stray bytes replaced; the value
+    // handed back keeps them.
+    platform::Log::write("sssssssssss" + (found ? platform::jsonText(*found) : std::string("(null)")) + "," +
+                         platform::jsonText(nlohmann::json(interfaces)));
     return found;
 }
 
@@ -139,20 +164,18 @@ std::string VLUntils::hexToBinary(char c) const {
 
 std::string VLUntils::getTenByBinary(const std::string& binary) const { return std::to_string(binaryValue(binary)); }
 
-std::string VLUntils::getHexByBinary(const std::string& binary) {
-    return ToHex(static_cast<uint16_t>(binaryValue(binary) & 0xFFFF));
-}
+std::string VLUntils::getHexByBinary(const std::string& binary) { return ToHex(binaryLow16(binary)); }
 
 std::string VLUntils::toBinarySystemWithDecimalSystem(long long number, long long length) {
     std::string out;
-    for (long long bit = length - 1; bit >= 0; --bit) {
-        out += (bit < 64 && ((static_cast<unsigned long long>(number) >> bit) & 1)) ? '1' : '0';
-    }
+    if (length > kMaxBinaryDigits) return out;
+    for (long long bit = length - 1; bit >= 0; --bit)
+        out += ((static_cast<unsigned long long>(number) >> bit) & 1) ? '1' : '0';
     return out;
 }
 
 std::string VLUntils::toDecimalWithBinary(const std::string& binary) {
-    return std::to_string(static_cast<int>(binaryValue(binary)));
+    return std::to_string(static_cast<int>(std::min<long long>(binaryValue(binary), INT_MAX)));
 }
 
 std::string VLUntils::ToHex(uint16_t value) {
@@ -208,8 +231,9 @@ long long VLUntils::getDateOf(long long unit) {
 }
 
 std::string VLUntils::datetimeformat(const std::string& milliseconds) {
-    long long ms = platform::textIntegerValue(milliseconds);
-    return formatDate(Date(std::chrono::milliseconds(ms)), "%Y-%m-%d %H:%M:%S", std::nullopt);
+    // Held to the dates the clock can show: a larger count would overflow the conversion.
+    double ms = static_cast<double>(platform::textIntegerValue(milliseconds));
+    return formatDate(VLJSONValue::dateFromMilliseconds(ms), "%Y-%m-%d %H:%M:%S", std::nullopt);
 }
 
 bool VLUntils::isMobileNumber(const std::string& text) {

@@ -22,8 +22,12 @@ public:
     static std::string md5HexDigest(const std::string& text);
     static std::string datetimestamp();
     static std::optional<nlohmann::json> getCurrentToken();
+    // The binary-digit text's value cut to 16 bits, however long the text.
     static std::string getHexByBinary(const std::string& binary);
+    // The lowest `length` binary digits of `number`; an empty text for a length below 1 or above 64
+    // (a number has no more digits).
     static std::string toBinarySystemWithDecimalSystem(long long number, long long length);
+    // The binary-digit text's value, held to the range of a 32-bit number.
     static std::string toDecimalWithBinary(const std::string& binary);
     static std::string ToHex(uint16_t value);
     static unsigned long FromHex(const std::string& text);
@@ -32,6 +36,7 @@ public:
     static std::string getDate();
     static std::string getMonth();
     static long long getDateOf(long long unit);
+    // Milliseconds since 1970 as a date; beyond the dates the clock can show, held to them.
     static std::string datetimeformat(const std::string& milliseconds);
     static bool isMobileNumber(const std::string& text);
     static bool isValidateEmail(const std::string& text);
@@ -53,6 +58,7 @@ public:
     // "(null)"; C++ cannot overload on static-ness, hence the suffix).
     std::string getBinaryByhexOf(const std::string& hex) const;
     std::string hexToBinary(char c) const;
+    // The binary-digit text's value; a text beyond the 64-bit range gives its largest value.
     std::string getTenByBinary(const std::string& binary) const;
     unsigned int intFromData(const std::string& bytes) const;
     // A button-less alert titled "提示" with the message, dismissed by itself after 1.0 s.

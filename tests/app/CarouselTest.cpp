@@ -211,7 +211,8 @@ TEST_F(CarouselImagesTest, TheCacheFileIsNamedByTheAddresssUpperCaseMD5) {
 
 TEST_F(CarouselImagesTest, AnImageIsFetchedOnceKeptUnderItsAddressAndThenServedFromTheCache) {
     auto bytes = testsupport::pngBytes(40, 20);
-    server->on("/banner.png", [&](const testsupport::ReceivedRequest&) {
+    // Copied into the handler: the server's thread may still answer while this test ends.
+    server->on("/banner.png", [bytes](const testsupport::ReceivedRequest&) {
         return testsupport::HttpsReply{200, text(bytes), "image/png"};
     });
     // The address as looked up; the server sees it without the fragment.

@@ -23,6 +23,7 @@
 #include "platform/RunLoop.h"
 #include "platform/ui/AlertPanel.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/RefreshHeader.h"
 #include "sdk/Config/VLAPIManager.h"
 #include "sdk/Tool/VLMqtt.h"
 #include "tests/localcloud/support/LocalCloudPeers.h"
@@ -92,6 +93,8 @@ protected:
     // The rows as (name, online mark).
     std::vector<std::vector<std::string>> rows() { return visibleRowTexts(list->tableView.lock()); }
     bool rowsAre(const std::vector<std::vector<std::string>>& expected) { return rows() == expected; }
+    // No list request of the screen's is still out: a reply reloads the rows and closes a swipe.
+    bool listSettled() { return !list->tableView.lock()->refreshHeader()->isRefreshing(); }
     bool rowAction(long row, const std::string& title) {
         auto table = list->tableView.lock();
         if (!swipeRow(table, {0, row})) return false;
@@ -181,6 +184,7 @@ TEST_F(DeviceRoadTest, AddRenameOpenRemoveAndAnotherAccount) {
     EXPECT_NE(peers.logs().find("decoded softap ssid-hex=486f6d654e6574 ssid=\"HomeNet\""), std::string::npos);
 
     // Rename reaches the cloud, and the list shows it.
+    ASSERT_TRUE(until([&] { return listSettled(); }));
     advance(2);
     ASSERT_TRUE(rowAction(1, "Rename"));
     type(alertField(), "Bedroom");
@@ -204,8 +208,9 @@ TEST_F(DeviceRoadTest, AddRenameOpenRemoveAndAnotherAccount) {
     std::dynamic_pointer_cast<platform::NavigationController>(window()->rootViewController())
         ->popViewControllerAnimated(false);
 
-    // Remove reaches the cloud.
-    ASSERT_TRUE(until([&] { return rows().size() == 2; }));
+    // Remove reaches the cloud. The list asks for its devices again on reappearing; a reply that
+    // lands between the swipe and the tap would reload the rows and close the swipe.
+    ASSERT_TRUE(until([&] { return rows().size() == 2 && listSettled(); }));
     advance(2);
     ASSERT_TRUE(rowAction(1, "Remove"));
     ASSERT_TRUE(tapAlertButton("OK"));

@@ -37,7 +37,7 @@ bool isDark(const std::optional<platform::Color>& c) {
 TEST_F(ProgramToolsTest, EachScreenChangeIsLoggedAndPictured) {
     testsupport::TempDir pictures("screens");
     testsupport::LogCapture log;
-    auto recorder = ScreenRecorder::start(pictures.path(), 0.25);
+    auto recorder = ScreenRecorder::start(pictures.path());
     auto navigation = showScene("loginVC");
     advance(0.3);
     advance(0.3);
@@ -69,7 +69,7 @@ TEST_F(ProgramToolsTest, AWrongPasswordIsLoggedAndPicturedOverTheSignInScreen) {
     testsupport::TempDir pictures("screens");
     testsupport::LogCapture log;
     reply("/user/login", "20007");
-    auto recorder = ScreenRecorder::start(pictures.path(), 0.25);
+    auto recorder = ScreenRecorder::start(pictures.path());
     showScene("loginVC");
     advance(0.3);
     auto signIn = AutoSignIn::start("13800000000", "Wrong123");
@@ -96,7 +96,7 @@ TEST_F(ProgramToolsTest, AWrongPasswordIsLoggedAndPicturedOverTheSignInScreen) {
 TEST_F(ProgramToolsTest, AnUnreachableCloudLeavesATraceInTheLog) {
     testsupport::LogCapture log;
     server->stop();
-    auto recorder = ScreenRecorder::start(std::nullopt, 0.25);
+    auto recorder = ScreenRecorder::start(std::nullopt);
     showScene("loginVC");
     auto signIn = AutoSignIn::start("13800000000", "Secret123");
     advance(0.3);

@@ -68,6 +68,30 @@ TEST(PropertyListTest, MalformedTextIsRefusedWithAReason) {
     }
 }
 
+// What the writer cannot write back, and what a later JSON write would throw on, is refused when
+// read: reals that are not finite, and text (values and keys) that is not UTF-8.
+TEST(PropertyListTest, ValuesThatCannotBeWrittenBackAreRefused) {
+    const std::string bad[] = {
+        "<plist><real>nan</real></plist>",
+        "<plist><real>NAN</real></plist>",
+        "<plist><real>inf</real></plist>",
+        "<plist><real>-Infinity</real></plist>",
+        "<plist><real>1e999</real></plist>",
+        "<plist><string>\xB1\xB1</string></plist>",
+        "<plist><date>\xff</date></plist>",
+        "<plist><dict><key>\xC0\xAF</key><true/></dict></plist>",
+        "<plist><array><string>ok</string><string>\xED\xA0\x80</string></array></plist>",
+    };
+    for (const auto& text : bad) {
+        std::string error;
+        EXPECT_FALSE(platform::PropertyList::parse(text, &error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+    auto fine = platform::PropertyList::parse("<plist><array><real>-2.5e3</real><string>北京</string></array></plist>");
+    ASSERT_TRUE(fine);
+    EXPECT_EQ(*fine, nlohmann::json::array({-2500.0, "北京"}));
+}
+
 TEST(PropertyListTest, DeepNestingIsRefusedRatherThanFollowed) {
     std::string text = "<plist>";
     for (int i = 0; i < 100000; ++i) text += "<array>";

@@ -100,10 +100,18 @@ TEST_F(ServicesTest, ReachabilityReportsTheFirstStateThenEachChangeOnTheMainQueu
               (std::vector<ReachabilityStatus>{ReachabilityStatus::NotReachable, ReachabilityStatus::ViaWiFi}));
     EXPECT_FALSE(offMain);
     EXPECT_EQ(Reachability::dataNetworkType(), DataNetworkType::WiFi);
+
+    // Changes that come faster than the main queue runs are each reported with their own status.
+    fake->set(ReachabilityStatus::NotReachable, DataNetworkType::None);
+    fake->set(ReachabilityStatus::ViaWWAN, DataNetworkType::G4);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return reports.size() == 4; }));
+    EXPECT_EQ(reports[2], ReachabilityStatus::NotReachable);
+    EXPECT_EQ(reports[3], ReachabilityStatus::ViaWWAN);
+
     Reachability::stopMonitoring(id);
     fake->set(ReachabilityStatus::NotReachable, DataNetworkType::None);
     RunLoop::runFor(0.05);
-    EXPECT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports.size(), 4u);
 }
 
 TEST_F(ServicesTest, SystemReachabilityAnswersWithoutMonitoring) {

@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/Paths.h"
+#include "platform/TextEncoding.h"
 #include "platform/UserDefaults.h"
 #include "tests/support/TestSupport.h"
 
@@ -134,4 +135,23 @@ TEST_F(StorageTest, KeyedArchiveRoundTripAndForeignFilesRefused) {
     Files::writeAtomically(path, std::string("\x00\x01garbage", 9));
     EXPECT_FALSE(KeyedArchiver::unarchiveObjectWithFile(path));
     EXPECT_FALSE(KeyedArchiver::unarchiveObjectWithFile(path + ".missing"));
+    for (const char* marker : {"1", "null", "true", "{}", R"(["VelmoraTestArchive"])"}) {
+        Files::writeAtomically(path, std::string(R"({"$archiver":)") + marker + R"(,"root":{"a":1}})");
+        EXPECT_FALSE(KeyedArchiver::unarchiveObjectWithFile(path)) << "a marker that is not text: " << marker;
+    }
+    Files::writeAtomically(path, R"({"$archiver":"VelmoraTestArchive"})");
+    EXPECT_FALSE(KeyedArchiver::unarchiveObjectWithFile(path)) << "no root";
+}
+
+TEST_F(StorageTest, TextThatIsNotUTF8IsWrittenReplacedNotThrownOn) {
+    std::string path = Paths::documents() + "/record.data";
+    ASSERT_TRUE(KeyedArchiver::archiveRootObject({{"name", "\xB1\xB1"}}, path));
+    EXPECT_EQ(KeyedArchiver::unarchiveObjectWithFile(path), nlohmann::json({{"name", "\xEF\xBF\xBD\xEF\xBF\xBD"}}));
+    UserDefaults::standard().setObject("ssid", "\xB1\xB1");
+    EXPECT_TRUE(UserDefaults::standard().synchronize());
+    EXPECT_EQ(UserDefaults::standard().stringForKey("ssid"), "\xB1\xB1") << "what is held keeps its bytes";
+    EXPECT_TRUE(isUTF8("北京 plain"));
+    for (const char* bad : {"\xB1\xB1", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "a\xE4\xB8"}) {
+        EXPECT_FALSE(isUTF8(bad)) << "overlong, surrogate, beyond U+10FFFF and cut forms are not UTF-8";
+    }
 }

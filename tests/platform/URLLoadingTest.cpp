@@ -2,8 +2,10 @@
 // schemes that are refused.
 #include <gtest/gtest.h>
 
+#include "platform/Queue.h"
 #include "platform/RunLoop.h"
 #include "platform/net/URLConnection.h"
+#include "tests/support/SilentPeer.h"
 #include "tests/support/TestHttpsServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -30,6 +32,10 @@ protected:
                                                          });
         EXPECT_TRUE(testsupport::pumpUntil([&] { return result->done; }));
         return *result;
+    }
+    void start(const std::string& url, int& finished) {
+        platform::URLConnection::sendAsynchronousRequest({url, 60, server.caFile()}, platform::Queue::main(),
+                                                         [&finished](auto&, auto&, auto&) { ++finished; });
     }
     testsupport::TestHttpsServer server;
 };
@@ -74,6 +80,24 @@ TEST_F(URLLoadingTest, FailuresCarryThePlatformsCodes) {
         EXPECT_TRUE(r.data.empty());
     }
     EXPECT_TRUE(server.requests("/pic.png").empty()) << "an untrusted peer is never asked";
+}
+
+// Loads wait on the network thread, not on the global queue's few threads: a peer that never
+// answers holds its own loads and nothing else.
+TEST_F(URLLoadingTest, ASilentPeerHoldsOnlyItsOwnLoads) {
+    testsupport::SilentPeer silent;
+    int held = 0;
+    for (int i = 0; i < 16; ++i) start("https://127.0.0.1:" + std::to_string(silent.port()) + "/pic.png", held);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return silent.connections() == 16; }, 5.0))
+        << "every load reached the peer at once: " << silent.connections();
+    bool pooled = false;
+    platform::Queue::global()->async([&pooled] { platform::Queue::main()->async([&pooled] { pooled = true; }); });
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return pooled; }, 2.0)) << "the global queue is free";
+    server.on("/pic.png", [](const testsupport::ReceivedRequest&) {
+        return testsupport::HttpsReply{200, "bytes", "image/png"};
+    });
+    EXPECT_FALSE(load(server.baseURL() + "/pic.png", server.caFile()).error);
+    EXPECT_EQ(held, 0) << "the silent peer's loads still wait for their time-out";
 }
 
 }  // namespace

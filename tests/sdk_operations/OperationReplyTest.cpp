@@ -1,8 +1,5 @@
 // What the operations make of the cloud's replies: stored tokens, device records, uploads, and
 // payloads of an unexpected shape.
-#include <cairo.h>
-#include <turbojpeg.h>
-
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -12,6 +9,7 @@
 #include "sdk/Account/VLToken.h"
 #include "sdk/Model/VLDevice.h"
 #include "sdk/Tool/NSString+VLCategory.h"
+#include "tests/sdk_operations/OperationRows.h"
 #include "tests/support/SdkServerTest.h"
 
 namespace {
@@ -137,16 +135,7 @@ TEST_F(OperationReplyTest, ControlPostsTheControlData) {
 TEST_F(OperationReplyTest, UploadArrivesAsASquareJpegPart) {
     holdToken();
     reply("/user/avatar", "0");
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1000, 500);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1, 0, 0);
-    cairo_rectangle(cr, 0, 0, 500, 500);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 0, 0, 1);
-    cairo_rectangle(cr, 500, 0, 500, 500);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    auto image = std::make_shared<platform::Image>(surface, 1.0);
+    auto image = rows::halvesImage(1000, 500);
     bool done = false;
     VLAPI::userAvatar(
         image, std::string("nick"), [&] { done = true; }, nullptr);
@@ -159,16 +148,11 @@ TEST_F(OperationReplyTest, UploadArrivesAsASquareJpegPart) {
     EXPECT_EQ(part.contentType, "image/jpeg");
     EXPECT_EQ(sent.form.at("user_nickname"), "nick");
 
-    tjhandle decoder = tjInitDecompress();
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    auto* jpeg = reinterpret_cast<const unsigned char*>(part.content.data());
-    ASSERT_EQ(tjDecompressHeader3(decoder, jpeg, part.content.size(), &width, &height, &subsampling, &colorspace), 0);
-    EXPECT_EQ(width, 250);
-    EXPECT_EQ(height, 250);
-    std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
-    ASSERT_EQ(tjDecompress2(decoder, jpeg, part.content.size(), rgb.data(), width, 0, height, TJPF_RGB, 0), 0);
-    tjDestroy(decoder);
-    auto pixel = [&](int x, int y) { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; };
+    auto jpeg = rows::decodeJPEG(part.content);
+    ASSERT_TRUE(jpeg);
+    EXPECT_EQ(jpeg->width, 250);
+    EXPECT_EQ(jpeg->height, 250);
+    auto pixel = [&](int x, int y) { return jpeg->pixel(x, y); };
     EXPECT_GT(pixel(60, 125)[0], 200) << "the left half is red: the picture was stretched, not cropped";
     EXPECT_LT(pixel(60, 125)[2], 60);
     EXPECT_GT(pixel(190, 125)[2], 200) << "the right half is blue";
@@ -211,6 +195,35 @@ TEST_F(OperationReplyTest, StatusMergesTheReplyIntoANewDevice) {
         nullptr);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return called; }));
     EXPECT_FALSE(merged) << "a payload of another shape gives none, not silence";
+}
+
+// The merged record's status list is the one of the status text it holds: a fresh "s00" brings its
+// own list, and a reply without one keeps the given device's text and list together.
+TEST_F(OperationReplyTest, StatusListFollowsTheStatusTextItCameWith) {
+    holdToken();
+    auto device = VLDevice::objectWithKeyValues({{"id", "D1"}, {"s00", "x,1,3,0"}});
+    ASSERT_EQ(*device->s00Array, (std::vector<std::string>{"1", "3", "0"}));
+    struct Case {
+        nlohmann::json data;
+        std::string s00;
+        std::vector<std::string> list;
+    };
+    const Case cases[] = {
+        {{{"s00", "y,0,1,5,1"}}, "y,0,1,5,1", {"0", "1", "5", "1"}},
+        {nlohmann::json("{\"s00\":\"y,2\"}"), "y,2", {"2"}},
+        {{{"online", "1"}}, "x,1,3,0", {"1", "3", "0"}},
+    };
+    for (const auto& c : cases) {
+        reply("/device/status", "0", c.data);
+        std::shared_ptr<VLDevice> merged;
+        VLAPI::deviceStatusWithDevice(
+            device, [&](const std::shared_ptr<VLDevice>& d) { merged = d; }, nullptr);
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return merged != nullptr; })) << c.data;
+        EXPECT_EQ(merged->s00(), c.s00);
+        ASSERT_TRUE(merged->s00Array) << c.data;
+        EXPECT_EQ(*merged->s00Array, c.list) << c.data;
+    }
+    EXPECT_EQ(*device->s00Array, (std::vector<std::string>{"1", "3", "0"})) << "the given device is not changed";
 }
 
 TEST_F(OperationReplyTest, PayloadsOfAnotherShapeGiveNilOrAnEmptyList) {

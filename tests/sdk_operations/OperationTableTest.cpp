@@ -407,6 +407,13 @@ protected:
         manager->setSuccessHanlder([this](const std::shared_ptr<VLResult>&) { ++globalCalls; });
     }
 
+    // The configuration outlives the test: its handlers must not keep pointing at it.
+    void TearDown() override {
+        manager->setFailureHanlder(nullptr);
+        manager->setSuccessHanlder(nullptr);
+        SdkServerTest::TearDown();
+    }
+
     void answerEverything() {
         nlohmann::json body = {{"result_code", "0"},
                                {"result_data",

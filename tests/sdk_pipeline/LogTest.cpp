@@ -1,5 +1,6 @@
 // The SDK log: silent unless switched on, secrets masked, remote lines only with the remote switch.
 #include "platform/Clock.h"
+#include "sdk/API/VLAPI.h"
 #include "sdk/API/VLIOTTool.h"
 #include "sdk/API/VLLog+Remote.h"
 #include "sdk/Tool/VLLog.h"
@@ -63,6 +64,25 @@ TEST_F(LogTest, ResponsesArePrintedWithoutTheTokenAndTheWireKeepsIt) {
     EXPECT_EQ(log.joined().find("0123456789abcdef0123456789abcdef"), std::string::npos);
     EXPECT_EQ(log.joined().find("fedcba9876543210fedcba9876543210"), std::string::npos);
     EXPECT_EQ(server->requests(api("/user/refresh_token")).at(0).form.at("token"), "0123456789abcdef0123456789abcdef");
+}
+
+// The SMS code and its ticket sign a person in once: with the debug log on they are masked like
+// the other secrets, in the request printed and in any reply that carries them.
+TEST_F(LogTest, OneTimeSignInCredentialsAreMasked) {
+    VLLog::isShowLog(true);
+    reply("/user/login_fast", "20011", {{"ticket", "T-4711"}}, "wrong code");
+    testsupport::LogCapture log;
+    bool done = false;
+    VLAPI::userLoginFastWithMobile(std::string("13800000000"), std::string("583920"), std::string("86"),
+                                   std::string("T-4711"), nullptr, [&](const platform::Error&) { done = true; });
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return done; }));
+    EXPECT_TRUE(log.contains("valid_code=***")) << log.joined();
+    EXPECT_TRUE(log.contains("ticket=***"));
+    EXPECT_EQ(log.joined().find("583920"), std::string::npos) << log.joined();
+    EXPECT_EQ(log.joined().find("T-4711"), std::string::npos) << log.joined();
+    EXPECT_EQ(VLLog::redact(R"({"ticket":"T-4711","valid_code":"583920"})"), R"({"ticket":"***","valid_code":"***"})");
+    auto sent = server->requests(api("/user/login_fast")).at(0).form;
+    EXPECT_EQ(sent.at("valid_code"), "583920") << "the wire keeps them";
 }
 
 TEST_F(LogTest, SpliceIsUnescapedInKeyOrder) {

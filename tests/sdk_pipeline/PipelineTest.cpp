@@ -1,9 +1,5 @@
 // Signed requests against a loopback HTTPS server: what arrives, and which callbacks run in which
 // order for each kind of outcome.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -14,7 +10,9 @@
 #include "sdk/API/VLIOTTool.h"
 #include "sdk/API/VLTokenRefresher.h"
 #include "sdk/Config/VLServerSettings.h"
+#include "sdk/Model/VLJSONValue.h"
 #include "tests/support/SdkServerTest.h"
+#include "tests/support/SilentPeer.h"
 
 namespace {
 
@@ -140,6 +138,38 @@ TEST_F(PipelineTest, RepliesThatAreNoEnvelopeAreFailures) {
     }
 }
 
+// A payload nested deeper than any reply of the API is refused whole, like a reply that is no
+// envelope: nothing copies or prints it down the stack. One at the limit is read.
+TEST_F(PipelineTest, DeeplyNestedRepliesAreRefusedAsUndecodable) {
+    auto nested = [](const std::string& code, size_t depth, const char* open, const char* close) {
+        std::string body = "{\"result_code\":\"" + code + "\",\"result_message\":\"m\",\"result_data\":";
+        for (size_t i = 0; i < depth; ++i) body += open;
+        body += "1";
+        for (size_t i = 0; i < depth; ++i) body += close;
+        return body + "}";
+    };
+    struct Case {
+        std::string body;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {nested("20007", 100000, "{\"a\":", "}"), {"global failure -1016", "failure -1016"}},
+        {nested("0", 100000, "[", "]"), {"global failure -1016", "failure -1016"}},
+        // The envelope is one level, so its payload may nest one level less than the limit.
+        {nested("20007", VLJSONValue::kMaxDepth - 1, "{\"a\":", "}"), {"global failure 20007", "failure 20007"}},
+        {nested("0", VLJSONValue::kMaxDepth, "[", "]"), {"global failure -1016", "failure -1016"}},
+    };
+    for (const auto& c : cases) {
+        server->on(api("/deep"), [body = c.body](const testsupport::ReceivedRequest&) {
+            return testsupport::HttpsReply{200, body};
+        });
+        calls.clear();
+        post("/deep");
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return done; }));
+        EXPECT_EQ(calls, c.calls) << c.body.size();
+    }
+}
+
 TEST_F(PipelineTest, ControlCharacterInsideATextIsRemovedBeforeDecoding) {
     std::string body =
         "{\"result_code\":\"0\",\"result_data\":\"a\x01"
@@ -177,21 +207,11 @@ TEST_F(PipelineTest, TransportFailuresCarryPlatformCodes) {
 // A peer that takes the connection and then says nothing: the request ends at the configured
 // time-out with the platform's time-out code.
 TEST_F(PipelineTest, SilentServerEndsInATimeOut) {
-    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-
+    testsupport::SilentPeer silent;
     ::setenv("VELMORA_REQUEST_TIMEOUT", "1", 1);
-    post("https://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/v2.0/x");
+    post("https://127.0.0.1:" + std::to_string(silent.port()) + "/v2.0/x");
     EXPECT_TRUE(testsupport::pumpUntil([&] { return done; }, 10));
     ::unsetenv("VELMORA_REQUEST_TIMEOUT");
-    ::close(listener);
     EXPECT_EQ(calls, (std::vector<std::string>{"global failure -1001", "failure -1001"}));
 }
 

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <regex>
@@ -7,6 +9,7 @@
 
 #include "platform/Queue.h"
 #include "platform/RunLoop.h"
+#include "platform/Shutdown.h"
 #include "sdk/MQTTKit/MQTTClient.h"
 #include "tests/support/ScriptedMQTTPeer.h"
 #include "tests/support/TestBroker.h"
@@ -89,6 +92,107 @@ TEST_F(MQTTClientTest, BrokerSeesAnMQTT31CleanSessionWithTheGivenIdentity) {
     keeping->connectToHost(broker.host(), nullptr);
     ASSERT_TRUE(broker.waitForLog("as 105B-keep (p1, c0, k30)")) << broker.log();
     keeping->disconnectWithCompletionHandler(nullptr);
+}
+
+// The settings held in the library handle are handed to the client's queue, which owns the handle
+// while the loop runs: set from this thread during a live link, they reach the next connection.
+TEST_F(MQTTClientTest, HandleSettingsMadeDuringALiveLinkReachTheNextConnection) {
+    testsupport::ScriptedMQTTPeer peer;
+    auto client = clientFor(peer.port());
+    client->setWill("first", "/will", 0, false);
+    client->connectToHost("127.0.0.1", nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return client->connected(); }, 5.0));
+    ASSERT_EQ(peer.connects().size(), 1u);
+    EXPECT_EQ(peer.connects().at(0).willMessage, "first");
+    for (int i = 0; i < 50; ++i) {
+        client->setMaxInflightMessages(10 + unsigned(i));
+        client->setMessageRetry(5);
+        client->clearWill();
+        client->setWill("last", "/will", 0, false);
+        client->publishString("tick", "/t", 0, false, nullptr);
+    }
+    client->reconnect();
+    ASSERT_TRUE(peer.waitForConnects(2, 5.0));
+    EXPECT_EQ(peer.connects().at(1).willTopic, "/will");
+    EXPECT_EQ(peer.connects().at(1).willMessage, "last");
+    client->clearWill();
+    client->reconnect();
+    ASSERT_TRUE(peer.waitForConnects(3, 5.0));
+    EXPECT_FALSE(peer.connects().at(2).willTopic);
+    client->disconnectWithCompletionHandler(nullptr);
+}
+
+// The will and the in-flight limit are set from this thread while the loop connects again and
+// again (a refusing broker, no delay): the loop reads them while it writes each CONNECT, so a
+// setter that changed them from here would free what the loop is copying.
+TEST_F(MQTTClientTest, SettersNeverTouchTheHandleUnderTheLoop) {
+    testsupport::ScriptedMQTTPeer refusing;
+    refusing.setConnackCode(5);
+    auto client = clientFor(refusing.port());
+    client->setReconnectDelay(0);
+    client->setReconnectDelayMax(0);
+    client->connectToHost("127.0.0.1", nullptr);
+    ASSERT_TRUE(refusing.waitForConnects(3, 5.0));
+    std::string payload(512, 'w');
+    for (int i = 0; i < 5000; ++i) {
+        payload[0] = char('a' + i % 26);
+        client->setWill(payload, "/will/" + std::to_string(i % 7), 1, false);
+        client->setMaxInflightMessages(unsigned(1 + i % 20));
+        if (i % 3 == 0) client->clearWill();
+    }
+    size_t before = refusing.connects().size();
+    ASSERT_TRUE(refusing.waitForConnects(before + 2, 5.0)) << "still connecting";
+    client->disconnectWithCompletionHandler(nullptr);
+}
+
+// At shutdown the loop ends, between two retries as well as on a live link: nothing uses the
+// library (or the credentials provider) while the exit handlers run.
+TEST_F(MQTTClientTest, LoopEndsAtShutdown) {
+    testsupport::ScriptedMQTTPeer refusing;
+    refusing.setConnackCode(5);
+    auto retrying = clientFor(refusing.port(), "105B-retry");
+    std::atomic<int> asked{0};
+    retrying->setCredentialsProvider([&] {
+        ++asked;
+        return MQTTClient::Credentials{kToken, "pw"};
+    });
+    retrying->connectToHost("127.0.0.1", nullptr);
+    testsupport::ScriptedMQTTPeer accepting;
+    auto live = clientFor(accepting.port(), "105B-live");
+    live->connectToHost("127.0.0.1", nullptr);
+    ASSERT_TRUE(refusing.waitForConnects(2, 5.0)) << "retrying once a second";
+    ASSERT_TRUE(pumpUntil([&] { return live->connected(); }, 5.0));
+
+    platform::Shutdown::run();
+    EXPECT_FALSE(live->connected());
+    int askedAtShutdown = asked;
+    size_t attempts = refusing.connects().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(asked.load(), askedAtShutdown);
+    EXPECT_EQ(refusing.connects().size(), attempts);
+}
+
+// A connected client with nothing to do sleeps: it looks at the keepalive a few times a period
+// instead of stepping its loop every quarter second.
+TEST_F(MQTTClientTest, IdleLinkSleeps) {
+    testsupport::ScriptedMQTTPeer peer;
+    auto client = clientFor(peer.port());
+    client->connectToHost("127.0.0.1", nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return client->connected(); }, 5.0));
+    std::atomic<int> loopThread{0};
+    client->queue()->async([&] { loopThread = ::gettid(); });
+    ASSERT_TRUE(pumpUntil([&] { return loopThread != 0; }, 2.0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    long before = testsupport::threadSleepsSoFar(loopThread);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    long wakes = testsupport::threadSleepsSoFar(loopThread) - before;
+    EXPECT_LE(wakes, 1) << "times the loop's thread woke in 2 s";
+    // Still served at once when there is something to do.
+    std::atomic<bool> received{false};
+    client->setMessageHandler([&](const std::shared_ptr<MQTTMessage>&) { received = true; });
+    ASSERT_TRUE(peer.publish("/D/S00/1/1"));
+    EXPECT_TRUE(pumpUntil([&] { return received.load(); }, 2.0));
+    client->disconnectWithCompletionHandler(nullptr);
 }
 
 // Every attempt asks for the credentials of that moment: a refusal for stale ones is followed,

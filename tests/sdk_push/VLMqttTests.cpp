@@ -272,7 +272,9 @@ TEST_F(VLMqttTest, MessagesReachTheLastInstalledBlockOnTheMainQueue) {
         last.push_back({topic, command, platform::isMainThread()});
     });
 
-    for (const char* malformed : {"/D/S00", "no-slashes", "/a/b/c", "/"}) ASSERT_TRUE(peer.publish(malformed, "x"));
+    for (const char* malformed : {"/D/S00", "no-slashes", "/a/b/c", "/", "//S01/1/1", "////", "/D//1/1", "/D/S/1/1"}) {
+        ASSERT_TRUE(peer.publish(malformed, "x"));
+    }
     ASSERT_TRUE(peer.publish("/0123456789ABCDEF/S00/1/1,3,0,0000,0,1,0,1,0,23,0,1A,37", "ignored"));
     ASSERT_TRUE(peer.publish("/0123456789ABCDEF/S-1/1/0"));
     ASSERT_TRUE(pumpUntil([&] { return last.size() == 2; }, 5.0));

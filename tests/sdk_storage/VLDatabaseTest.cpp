@@ -74,6 +74,59 @@ TEST_F(VLDatabaseTest, FirstCallCreatesTheDirectoryAPrivateFileAndOnlyTheTableIt
     EXPECT_TRUE(hasTable("t_device"));
 }
 
+// A lookup uses an index on its key instead of reading the whole table, and the calls share one
+// connection instead of opening the file each time.
+TEST_F(VLDatabaseTest, LookupsUseAnIndexOverOneKeptConnection) {
+    VLDatabase::saveSSID("home", "secret");
+    testsupport::FileOpenCounter opens(databaseFile());
+    for (const char* id : {"D1", "D2", "D3"}) VLDatabase::saveVLObject(device(id, "t"));
+    auto sensor = std::make_shared<VLSensor>();
+    sensor->ID = "S1";
+    VLDatabase::saveVLObject(sensor);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(VLDatabase::loadDeviceID("D2"));
+        opens.opens();
+        EXPECT_EQ(VLDatabase::loadPasswordWithSSID("home"), "secret");
+        opens.opens();
+    }
+    EXPECT_FALSE(VLDatabase::loadSensorID("none"));
+    EXPECT_EQ(opens.opens(), 0) << "the connection of the first call is kept";
+
+    auto db = raw();
+    for (const auto& [table, key] : std::vector<std::pair<std::string, std::string>>{
+             {"t_device", "object_id"}, {"t_sensor", "object_id"}, {"t_ssid_password", "ssid"}}) {
+        SQLite::Statement plan(db, "explain query plan select * from " + table + " where " + key + " == ?");
+        plan.bind(1, "x");
+        std::string steps;
+        while (plan.executeStep()) steps += plan.getColumn(3).getString() + ";";
+        EXPECT_NE(steps.find("USING INDEX"), std::string::npos) << table << ": " << steps;
+        EXPECT_EQ(steps.find("SCAN"), std::string::npos) << table << ": " << steps;
+    }
+}
+
+// A file written before the index existed gets it on first use, and its rows read as before; a
+// file removed under the kept connection is made anew.
+TEST_F(VLDatabaseTest, OlderFilesGainTheIndexAndARemovedFileIsMadeAnew) {
+    std::filesystem::create_directories(sdkDir());
+    {
+        SQLite::Database old(databaseFile(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        old.exec("create table t_ssid_password (id integer primary key autoincrement, ssid text, password blob);");
+        auto blob = *VLCategory::AES256EncryptWithKey("kept", VLCategory::storageKey());
+        SQLite::Statement insert(old, "insert into t_ssid_password (ssid, password) values (?, ?)");
+        insert.bind(1, "old-net");
+        insert.bind(2, blob.data(), static_cast<int>(blob.size()));
+        insert.exec();
+    }
+    EXPECT_EQ(VLDatabase::loadPasswordWithSSID("old-net"), "kept");
+    EXPECT_EQ(raw().execAndGet("select count(*) from sqlite_master where type = 'index'").getInt(), 1);
+
+    std::filesystem::remove(databaseFile());
+    VLDatabase::saveSSID("new-net", "fresh");
+    ASSERT_TRUE(std::filesystem::exists(databaseFile()));
+    EXPECT_EQ(VLDatabase::loadPasswordWithSSID("new-net"), "fresh");
+    EXPECT_EQ(rows("t_ssid_password"), 1);
+}
+
 TEST_F(VLDatabaseTest, DeviceRoundTripKeepsOneRowPerKeyWithTheLatestCopy) {
     auto first = device("D1", "first");
     first->online = true;

@@ -5,9 +5,12 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "sdk/API/VLAPI.h"
 #include "sdk/Account/VLAccount.h"
 #include "sdk/Account/VLToken.h"
 #include "sdk/Config/VLAPIManager.h"
+#include "sdk/Tool/NSString+VLCategory.h"
+#include "sdk/Tool/VLDatabase.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -46,6 +49,62 @@ TEST_F(TokenStorageTest, LifetimeTextSetsTheExpiry) {
     EXPECT_FALSE(wrong->expiresTime);
     EXPECT_EQ(VLToken::fromJSON({{"expires_in", 60}})->expires_in(), "60") << "a number is read as its text";
     EXPECT_FALSE(VLToken::fromJSON(nlohmann::json::array())->access_token);
+}
+
+// A lifetime no server gives is held to a year (beyond, the clock arithmetic would overflow); a
+// negative one has run out.
+TEST_F(TokenStorageTest, LifetimesAreHeldToAYear) {
+    platform::Clock::useVirtual();
+    const std::pair<const char*, long long> cases[] = {
+        {"7200", 7200},
+        {"31536000", VLToken::kMaxLifetimeSeconds},
+        {"31536001", VLToken::kMaxLifetimeSeconds},
+        {"9223372036854775807", VLToken::kMaxLifetimeSeconds},
+        {"99999999999999999999999", VLToken::kMaxLifetimeSeconds},
+        {"-7200", 0},
+        {"-9223372036854775808", 0},
+    };
+    for (auto [text, seconds] : cases) {
+        auto token = VLToken::fromJSON({{"access_token", kAccess}, {"expires_in", text}});
+        ASSERT_TRUE(token->expiresTime) << text;
+        auto left = std::chrono::duration_cast<std::chrono::seconds>(*token->expiresTime - platform::Clock::wallNow());
+        EXPECT_EQ(left.count(), seconds) << text;
+        EXPECT_EQ(token->expires_in(), text) << "the server's text is kept as sent";
+    }
+}
+
+// An expiry no token can have (far in the future, or not a date the clock can hold) is taken as
+// expired, so that the next request refreshes the token instead of trusting it for decades.
+TEST_F(TokenStorageTest, AbsurdStoredExpiryReadsAsExpired) {
+    VLToken::saveToken(VLToken::fromJSON({{"access_token", kAccess}, {"expires_in", "7200"}}));
+    for (double stored : {4.0e9, 1.0e300, -1.0e18, -1.0}) {
+        auto json = nlohmann::json::parse(bytesOf(VLToken::getFilePath()));
+        json["root"]["expiresTime"] = stored;
+        platform::Files::writeAtomically(VLToken::getFilePath(), json.dump(), 0600);
+        auto loaded = VLToken::loadToken();
+        ASSERT_TRUE(loaded && loaded->expiresTime) << stored;
+        EXPECT_LE(*loaded->expiresTime, platform::Clock::wallNow()) << stored;
+        EXPECT_EQ(loaded->access_token, kAccess) << "the token itself is still read";
+    }
+}
+
+// A file whose archive marker is not text (damaged, or written by something else) reads as no
+// file: the set-up at start-up, which looks for a stored token, goes on instead of aborting.
+TEST_F(TokenStorageTest, DamagedArchiveMarkerReadsAsAbsentAtStartUp) {
+    std::string ssidPath = VLToken::defaultPath() + "/" + VLCategory::MD5("default_ssid") + ".data";
+    for (const nlohmann::json& marker : {nlohmann::json(5), nlohmann::json(nullptr), nlohmann::json::object(),
+                                         nlohmann::json::array({"VelmoraTestArchive"})}) {
+        for (const auto& path : {VLToken::getFilePath(), VLAccount::getAccountFilePath(), ssidPath}) {
+            nlohmann::json archive = {{"$archiver", marker}, {"$version", 1}, {"root", {{"tokenData", "AAAA"}}}};
+            platform::Files::writeAtomically(path, archive.dump(), 0600);
+        }
+        VLAPI::initWithIsFormalServer(false, std::string("105B"), std::string("k"), std::string("s"), std::nullopt,
+                                      std::nullopt, false);
+        EXPECT_FALSE(VLAccount::haveToken()) << marker;
+        EXPECT_FALSE(VLToken::loadToken()) << marker;
+        EXPECT_FALSE(VLAccount::loadAccount()) << marker;
+        EXPECT_EQ(VLDatabase::getDefaultSSID(), "") << marker;
+    }
 }
 
 TEST_F(TokenStorageTest, StoredTokenIsEncryptedPrivateAndComesBack) {

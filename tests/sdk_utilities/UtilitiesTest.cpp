@@ -43,6 +43,32 @@ TEST_F(UtilitiesTest, NumberConversions) {
     EXPECT_EQ(VLUntils::hexStringFromString("A\n"), "410a");
 }
 
+// Inputs beyond what the numbers hold are held to their range or refused; none overflows (the
+// sanitized suite stops on any signed overflow) or allocates what a caller asked without limit.
+TEST_F(UtilitiesTest, OverflowingInputsAreHeldOrRefused) {
+    VLUntils u;
+    const std::string ones64(64, '1');
+    const std::string long70 = "1" + std::string(53, '0') + "1111000011110000";  // 70 digits
+    EXPECT_EQ(u.getTenByBinary(std::string(63, '1')), "9223372036854775807");
+    EXPECT_EQ(u.getTenByBinary(ones64), "9223372036854775807");
+    EXPECT_EQ(u.getTenByBinary(std::string(200, '9')), "9223372036854775807");
+    EXPECT_EQ(VLUntils::toDecimalWithBinary(ones64), "2147483647");
+    EXPECT_EQ(VLUntils::toDecimalWithBinary(std::string(31, '1')), "2147483647");
+    EXPECT_EQ(VLUntils::getHexByBinary(long70), "F0F0") << "the lowest 16 bits of any length";
+    EXPECT_EQ(VLUntils::getHexByBinary(ones64), "FFFF");
+
+    EXPECT_EQ(VLUntils::toBinarySystemWithDecimalSystem(-1, 64), ones64);
+    EXPECT_EQ(VLUntils::toBinarySystemWithDecimalSystem(5, 65), "") << "no number has more digits";
+    EXPECT_EQ(VLUntils::toBinarySystemWithDecimalSystem(5, 1LL << 40), "");
+    EXPECT_EQ(VLUntils::toBinarySystemWithDecimalSystem(5, -3), "");
+
+    for (const char* ms :
+         {"99999999999999999", "9223372036854775807", "-9223372036854775808", "99999999999999999999999999"}) {
+        std::string text = VLUntils::datetimeformat(ms);
+        EXPECT_EQ(text.size(), 19u) << ms << " -> " << text;
+    }
+}
+
 TEST_F(UtilitiesTest, TimingTables) {
     const long long big[] = {0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 0};
     const long long place[] = {0, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 0};

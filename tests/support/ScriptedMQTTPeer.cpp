@@ -187,8 +187,8 @@ void ScriptedMQTTPeer::handle(uint8_t header, const std::vector<uint8_t>& body) 
         connect.cleanSession = flags & 0x02;
         connect.clientId = readField(body, at).value_or("");
         if (flags & 0x04) {  // will topic and message
-            readField(body, at);
-            readField(body, at);
+            connect.willTopic = readField(body, at);
+            connect.willMessage = readField(body, at);
         }
         if (flags & 0x80) connect.username = readField(body, at);
         if (flags & 0x40) connect.password = readField(body, at);

@@ -22,6 +22,8 @@ public:
         std::optional<std::string> password;
         bool cleanSession = false;
         int keepAlive = 0;
+        std::optional<std::string> willTopic;
+        std::optional<std::string> willMessage;
     };
 
     ScriptedMQTTPeer();

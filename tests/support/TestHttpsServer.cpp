@@ -108,7 +108,7 @@ std::string TestHttpsServer::signatureOf(const std::map<std::string, std::string
     return md5UpperHex(text + secret);
 }
 
-TestHttpsServer::TestHttpsServer() {
+TestHttpsServer::TestHttpsServer(bool keepAlive) {
     char pattern[] = "/tmp/velmora-https-XXXXXX";
     if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
     directory_ = pattern;
@@ -129,6 +129,7 @@ TestHttpsServer::TestHttpsServer() {
         received.method = req.method;
         received.path = req.path;
         received.body = req.body;
+        received.remotePort = req.remote_port;
         for (const auto& [k, v] : req.headers) received.headers.emplace(k, v);
         if (req.is_multipart_form_data()) {
             for (const auto& [k, v] : req.params) received.query[k] = v;
@@ -167,8 +168,15 @@ TestHttpsServer::TestHttpsServer() {
         HttpsReply reply{404, "", "text/plain"};
         if (handler) reply = handler(received);
         res.status = reply.status;
+        for (const auto& [name, value] : reply.headers) res.set_header(name.c_str(), value);
         res.set_content(reply.body, reply.contentType.c_str());
     };
+    if (keepAlive) {
+        listener->set_keep_alive_max_count(100);
+        listener->set_keep_alive_timeout(1);
+    } else {
+        listener->set_keep_alive_max_count(1);
+    }
     listener->Post(".*", handle);
     listener->Get(".*", handle);
     port_ = listener->bind_to_any_port("127.0.0.1");

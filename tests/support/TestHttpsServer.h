@@ -2,7 +2,9 @@
 // An HTTPS server on a free loopback port with a certificate authority and a server certificate
 // made for it, so that a client trusting caFile() reaches it and no other client does. Handlers are
 // registered per path; every request is recorded. With a signing secret set it checks each form
-// request's "sign" with its own code.
+// request's "sign" with its own code. It closes each connection after one reply unless it keeps
+// connections alive (for up to 100 requests, idle for up to a second, which is also how long its
+// stop may wait for a client that keeps one open).
 #include <functional>
 #include <map>
 #include <memory>
@@ -38,19 +40,22 @@ struct ReceivedRequest {
     std::string body;
     // Set when a signing secret is set and the request has a form: whether "sign" matched.
     std::optional<bool> signatureValid;
+    // The client's port: requests with the same one came over the same connection.
+    int remotePort = -1;
 };
 
 struct HttpsReply {
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
+    std::vector<std::pair<std::string, std::string>> headers = {};
 };
 
 class TestHttpsServer {
 public:
     using Handler = std::function<HttpsReply(const ReceivedRequest&)>;
 
-    TestHttpsServer();
+    explicit TestHttpsServer(bool keepAlive = false);
     ~TestHttpsServer();
     TestHttpsServer(const TestHttpsServer&) = delete;
     TestHttpsServer& operator=(const TestHttpsServer&) = delete;

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/Bundle.h"
@@ -43,6 +45,9 @@ void PlatformTest::SetUp() {
     platform::Bundle::setMainBundlePath(sourceDir() + "/app/Resources");
     platform::Locale::setPreferredLanguages({"en-US"});
     platform::Locale::setCurrentRegion("US");
+    urlOpener = std::make_shared<platform::RecordingURLOpener>();
+    platform::URLOpener::setProvider(urlOpener);
+    ::setenv("VELMORA_APPSTORE_HOST", ("127.0.0.1:" + std::to_string(freeLoopbackPort())).c_str(), 1);
 }
 
 void PlatformTest::TearDown() {
@@ -212,6 +217,54 @@ bool waitForPort(int port, double seconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     return false;
+}
+
+}  // namespace testsupport
+
+namespace testsupport {
+
+namespace {
+long voluntarySwitches(const std::filesystem::path& task) {
+    std::ifstream status(task / "status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::atol(line.c_str() + 24);
+    }
+    return 0;
+}
+}  // namespace
+
+long sleepsSoFar(int pid) {
+    std::string tasks = "/proc/" + (pid ? std::to_string(pid) : std::string("self")) + "/task";
+    long total = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) total += voluntarySwitches(task.path());
+    return total;
+}
+
+long threadSleepsSoFar(int tid) { return voluntarySwitches("/proc/self/task/" + std::to_string(tid)); }
+
+FileOpenCounter::FileOpenCounter(const std::string& path) {
+    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ < 0 || ::inotify_add_watch(fd_, path.c_str(), IN_OPEN) < 0) {
+        throw std::runtime_error("cannot watch " + path);
+    }
+}
+
+FileOpenCounter::~FileOpenCounter() { ::close(fd_); }
+
+int FileOpenCounter::opens() {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n;) {
+            auto* event = reinterpret_cast<inotify_event*>(buffer + at);
+            if (event->mask & IN_OPEN) ++opens_;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return opens_;
 }
 
 }  // namespace testsupport

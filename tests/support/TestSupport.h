@@ -2,6 +2,7 @@
 // What every test needs: a fresh data root, the main-queue pump, captured log lines, free loopback
 // ports and child processes stopped by their process id.
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ProgramIdentity.h"
+#include "platform/URLOpener.h"
 
 namespace testsupport {
 
@@ -32,11 +34,16 @@ platform::ProgramIdentity testIdentity();
 
 // Gives each test a fresh data root, the test identity and, unless told otherwise, the program's
 // bundle.
+// No test opens an address with the system or reaches the real app store: the URL opener only
+// records, and the store lookup points at a loopback port where nothing listens until a test says
+// otherwise.
 class PlatformTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
     const std::string& dataRoot() const { return root_->path(); }
+
+    std::shared_ptr<platform::RecordingURLOpener> urlOpener;
 
 private:
     std::unique_ptr<TempDir> root_;
@@ -113,5 +120,34 @@ private:
 
 // Waits until something accepts TCP connections on 127.0.0.1:port.
 bool waitForPort(int port, double seconds = 10.0);
+
+// How many times the threads of process `pid` (0: this one) have gone to sleep so far: the count
+// of voluntary context switches. Its growth over an idle stretch is how often the process wakes.
+long sleepsSoFar(int pid = 0);
+// The same for one thread of this process, by its kernel thread id (gettid()).
+long threadSleepsSoFar(int tid);
+// How often the sanitizer's own thread wakes a process of this build (ThreadSanitizer starts one,
+// waking ten times a second, once the process has a second thread).
+#if defined(__SANITIZE_THREAD__)
+inline constexpr long kSanitizerWakesPerSecond = 10;
+#else
+inline constexpr long kSanitizerWakesPerSecond = 0;
+#endif
+
+// Counts the opens of one file (inotify) while it lives. The kernel merges identical events that
+// were not read yet, so a caller that counts several opens looks after each one.
+class FileOpenCounter {
+public:
+    explicit FileOpenCounter(const std::string& path);
+    ~FileOpenCounter();
+    FileOpenCounter(const FileOpenCounter&) = delete;
+    FileOpenCounter& operator=(const FileOpenCounter&) = delete;
+    // Opens seen up to now.
+    int opens();
+
+private:
+    int fd_ = -1;
+    int opens_ = 0;
+};
 
 }  // namespace testsupport

@@ -90,7 +90,8 @@ Peers::~Peers() {
     for (auto it = processes_.rbegin(); it != processes_.rend(); ++it) (*it)->stop();
     // The cloud and the simulator run sanitized: what they report belongs to the test.
     std::string all = logs();
-    for (const char* finding : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
+    for (const char* finding :
+         {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "WARNING: ThreadSanitizer"}) {
         EXPECT_EQ(all.find(finding), std::string::npos) << all;
     }
 }
@@ -154,15 +155,36 @@ std::string Peers::brokerLog() const {
     return content.str();
 }
 
+namespace {
+
+// Whether the server on `port` proves itself with a certificate of the authority in `caFile`: a
+// port that was free when it was chosen may have gone to another test's server since.
+bool answersWithCertificateOf(int port, const std::string& caFile) {
+    httplib::SSLClient client("127.0.0.1", port);
+    client.set_ca_cert_path(caFile.c_str());
+    client.enable_server_certificate_verification(true);
+    client.set_connection_timeout(5);
+    return static_cast<bool>(client.Get("/lookup"));
+}
+
+}  // namespace
+
 void Peers::startCloud(std::vector<std::string> extraArgs) {
-    cloudPort_ = testsupport::freeLoopbackPort();
-    std::vector<std::string> argv{LOCALCLOUD_BINARY,          "--state",       stateDir() + "/state",      "--port",
-                                  std::to_string(cloudPort_), "--broker-port", std::to_string(brokerPort_)};
-    argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
     logFiles_.push_back(stateDir() + "/cloud.log");
-    processes_.push_back(std::make_unique<testsupport::ChildProcess>(argv, logFiles_.back()));
-    ASSERT_TRUE(testsupport::waitForPort(cloudPort_)) << logs();
-    client_ = std::make_unique<CloudClient>(cloudPort_, stateDir() + "/state/ca.pem");
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        cloudPort_ = testsupport::freeLoopbackPort();
+        std::vector<std::string> argv{LOCALCLOUD_BINARY,          "--state",       stateDir() + "/state",      "--port",
+                                      std::to_string(cloudPort_), "--broker-port", std::to_string(brokerPort_)};
+        argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+        processes_.push_back(std::make_unique<testsupport::ChildProcess>(argv, logFiles_.back()));
+        if (testsupport::waitForPort(cloudPort_) && answersWithCertificateOf(cloudPort_, caFile()) &&
+            processes_.back()->running()) {
+            client_ = std::make_unique<CloudClient>(cloudPort_, caFile());
+            return;
+        }
+        processes_.back()->stop();  // another server took the port first: try another one
+    }
+    FAIL() << "the cloud did not start" << logs();
 }
 
 std::size_t Peers::startDevice(const std::string& deviceId, const std::string& deviceKey, bool provisioning,

@@ -1,0 +1,20 @@
+#pragma once
+// Text from outside (a reply, a file, a Wi-Fi name in another encoding) may hold bytes that are not
+// UTF-8. JSON text is written from it totally: such bytes become U+FFFD instead of an exception.
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
+bool isUTF8(std::string_view text);
+
+// The JSON text of `value` (nlohmann::json or ordered_json), compact or indented by `indent`.
+template <class JSON>
+std::string jsonText(const JSON& value, int indent = -1) {
+    return value.dump(indent, ' ', false, JSON::error_handler_t::replace);
+}
+
+}  // namespace platform
