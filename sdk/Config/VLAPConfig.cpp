@@ -4,56 +4,12 @@
 
 #include "platform/DispatchTimer.h"
 #include "platform/Log.h"
-#include "platform/TextEncoding.h"
 #include "sdk/API/VLLog+Remote.h"
 #include "sdk/Config/VLReplyFilter.h"
 #include "sdk/Config/VLServerSettings.h"
 #include "sdk/Model/VLTextComponents.h"
 #include "sdk/Tool/VLAsyncSocket.h"
 
-<<<<<<< HEAD
-=======
-namespace {
-
-// The text the device sent, or none when its bytes are not UTF-8 (no overlong forms, no
-// surrogates).
-std::optional<std::string> decodeUTF8(const std::vector<uint8_t>& bytes) {
-    std::string text(bytes.begin(), bytes.end());
-    if (!platform::isUTF8(text)) return std::nullopt;
-    return text;
-}
-
-// The first `count` characters (code points) of UTF-8 text; none when it has fewer.
-std::optional<std::string> firstCharacters(const std::string& text, size_t count) {
-    size_t seen = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (seen == count) return text.substr(0, i);
-        ++seen;
-    }
-    return seen == count ? std::optional(text) : std::nullopt;
-}
-
-long long intValue(const nlohmann::json& value) {
-    if (value.is_number_integer()) return value.get<long long>();
-    if (value.is_number()) return static_cast<long long>(value.get<double>());
-    if (!value.is_string()) return 0;
-    // Leading blanks, an optional sign, then digits, as the platform reads a whole number.
-    const std::string& text = value.get_ref<const std::string&>();
-    size_t i = text.find_first_not_of(" \t\n");
-    if (i == std::string::npos) return 0;
-    bool negative = text[i] == '-';
-    if (text[i] == '-' || text[i] == '+') ++i;
-    long long number = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && number < 1000000000000LL; ++i) {
-        number = number * 10 + (text[i] - '0');
-    }
-    return negative ? -number : number;
-}
-
-}  // namespace
-
->>>>>>> main
 // The socket's events, handed to the configuration on its queue while it lives.
 class VLAPConfig::SocketEvents : public VLAsyncSocketDelegate {
 public:

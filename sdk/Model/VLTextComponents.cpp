@@ -1,6 +1,6 @@
 #include "sdk/Model/VLTextComponents.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/TextEncoding.h"
 
 namespace VLTextComponents {
 
@@ -26,12 +26,7 @@ std::string removing(std::string_view text, char removed) {
 
 std::optional<std::string> decodeUTF8(const std::vector<uint8_t>& bytes) {
     std::string text(bytes.begin(), bytes.end());
-    // The JSON writer checks UTF-8 strictly.
-    try {
-        (void)nlohmann::json(text).dump();
-    } catch (const nlohmann::json::exception&) {
-        return std::nullopt;
-    }
+    if (!platform::isUTF8(text)) return std::nullopt;
     return text;
 }
 
