@@ -1,56 +1,14 @@
 #include "sdk/Config/VLAPConfig.h"
 
-#include <algorithm>
-#include <cctype>
 #include <mutex>
 
 #include "platform/DispatchTimer.h"
 #include "platform/Log.h"
-#include "platform/TextEncoding.h"
 #include "sdk/API/VLLog+Remote.h"
+#include "sdk/Config/VLReplyFilter.h"
 #include "sdk/Config/VLServerSettings.h"
 #include "sdk/Model/VLTextComponents.h"
 #include "sdk/Tool/VLAsyncSocket.h"
-
-namespace {
-
-// The text the device sent, or none when its bytes are not UTF-8 (no overlong forms, no
-// surrogates).
-std::optional<std::string> decodeUTF8(const std::vector<uint8_t>& bytes) {
-    std::string text(bytes.begin(), bytes.end());
-    if (!platform::isUTF8(text)) return std::nullopt;
-    return text;
-}
-
-// The first `count` characters (code points) of UTF-8 text; none when it has fewer.
-std::optional<std::string> firstCharacters(const std::string& text, size_t count) {
-    size_t seen = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (seen == count) return text.substr(0, i);
-        ++seen;
-    }
-    return seen == count ? std::optional(text) : std::nullopt;
-}
-
-long long intValue(const nlohmann::json& value) {
-    if (value.is_number_integer()) return value.get<long long>();
-    if (value.is_number()) return static_cast<long long>(value.get<double>());
-    if (!value.is_string()) return 0;
-    // Leading blanks, an optional sign, then digits, as the platform reads a whole number.
-    const std::string& text = value.get_ref<const std::string&>();
-    size_t i = text.find_first_not_of(" \t\n");
-    if (i == std::string::npos) return 0;
-    bool negative = text[i] == '-';
-    if (text[i] == '-' || text[i] == '+') ++i;
-    long long number = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && number < 1000000000000LL; ++i) {
-        number = number * 10 + (text[i] - '0');
-    }
-    return negative ? -number : number;
-}
-
-}  // namespace
 
 // The socket's events, handed to the configuration on its queue while it lives.
 class VLAPConfig::SocketEvents : public VLAsyncSocketDelegate {
@@ -256,7 +214,7 @@ void VLAPConfig::stop() {
 
 void VLAPConfig::received(const std::vector<uint8_t>& data, long tag) {
     auto& s = *state_;
-    auto text = decodeUTF8(data);
+    auto text = VLTextComponents::decodeUTF8(data);
     // Only what the device sends is logged; the message with the password never is.
     std::string line = "APConfig socket receive:" + text.value_or("(null)");
     platform::Queue::main()->async([line] { VLLog::saveLog(line); });
@@ -299,22 +257,18 @@ std::optional<VLAPIdentity> VLAPConfig::readIdentity(const std::string& text) {
     auto parts = VLTextComponents::split(text, '/');
     if (parts.size() < 4) return std::nullopt;
     // A field 1 shorter than a device id is no identity: the probe goes on.
-    auto deviceID = firstCharacters(parts[1], 16);
+    auto deviceID = VLTextComponents::firstCharacters(parts[1], 16);
     if (!deviceID) return std::nullopt;
     VLAPIdentity identity;
     identity.deviceID = *deviceID;
-    identity.companyID = *firstCharacters(identity.deviceID, 4);
+    identity.companyID = *VLTextComponents::firstCharacters(identity.deviceID, 4);
     identity.type = VLTextComponents::removing(parts.back(), '\n');
     return identity;
 }
 
 bool VLAPConfig::accepts(const std::optional<std::string>& companyFilter,
                          const std::optional<std::vector<nlohmann::json>>& types, const VLAPIdentity& identity) {
-    bool companyOK = !companyFilter || *companyFilter == identity.companyID;
-    if (!types || types->empty()) return companyOK;
-    long long type = intValue(identity.type);
-    return companyOK &&
-           std::any_of(types->begin(), types->end(), [type](const auto& t) { return intValue(t) == type; });
+    return VLReplyFilter::accepts(companyFilter, types, identity.companyID, identity.type);
 }
 
 std::string VLAPConfig::configurationMessage(const std::string& deviceID, const std::string& ssid,

@@ -4,6 +4,19 @@
 
 namespace VLServerSettings {
 
+namespace {
+
+uint16_t port(const std::string& infoKey, const std::string& envName, uint16_t fallback) {
+    auto text = platform::Settings::value(infoKey, envName);
+    if (!text || text->empty() || text->size() > 5 || text->find_first_not_of("0123456789") != std::string::npos) {
+        return fallback;
+    }
+    long number = std::stol(*text);
+    return number >= 1 && number <= 65535 ? static_cast<uint16_t>(number) : fallback;
+}
+
+}  // namespace
+
 std::string apiHostProduction() {
     return platform::Settings::value("VelmoraAPIHostProduction", "VELMORA_API_HOST_PRODUCTION", "api.velmora.com");
 }
@@ -44,14 +57,39 @@ std::string softAPHost() {
     return platform::Settings::value("VelmoraSoftAPHost", "VELMORA_SOFTAP_HOST", "192.168.1.1");
 }
 
-uint16_t softAPPort() {
-    constexpr uint16_t kDefault = 2000;
-    auto text = platform::Settings::value("VelmoraSoftAPPort", "VELMORA_SOFTAP_PORT");
-    if (!text || text->empty() || text->size() > 5 || text->find_first_not_of("0123456789") != std::string::npos) {
-        return kDefault;
-    }
-    long port = std::stol(*text);
-    return port >= 1 && port <= 65535 ? static_cast<uint16_t>(port) : kDefault;
+uint16_t softAPPort() { return port("VelmoraSoftAPPort", "VELMORA_SOFTAP_PORT", 2000); }
+
+std::string webHostProduction() {
+    return platform::Settings::value("VelmoraWebHostProduction", "VELMORA_WEB_HOST_PRODUCTION", "www.velmora.com");
+}
+
+std::string webHostTest() {
+    return platform::Settings::value("VelmoraWebHostTest", "VELMORA_WEB_HOST_TEST", "test.www.velmora.com");
+}
+
+std::string broadcastHost() {
+    return platform::Settings::value("VelmoraBroadcastHost", "VELMORA_BROADCAST_HOST", "255.255.255.255");
+}
+
+uint16_t smntPort() { return port("VelmoraSMNTPort", "VELMORA_SMNT_PORT", 4000); }
+uint16_t lengthChannelPort() { return port("VelmoraLengthPort", "VELMORA_LENGTH_PORT", 8300); }
+uint16_t airKissEchoPort() { return port("VelmoraAirKissEchoPort", "VELMORA_AIRKISS_ECHO_PORT", 10000); }
+uint16_t multicastPort() { return port("VelmoraMulticastPort", "VELMORA_MULTICAST_PORT", 8888); }
+
+std::string smartLinkInterface() {
+    return platform::Settings::value("VelmoraSmartLinkInterface", "VELMORA_SMARTLINK_INTERFACE", "");
+}
+
+std::string smartLinkKey() {
+    auto key = platform::Settings::value("VelmoraSmartLinkKey", "VELMORA_SMARTLINK_KEY", "Qvj");
+    return key.empty() ? "Qvj" : key;
+}
+
+std::optional<std::string> multicastKey() {
+    constexpr size_t kKeyBytes = 16;
+    auto key = platform::Settings::value("VelmoraMulticastKey", "VELMORA_MULTICAST_KEY");
+    if (!key || key->size() < kKeyBytes) return std::nullopt;
+    return key->substr(0, kKeyBytes);
 }
 
 }  // namespace VLServerSettings

@@ -3,6 +3,7 @@
 // use (environment first, then the main bundle's Info, then the default), so a value set before
 // the SDK's set-up runs is the one used.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace VLServerSettings {
@@ -24,5 +25,30 @@ long requestTimeout();
 // the default.
 std::string softAPHost();
 uint16_t softAPPort();
+
+// The web host that serves the SMNT parameters ("connectpre.json"), production and test
+// (VELMORA_WEB_HOST_PRODUCTION, VELMORA_WEB_HOST_TEST).
+std::string webHostProduction();
+std::string webHostTest();
+
+// Where the broadcast provisioning methods send: the broadcast address (VELMORA_BROADCAST_HOST,
+// 255.255.255.255), the SMNT discovery port (VELMORA_SMNT_PORT, 4000), the length channel of
+// AirKiss and SmartLink (VELMORA_LENGTH_PORT, 8300), the phone's port for the AirKiss echo
+// (VELMORA_AIRKISS_ECHO_PORT, 10000) and the port of the multicast frames (VELMORA_MULTICAST_PORT,
+// 8888). A port that is not 1 to 65535 reads as the default.
+std::string broadcastHost();
+uint16_t smntPort();
+uint16_t lengthChannelPort();
+uint16_t airKissEchoPort();
+uint16_t multicastPort();
+
+// The interface whose IPv4 address SmartLink's second packet carries (VELMORA_SMARTLINK_INTERFACE);
+// empty: the first wireless interface.
+std::string smartLinkInterface();
+// The key of SmartLink's keystream (VELMORA_SMARTLINK_KEY, "Qvj"; an empty value reads as it).
+std::string smartLinkKey();
+// The AES key of the multicast frames (VELMORA_MULTICAST_KEY), its first 16 bytes. There is no
+// built-in key: none when it is not set or shorter than 16 bytes.
+std::optional<std::string> multicastKey();
 
 }  // namespace VLServerSettings

@@ -1,5 +1,7 @@
 #include "sdk/Model/VLTextComponents.h"
 
+#include "platform/TextEncoding.h"
+
 namespace VLTextComponents {
 
 std::vector<std::string> split(std::string_view text, char separator) {
@@ -20,6 +22,28 @@ std::string removing(std::string_view text, char removed) {
         if (c != removed) out.push_back(c);
     }
     return out;
+}
+
+std::optional<std::string> decodeUTF8(const std::vector<uint8_t>& bytes) {
+    std::string text(bytes.begin(), bytes.end());
+    if (!platform::isUTF8(text)) return std::nullopt;
+    return text;
+}
+
+size_t characterCount(std::string_view text) {
+    size_t count = 0;
+    for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+std::optional<std::string> firstCharacters(std::string_view text, size_t count) {
+    size_t seen = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (seen == count) return std::string(text.substr(0, i));
+        ++seen;
+    }
+    return seen == count ? std::optional(std::string(text)) : std::nullopt;
 }
 
 }  // namespace VLTextComponents

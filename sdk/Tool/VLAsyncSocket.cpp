@@ -9,20 +9,11 @@
 
 #include <asio.hpp>
 
+#include "sdk/Tool/VLSocketThread.h"
+
 namespace {
 
-// The one network thread of all sockets; it lives as long as the process.
-asio::io_context& ioContext() {
-    static auto* io = [] {
-        auto* context = new asio::io_context();
-        std::thread([context] {
-            auto guard = asio::make_work_guard(*context);
-            context->run();
-        }).detach();
-        return context;
-    }();
-    return *io;
-}
+asio::io_context& ioContext() { return VLSocketThread::context(); }
 
 platform::Error socketError(long long code, const std::string& text) {
     return {VLAsyncSocketError::Domain, code, {{"NSLocalizedDescription", text}}};

@@ -1,5 +1,5 @@
 // Pictures of the sign-in (with and without a message), registration, agreement, country picker,
-// device list and add-device screens in English and Chinese, for people to look at. Written to
+// device list and add-device screens (soft AP and LAN) in English and Chinese, for people to look at. Written to
 // $TOLVANE_SNAPSHOT_DIR, else snapshots/ of the source tree, as <screen>-<language>.png. Run by
 // scripts/snapshots; not part of the suite.
 #include <gtest/gtest.h>
@@ -8,7 +8,10 @@
 #include <filesystem>
 
 #include "app/Classes/DeviceList/LHDeviceListVC.h"
+#include "app/Classes/DeviceList/config/BindDeviceViewController.h"
+#include "app/Classes/DeviceList/config/LHCommenInputVC.h"
 #include "app/Classes/DeviceList/config/LHConfigDeviceVC.h"
+#include "app/Classes/DeviceList/config/LHConfigVC.h"
 #include "app/Classes/DeviceList/config/LHInputWiFiVC.h"
 #include "app/Classes/Login/LHRegisterVC.h"
 #include "app/Classes/Login/countryCode/SectionsViewController.h"
@@ -146,6 +149,42 @@ TEST_P(SignedInSnapshots, ProvisioningDone) {
     ASSERT_TRUE(pumpUntil([&] { return config->isFinished(); }));
     window()->layoutIfNeeded();
     write("provisioning-done");
+}
+
+// The LAN add-device road: its Wi-Fi screen, the provisioning screen a third of the way through
+// its time, and the hint screen.
+TEST_P(SignedInSnapshots, LanWifi) {
+    auto input = std::make_shared<LHCommenInputVC>();
+    input->headSSID = "TOLVANE_B7";
+    input->deviceID = std::string("105B0000000000B7");
+    navigation->pushViewController(std::make_shared<platform::ViewController>(), false);
+    navigation->pushViewController(input, false);
+    window()->layoutIfNeeded();
+    type(input->setpwField.lock(), "home-wifi");
+    input->view()->endEditing(true);
+    settle();
+    write("lan-wifi");
+}
+
+TEST_P(SignedInSnapshots, LanProvisioning) {
+    ::setenv("VELMORA_SOFTAP_HOST", "127.0.0.1", 1);
+    ::setenv("VELMORA_SOFTAP_PORT", std::to_string(testsupport::freeLoopbackPort()).c_str(), 1);
+    auto config = std::make_shared<LHConfigVC>();
+    config->ssid = "HomeNet";
+    config->password = "home-wifi";
+    config->deviceID = std::string("105B0000000000B7");
+    navigation->pushViewController(std::make_shared<platform::ViewController>(), false);
+    navigation->pushViewController(config, false);
+    for (int i = 0; i < 27; ++i) advance(LHConfigVC::kInterval);
+    window()->layoutIfNeeded();
+    write("lan-provisioning");
+}
+
+TEST_P(SignedInSnapshots, LanHint) {
+    navigation->pushViewController(std::make_shared<platform::ViewController>(), false);
+    navigation->pushViewController(std::make_shared<BindDeviceViewController>(), false);
+    settle();
+    write("lan-hint");
 }
 
 TEST_P(ScreenSnapshots, SignIn) {

@@ -5,19 +5,13 @@
 // socket. Nothing leaves the two namespaces. Skipped where namespaces cannot be made.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <net/if.h>
-#include <sched.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <set>
 #include <thread>
 
 #include <asio.hpp>
 
 #include "tests/localcloud/ProvisioningFrames.h"
+#include "tests/localcloud/support/LinkedNamespaces.h"
 #include "tests/localcloud/support/LocalCloudPeers.h"
 
 namespace {
@@ -25,84 +19,39 @@ namespace {
 constexpr const char* kDevice = "105B0000000000E5";
 constexpr const char* kDeviceKey = "device-key-E5";
 const std::string kMulticastKey = "MulticastKey0123";
-constexpr const char* kPhoneAddress = "10.77.0.1";
-constexpr const char* kDeviceAddress = "10.77.0.2";
-
-int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+constexpr const char* kPhoneAddress = localcloudtest::LinkedNamespaces::kPhoneAddress;
+constexpr const char* kDeviceAddress = localcloudtest::LinkedNamespaces::kDeviceAddress;
 
 class ProvisioningNamespaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string id = std::to_string(::getpid());
-        phoneNs_ = "lcphone" + id;
-        deviceNs_ = "lcdevice" + id;
-        phoneLink_ = "lcp" + id;
-        deviceLink_ = "lcd" + id;
-        if (run("ip netns add " + phoneNs_) != 0) GTEST_SKIP() << "ip netns add is not permitted here";
-        made_.push_back(phoneNs_);
-        ASSERT_EQ(run("ip netns add " + deviceNs_), 0);
-        made_.push_back(deviceNs_);
-        // Made inside the phone's namespace with its peer in the device's: never on the host.
-        if (run("ip -n " + phoneNs_ + " link add " + phoneLink_ + " type veth peer name " + deviceLink_ + " netns " +
-                deviceNs_) != 0) {
-            GTEST_SKIP() << "veth pairs cannot be made here";
-        }
-        for (const auto& command : {
-                 "ip -n " + phoneNs_ + " link set lo up",
-                 "ip -n " + phoneNs_ + " addr add " + kPhoneAddress + "/24 dev " + phoneLink_,
-                 "ip -n " + phoneNs_ + " link set " + phoneLink_ + " up",
-                 "ip -n " + phoneNs_ + " route add default via " + kDeviceAddress,
-                 "ip -n " + deviceNs_ + " link set lo up",
-                 "ip -n " + deviceNs_ + " addr add " + kDeviceAddress + "/24 dev " + deviceLink_,
-                 "ip -n " + deviceNs_ + " link set " + deviceLink_ + " up",
-             }) {
-            ASSERT_EQ(run(command), 0) << command;
-        }
+        if (link_.unavailable()) GTEST_SKIP() << *link_.unavailable();
+        phoneLink_ = link_.phoneLink();
 
         localcloudtest::DeviceOptions options;
-        options.launcher = {"ip", "netns", "exec", deviceNs_};
+        options.launcher = link_.inDevice();
         options.provisioning = true;
         options.listenHost = "0.0.0.0";  // broadcasts reach only sockets bound to any address
         options.smnt = true;
         options.lengthChannel = true;
-        options.multicastInterface = deviceLink_;
+        options.multicastInterface = link_.deviceLink();
         options.multicastKey = kMulticastKey;
         options.brokerHost = kPhoneAddress;
         device_ = peers_.startDevice(kDevice, kDeviceKey, options);
 
-        enterPhoneNamespace();
+        ASSERT_EQ(link_.enterPhone(), (std::vector<std::string>{phoneLink_, "lo"}));
     }
 
     void TearDown() override {
-        if (home_ >= 0) {
-            ::setns(home_, CLONE_NEWNET);
-            ::close(home_);
-        }
         if (device_) peers_.stopProcess(*device_);
-        for (const auto& name : made_) run("ip netns del " + name);
-    }
-
-    void enterPhoneNamespace() {
-        home_ = ::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
-        int phone = ::open(("/run/netns/" + phoneNs_).c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(phone, 0);
-        ASSERT_EQ(::setns(phone, CLONE_NEWNET), 0);
-        ::close(phone);
-        std::set<std::string> seen;
-        if (auto* interfaces = ::if_nameindex()) {
-            for (auto* i = interfaces; i->if_index != 0; ++i) seen.insert(i->if_name);
-            ::if_freenameindex(interfaces);
-        }
-        ASSERT_EQ(seen, (std::set<std::string>{"lo", phoneLink_}));
     }
 
     std::string deviceLog() const { return peers_.deviceLog(*device_); }
 
+    localcloudtest::LinkedNamespaces link_;
     localcloudtest::Peers peers_;
-    std::string phoneNs_, deviceNs_, phoneLink_, deviceLink_;
-    std::vector<std::string> made_;
+    std::string phoneLink_;
     std::optional<std::size_t> device_;
-    int home_ = -1;
 };
 
 TEST_F(ProvisioningNamespaceTest, MulticastFramesAreReadFromTheLinkThenTheDeviceJoinsAndAnswersDiscovery) {

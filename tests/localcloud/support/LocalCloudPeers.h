@@ -130,8 +130,8 @@ public:
                    const std::string& deviceKey, std::vector<std::string> deviceArgs = {});
 
     // Points the SDK of this process at these peers through its settings' environment variables:
-    // both API hosts and the crash host at the cloud, both push hosts and the push port at the
-    // broker, the cloud's CA file as the trusted one.
+    // both API hosts, both web hosts (the SMNT parameters) and the crash host at the cloud, both push hosts and the
+    // push port at the broker, the cloud's CA file as the trusted one.
     void exportSdkEnvironment() const;
 
 private:

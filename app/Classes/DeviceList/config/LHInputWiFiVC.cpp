@@ -59,10 +59,11 @@ void LHInputWiFiVC::viewDidLoad() {
     table->addGestureRecognizer(tap);
 
     // Registered once and removed with the screen.
-    refreshView_ = platform::NotificationCenter::defaultCenter()->addObserver(
-        "refreshView", [weak](const platform::Notification&) {
-            if (auto screen = weak.lock()) screen->refresh();
-        });
+    refreshView_ = platform::NotificationCenter::defaultCenter()->addObserver("refreshView",
+                                                                              [weak](const platform::Notification&) {
+                                                                                  if (auto screen = weak.lock())
+                                                                                      screen->refresh();
+                                                                              });
 }
 
 void LHInputWiFiVC::viewWillAppear(bool) {
@@ -78,7 +79,8 @@ void LHInputWiFiVC::viewWillAppear(bool) {
         field->setEnabled(false);
         field->setDelegate(std::static_pointer_cast<platform::TextFieldDelegate>(self()));
     }
-    if (auto field = setpwField.lock()) field->setDelegate(std::static_pointer_cast<platform::TextFieldDelegate>(self()));
+    if (auto field = setpwField.lock())
+        field->setDelegate(std::static_pointer_cast<platform::TextFieldDelegate>(self()));
 }
 
 void LHInputWiFiVC::refresh() {
@@ -91,8 +93,8 @@ void LHInputWiFiVC::back() {
     if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
 }
 
-std::shared_ptr<platform::View> LHInputWiFiVC::tableViewViewForHeaderInSection(const std::shared_ptr<platform::TableView>&,
-                                                                             long) {
+std::shared_ptr<platform::View> LHInputWiFiVC::tableViewViewForHeaderInSection(
+    const std::shared_ptr<platform::TableView>&, long) {
     return std::make_shared<platform::View>(platform::Rect{0, 0, 1, 1});
 }
 
@@ -140,7 +142,8 @@ std::shared_ptr<platform::TableViewCell> LHInputWiFiVC::tableViewCellForRowAtInd
                                            [weakField](const std::shared_ptr<MZButton>& button) {
                                                button->setSelected(!button->isSelected());
                                                // Selected shows the password in clear.
-                                               if (auto f = weakField.lock()) f->setSecureTextEntry(!button->isSelected());
+                                               if (auto f = weakField.lock())
+                                                   f->setSecureTextEntry(!button->isSelected());
                                            });
         eye->setImage(platform::Image::imageNamed("眼睛"), platform::ControlStateNormal);
         eye->setImage(platform::Image::imageNamed("绿眼睛"), platform::ControlStateSelected);

@@ -37,8 +37,8 @@ public:
     platform::StatusBarStyle preferredStatusBarStyle() const override { return platform::StatusBarStyle::LightContent; }
 
     void back();
-    // The connect button.
-    void connect();
+    // The connect button (the LAN variant replaces its step).
+    virtual void connect();
     // On return to the foreground: a joined access point hides the hint.
     void refresh();
 
@@ -49,7 +49,8 @@ public:
                                             const platform::IndexPath&) override {
         return kRowHeight;
     }
-    std::optional<double> tableViewHeightForHeaderInSection(const std::shared_ptr<platform::TableView>&, long) override {
+    std::optional<double> tableViewHeightForHeaderInSection(const std::shared_ptr<platform::TableView>&,
+                                                            long) override {
         return kHeaderHeight;
     }
     std::shared_ptr<platform::View> tableViewViewForHeaderInSection(const std::shared_ptr<platform::TableView>&,
