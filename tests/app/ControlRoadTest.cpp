@@ -18,6 +18,7 @@
 #include "platform/Reachability.h"
 #include "platform/RunLoop.h"
 #include "platform/ui/NavigationController.h"
+#include "sdk/API/VLAPI.h"
 #include "sdk/Tool/VLMqtt.h"
 #include "tests/localcloud/support/LocalCloudPeers.h"
 #include "tests/support/ScreenHarness.h"
@@ -86,6 +87,19 @@ protected:
         ASSERT_TRUE(tap(area->customTabBar->subviews().at(index)));
         advance(0.1);
     }
+    // Waits until the cloud lists the device as online (or offline). The cloud hears the device come
+    // and go from the broker as the phone does, and may hear it just after the phone.
+    bool cloudSeesDevice(bool online) {
+        return until([&] {
+            auto reply = peers.client().post("/device/list", {{"token", VLAPI::token().value_or("")}});
+            for (auto& group : reply.value("result_data", nlohmann::json::array())) {
+                for (auto& d : group.value("devices", nlohmann::json::array())) {
+                    if (d.value("id", "") == kDevice) return d.value("online", 0) == (online ? 1 : 0);
+                }
+            }
+            return false;
+        });
+    }
     // A message shown goes before the next tap.
     void waitOutMessage() { advance(1.5); }
     // The device's log line of a control it took (or refused).
@@ -128,9 +142,9 @@ TEST_F(ControlRoadTest, EachTabControlsTheDeviceAndShowsWhatItReports) {
     ASSERT_FALSE(status->isOn);
     EXPECT_EQ(power->powerBtn.lock()->currentBackgroundImage(), offPicture);
     for (bool on : {true, false, true}) {
+        // (That nothing changes before the device's status comes is shown with a scripted peer: here
+        // the status may come back within the tap's own turn of the run loop.)
         ASSERT_TRUE(tap(power->powerBtn.lock()));
-        // Nothing changes until the device says so.
-        EXPECT_EQ(power->powerBtn.lock()->currentBackgroundImage(), on ? offPicture : onPicture);
         auto shows = on ? onPicture : offPicture;
         ASSERT_TRUE(until([&] { return power->powerBtn.lock()->currentBackgroundImage() == shows; })) << peers.logs();
         EXPECT_EQ(power->textLB.lock()->text(), on ? "Tap to switch off" : "Tap to switch on");
@@ -216,6 +230,7 @@ TEST_F(ControlRoadTest, EachTabControlsTheDeviceAndShowsWhatItReports) {
     EXPECT_EQ(hudMessage(), "The device is online");
     EXPECT_EQ(power->powerBtn.lock()->currentBackgroundImage(), onPicture);
     waitOutMessage();
+    ASSERT_TRUE(cloudSeesDevice(true)) << peers.logs();
     ASSERT_TRUE(tap(power->powerBtn.lock()));
     ASSERT_TRUE(until([&] { return power->powerBtn.lock()->currentBackgroundImage() == offPicture; })) << peers.logs();
 }
@@ -244,10 +259,11 @@ TEST_F(ControlRoadTest, TheTimerStartsCountsStopsAndRunsOutOnTheDeviceAndOnTheSc
     ASSERT_TRUE(until([&] { return timer->havecountDown; })) << peers.logs();
     EXPECT_TRUE(deviceTook("S04 0030"));
     EXPECT_TRUE(label->counting());
-    // The application's own countdown heard "countdown".
+    // The application's own countdown heard "countdown" with the cloud's reply, which may come
+    // after the device's status.
     auto delegate = AppDelegate::globalDelegate();
-    ASSERT_TRUE(delegate && delegate->timer);
-    EXPECT_TRUE(delegate->timer->isValid());
+    ASSERT_TRUE(delegate);
+    ASSERT_TRUE(until([&] { return delegate->timer && delegate->timer->isValid(); })) << peers.logs();
     EXPECT_EQ(picker->selectedRowInComponent(1), 30);
     double left = label->countDownTime();
     EXPECT_GT(left, 0);
@@ -258,7 +274,7 @@ TEST_F(ControlRoadTest, TheTimerStartsCountsStopsAndRunsOutOnTheDeviceAndOnTheSc
     ASSERT_TRUE(tap(timer->pauseBtn.lock()));
     ASSERT_TRUE(until([&] { return !timer->havecountDown; })) << peers.logs();
     EXPECT_TRUE(deviceTook("S04 0000"));
-    EXPECT_FALSE(delegate->timer) << "and \"pause\"";
+    EXPECT_TRUE(until([&] { return !delegate->timer; })) << "and \"pause\"";
     // The count is cleared; the label ends it at its next tick, with nothing to switch off.
     EXPECT_EQ(label->text(), "00:00:00");
     advance(1);

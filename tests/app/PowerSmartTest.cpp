@@ -116,6 +116,21 @@ TEST_F(PowerSmartTest, PowerCommandsAndTheirGuard) {
         EXPECT_EQ(out.sent, c.sent) << c.online << c.on;
         EXPECT_EQ(out.message, c.message) << c.online << c.on;
     }
+    // The cloud's acceptance changes nothing on the screen; the device's own status does.
+    auto onPicture = platform::Image::imageNamed(LHPowerVC::kOnImage);
+    auto offPicture = platform::Image::imageNamed(LHPowerVC::kOffImage);
+    deliver(onlineTopic(true));
+    advance(1.5);  // "The device is online" goes
+    deliver(statusTopic(fields({{0, "0"}})));
+    ASSERT_EQ(button->currentBackgroundImage(), offPicture);
+    size_t before = sent().size();
+    ASSERT_TRUE(tap(button));
+    ASSERT_TRUE(waitForSent(before + 1));
+    settle();
+    EXPECT_EQ(sent().back(), (Control{"01", "1"}));
+    EXPECT_EQ(button->currentBackgroundImage(), offPicture);
+    deliver(statusTopic(fields()));
+    EXPECT_EQ(button->currentBackgroundImage(), onPicture);
 }
 
 TEST_F(PowerSmartTest, SmartCommandsAndTheirGuardsInOrder) {

@@ -14,11 +14,14 @@ using Control = ControlScreenTest::Control;
 class WindSpeedTest : public ControlScreenTest {
 protected:
     std::shared_ptr<LHWindSpeedVC> openWind(const std::string& type) {
+        size_t before = sent().size();
         openRecord(type, fields());
         if (!main) showMain();
         if (navigation->topViewController() != main) navigation->popViewControllerAnimated(false);
         auto wind = openTab(3)->windSpeedVC;
         EXPECT_TRUE(waitForLink());
+        // The main screen's status query of this appearance, so that no tap is charged with it.
+        EXPECT_TRUE(waitForSent(before + 1));
         return wind;
     }
     std::vector<Control> tapAndSee(const std::shared_ptr<platform::View>& button) {

@@ -399,6 +399,34 @@ TEST_F(DeviceConfigTest, MulticastFramesGoToEveryListAbout100AddressesASecond) {
     }
 }
 
+TEST_F(DeviceConfigTest, TheMulticastSenderHonoursStopsInTheOrderTheyWereAskedFor) {
+    // A start asked for just before a stop sends nothing, whatever the sender's queue had reached.
+    {
+        VL7681Sender sender;
+        sender.startWithSSID(kHome, "secret12");
+        sender.stop();
+        EXPECT_EQ(platform::StopFlag::virtualPauses(), 0);
+        advance(2.0);
+        EXPECT_EQ(multicastCount(), 0u);
+    }
+    // A running sender's thread has ended when stop returns: time moves and nothing more goes out.
+    VL7681Sender sender;
+    sender.startWithSSID(kHome, "secret12");
+    ASSERT_TRUE(settle(1));
+    advance(0.5);
+    sender.stop();
+    size_t sent = multicastCount();
+    EXPECT_GT(sent, 0u);
+    EXPECT_EQ(platform::StopFlag::virtualPauses(), 0);
+    advance(2.0);
+    EXPECT_EQ(multicastCount(), sent);
+    // A new start after the stop is a new run.
+    sender.startWithSSID(kHome, "secret12");
+    ASSERT_TRUE(settle(1));
+    advance(0.5);
+    EXPECT_GT(multicastCount(), sent);
+}
+
 TEST_F(DeviceConfigTest, SmntParametersAndTheirFetch) {
     struct Case {
         nlohmann::json reply;
