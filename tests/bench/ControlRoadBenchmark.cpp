@@ -204,8 +204,8 @@ int main(int argc, char** argv) {
     // The last reply may come after the picture; let it land before the next part.
     platform::RunLoop::runFor(0.3);
 
-    // The cloud's part alone: the same control, signed and posted by a plain HTTPS client on a new
-    // TLS connection each time, as the SDK posts each request on a new session.
+    // The same control, signed and posted by a plain HTTPS client on a new TLS connection each
+    // time: what the road would cost if the SDK did not keep its connection.
     std::string token = peers.client().login(kMobile, kPassword);
     std::vector<double> cloud;
     for (int i = 0; i < taps; ++i) {
