@@ -19,6 +19,8 @@ public:
     static std::optional<Font> fontWithName(const std::string& name, double size);
 
     double pointSize() const { return size_; }
+    // The same face at another size.
+    Font fontWithSize(double size) const { return Font(size, bold_, family_); }
     bool isBold() const { return bold_; }
     // The face the text is set in.
     const char* family() const { return family_; }

@@ -1,6 +1,7 @@
 #pragma once
 // Labels (UILabel): one text in one font and colour, aligned, on a number of lines (0: as many as
-// needed), vertically centred in the bounds.
+// needed), vertically centred in the bounds. A one-line label may shrink its font, down to a
+// minimum scale, to fit a text that is too wide before it cuts it short.
 #include <optional>
 #include <string>
 
@@ -23,6 +24,12 @@ public:
     void setTextAlignment(TextAlignment a) { alignment_ = a; }
     long numberOfLines() const { return lines_; }
     void setNumberOfLines(long n) { lines_ = n < 0 ? 0 : n; }
+    bool adjustsFontSizeToFitWidth() const { return adjusts_; }
+    void setAdjustsFontSizeToFitWidth(bool adjusts) { adjusts_ = adjusts; }
+    double minimumScaleFactor() const { return minimumScale_; }
+    void setMinimumScaleFactor(double scale) { minimumScale_ = scale < 0 ? 0 : (scale > 1 ? 1 : scale); }
+    // The font the text is drawn in: the label's own, or smaller where it shrinks to fit.
+    Font fittedFont() const;
 
     // The size the text takes within `size` with this label's font and line count.
     Size sizeThatFits(Size size) const override;
@@ -34,6 +41,8 @@ private:
     Color textColor_ = Color::blackColor();
     TextAlignment alignment_ = TextAlignment::Left;
     long lines_ = 1;
+    bool adjusts_ = false;
+    double minimumScale_ = 0;
 };
 
 }  // namespace platform

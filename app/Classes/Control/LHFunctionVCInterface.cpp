@@ -61,6 +61,9 @@ std::shared_ptr<platform::View> build(platform::ViewController& owner) {
         auto label = std::make_shared<platform::Label>(platform::Rect{frame.maxX() - 60, frame.maxY() - 25, 55, 25});
         label->setTextAlignment(platform::TextAlignment::Right);
         label->setFont(platform::Font::systemFontOfSize(14));
+        // A longer name than the card's corner holds ("Humidify") is set smaller, not cut short.
+        label->setAdjustsFontSizeToFitWidth(true);
+        label->setMinimumScaleFactor(0.7);
         label->setTextColor(LH::colorWithR(60, 60, 60));
         view->addSubview(label);
         screen.*(card.label) = label;
