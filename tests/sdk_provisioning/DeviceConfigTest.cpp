@@ -8,6 +8,7 @@
 #include "sdk/Config/VLAirKissConfig.h"
 #include "sdk/Config/VLReplyFilter.h"
 #include "sdk/Config/VLSendSMNT.h"
+#include "sdk/Config/VLSmartLink600.h"
 #include "sdk/Config/VLSmartLink601.h"
 #include "sdk/Config/VLSmartLink7681.h"
 #include "sdk/Config/VLSmartLinkAirKissMix7681.h"
@@ -425,6 +426,25 @@ TEST_F(DeviceConfigTest, TheMulticastSenderHonoursStopsInTheOrderTheyWereAskedFo
     ASSERT_TRUE(settle(1));
     advance(0.5);
     EXPECT_GT(multicastCount(), sent);
+}
+
+TEST_F(DeviceConfigTest, SmartLink600sStartLineShowsNoPasswordInTheLogNorTheRemoteLog) {
+    manager->setIsShowLog(true);
+    manager->setIsNode(true);
+    reply("/appnode/save", "0");
+    testsupport::LogCapture log;
+    auto link = VLSmartLink600::make();
+    link->setPassword(std::string("secret12"));
+    link->start();
+    ASSERT_TRUE(fetched());
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !server->requests(api("/appnode/save")).empty(); }, 5.0));
+    link->stop();
+    platform::RunLoop::runFor(0.2);
+    EXPECT_TRUE(log.contains("SmartLink600 start, SSID:" + std::string(kHome) + ", password:******"));
+    EXPECT_EQ(log.joined().find("secret12"), std::string::npos);
+    for (const auto& request : server->requests()) {
+        EXPECT_EQ(request.body.find("secret12"), std::string::npos) << request.path;
+    }
 }
 
 TEST_F(DeviceConfigTest, SmntParametersAndTheirFetch) {
