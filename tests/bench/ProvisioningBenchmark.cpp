@@ -26,6 +26,7 @@
 #include "sdk/Config/JMAirKissConnection.h"
 #include "sdk/Config/VLSmartLink600.h"
 #include "sdk/elian/elian.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -35,14 +36,9 @@ using Clock = std::chrono::steady_clock;
 class Receiver {
 public:
     Receiver() {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t size = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
+        int port = 0;
+        fd_ = testsupport::bindUdpOnLoopback(port);
+        port_ = static_cast<uint16_t>(port);
         int buffer = 8 << 20;
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
         timeval wait{0, 200000};

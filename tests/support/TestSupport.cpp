@@ -119,6 +119,21 @@ int listenOnLoopback(int& port, int backlog) {
     return fd;
 }
 
+int bindUdpOnLoopback(int& port) {
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        if (fd >= 0) ::close(fd);
+        throw std::runtime_error("cannot bind a datagram socket on loopback");
+    }
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    port = ntohs(addr.sin_port);
+    return fd;
+}
+
 namespace {
 
 int quietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }

@@ -71,6 +71,9 @@ int freeLoopbackPort();
 // A listening TCP socket on a free port of 127.0.0.1 (close-on-exec); throws when it cannot listen.
 // Returns the descriptor and sets `port`.
 int listenOnLoopback(int& port, int backlog = 16);
+// A UDP socket bound to a free port of 127.0.0.1 (close-on-exec); throws when it cannot bind.
+// Returns the descriptor and sets `port`.
+int bindUdpOnLoopback(int& port);
 
 // A network namespace of the test's own, its loopback up and holding `address` (a private address
 // such as 192.168.1.1 that must stay off the host). Traffic inside never leaves it. Made when
