@@ -1,11 +1,13 @@
 #include "localcloud/mqtt/BrokerLink.h"
 
 #include <mosquitto.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 namespace localcloud {
 
@@ -14,7 +16,8 @@ constexpr auto kFirstRetry = std::chrono::seconds(1);
 constexpr auto kLastRetry = std::chrono::seconds(5);
 // How long a goodbye may take to be written before the thread gives up on the broker.
 constexpr auto kGoodbyeTime = std::chrono::seconds(2);
-constexpr int kLoopWaitMilliseconds = 1000;
+// The longest a stop without last words waits for the loop to notice it.
+constexpr int kLoopWaitMilliseconds = 200;
 }  // namespace
 
 BrokerLink::BrokerLink(Settings settings, ConnectHandler onConnect, MessageHandler onMessage)
@@ -38,6 +41,7 @@ BrokerLink::BrokerLink(Settings settings, ConnectHandler onConnect, MessageHandl
     mosquitto_connect_callback_set(client_, &BrokerLink::onConnectCallback);
     mosquitto_disconnect_callback_set(client_, &BrokerLink::onDisconnectCallback);
     mosquitto_message_callback_set(client_, &BrokerLink::onMessageCallback);
+    mosquitto_unsubscribe_callback_set(client_, &BrokerLink::onUnsubscribeCallback);
 }
 
 BrokerLink::~BrokerLink() {
@@ -55,11 +59,16 @@ void BrokerLink::stop(const std::optional<std::pair<std::string, std::string>>& 
     if (!thread_.joinable()) return;
     {
         std::lock_guard lock(mutex_);
-        if (stopping_.exchange(true)) return;
+        if (stopAsked_) return;
+        stopAsked_ = true;
     }
+    // Queued before the loop is told, which also wakes it; the link's own thread then disconnects
+    // and writes both (sayGoodbye). Without last words the loop notices within its wait.
     if (lastWords && connected_) publish(lastWords->first, lastWords->second, 0);
-    // Queued behind the last words; the thread writes both, and its loop ends once the socket closes.
-    mosquitto_disconnect(client_);
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
     wake_.notify_all();
     thread_.join();
 }
@@ -73,7 +82,10 @@ bool BrokerLink::publish(const std::string& topic, const std::string& payload, i
 }
 
 bool BrokerLink::subscribe(const std::string& pattern, int qos) {
-    return mosquitto_subscribe(client_, nullptr, pattern.c_str(), qos) == MOSQ_ERR_SUCCESS;
+    if (mosquitto_subscribe(client_, nullptr, pattern.c_str(), qos) != MOSQ_ERR_SUCCESS) return false;
+    std::lock_guard lock(mutex_);
+    subscriptions_.insert(pattern);
+    return true;
 }
 
 void BrokerLink::run() {
@@ -92,16 +104,47 @@ bool BrokerLink::serveConnection() {
     if (mosquitto_connect(client_, settings_.host.c_str(), settings_.port, settings_.keepAlive) != MOSQ_ERR_SUCCESS) {
         return false;
     }
-    // A stop that came while connecting found nothing to disconnect.
-    if (stopping_) mosquitto_disconnect(client_);
-    std::optional<std::chrono::steady_clock::time_point> goodbyeDeadline;
-    while (mosquitto_loop(client_, kLoopWaitMilliseconds, 1) == MOSQ_ERR_SUCCESS) {
-        if (!stopping_) continue;
-        if (!goodbyeDeadline) goodbyeDeadline = std::chrono::steady_clock::now() + kGoodbyeTime;
-        if (std::chrono::steady_clock::now() > *goodbyeDeadline) break;
+    while (!stopping_ && mosquitto_loop(client_, kLoopWaitMilliseconds, 1) == MOSQ_ERR_SUCCESS) {
     }
+    if (stopping_) sayGoodbye();
     connected_ = false;
     return accepted_;
+}
+
+void BrokerLink::sayGoodbye() {
+    auto deadline = std::chrono::steady_clock::now() + kGoodbyeTime;
+    // First nothing more is asked for, and what the broker sent before its acknowledgement is read
+    // (and ignored): a socket closed with unread data resets the connection, and the broker may
+    // then lose the goodbye written just before.
+    std::vector<std::string> patterns;
+    {
+        std::lock_guard lock(mutex_);
+        patterns.assign(subscriptions_.begin(), subscriptions_.end());
+        subscriptions_.clear();
+    }
+    if (connected_ && !patterns.empty()) {
+        std::vector<char*> list;
+        for (auto& pattern : patterns) list.push_back(pattern.data());
+        int mid = 0;
+        unsubscribed_ = -1;
+        if (mosquitto_unsubscribe_multiple(client_, &mid, static_cast<int>(list.size()), list.data(), nullptr) ==
+            MOSQ_ERR_SUCCESS) {
+            while (unsubscribed_ != mid && std::chrono::steady_clock::now() < deadline &&
+                   mosquitto_loop(client_, 100, 1) == MOSQ_ERR_SUCCESS) {
+            }
+        }
+    }
+    mosquitto_disconnect(client_);
+    // Written before anything more is read: once disconnecting, the library takes a message that
+    // arrives as a protocol error and closes the socket with the goodbye still queued (the broker
+    // would then send the will as for a broken link).
+    while (mosquitto_want_write(client_) && std::chrono::steady_clock::now() < deadline) {
+        int fd = mosquitto_socket(client_);
+        if (fd < 0) break;
+        pollfd writable{fd, POLLOUT, 0};
+        ::poll(&writable, 1, 100);
+        if (mosquitto_loop_write(client_, 1) != MOSQ_ERR_SUCCESS) break;
+    }
 }
 
 void BrokerLink::onConnectCallback(mosquitto*, void* self, int rc) {
@@ -121,7 +164,13 @@ void BrokerLink::onDisconnectCallback(mosquitto*, void* self, int) {
 
 void BrokerLink::onMessageCallback(mosquitto*, void* self, const mosquitto_message* message) {
     auto* link = static_cast<BrokerLink*>(self);
+    // A link saying goodbye takes nothing more in.
+    if (link->stopping_) return;
     if (link->onMessage_ && message != nullptr) link->onMessage_(*message);
+}
+
+void BrokerLink::onUnsubscribeCallback(mosquitto*, void* self, int mid) {
+    static_cast<BrokerLink*>(self)->unsubscribed_ = mid;
 }
 
 }  // namespace localcloud

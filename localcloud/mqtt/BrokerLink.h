@@ -1,13 +1,15 @@
 #pragma once
 // A stand-in's own client of the push broker. It connects from a thread of its own and keeps
 // trying, 1 s and then up to 5 s apart, until the broker is there, whatever started first, and
-// again after every loss. stop() says goodbye: the last words and the DISCONNECT are written
-// before the thread ends, never cut off by a cancelled thread.
+// again after every loss. stop() says goodbye: it unsubscribes and reads what came before the
+// broker's acknowledgement, then the last words and the DISCONNECT are written before the thread
+// ends, never cut off by a cancelled thread or a reset connection.
 #include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -52,9 +54,12 @@ private:
     static void onConnectCallback(mosquitto*, void* self, int rc);
     static void onDisconnectCallback(mosquitto*, void* self, int rc);
     static void onMessageCallback(mosquitto*, void* self, const mosquitto_message* message);
+    static void onUnsubscribeCallback(mosquitto*, void* self, int mid);
     void run();
-    // Serves one connection until it ends; true when the broker accepted it.
+    // Serves one connection until it ends or the link stops; true when the broker accepted it.
     bool serveConnection();
+    // On the link's thread: the DISCONNECT, written out with whatever was queued before it.
+    void sayGoodbye();
 
     const Settings settings_;
     ConnectHandler onConnect_;
@@ -68,6 +73,9 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::atomic<bool> stopping_{false};
+    bool stopAsked_ = false;  // guarded by mutex_: one stop, its last words queued before stopping_
+    std::set<std::string> subscriptions_;  // guarded by mutex_: what a goodbye unsubscribes from
+    std::atomic<int> unsubscribed_{-1};    // the message id of the last unsubscription acknowledged
 };
 
 }  // namespace localcloud

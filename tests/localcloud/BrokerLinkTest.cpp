@@ -1,12 +1,14 @@
 // The stand-ins' own broker link sends small packets at once (TCP_NODELAY): a simulated device's
 // status written just after its acknowledgement of a control must not wait for the broker's
-// delayed ACK.
+// delayed ACK. Its goodbye is written whole even while messages keep arriving.
 #include <gtest/gtest.h>
 
+#include <mosquitto.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -14,6 +16,63 @@
 #include "tests/support/TestBroker.h"
 
 namespace {
+
+bool waitFor(const std::atomic<bool>& flag) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!flag && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return flag;
+}
+
+size_t occurrences(const std::string& text, const std::string& fragment) {
+    size_t count = 0;
+    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++count;
+    return count;
+}
+
+TEST(BrokerLink, ItsGoodbyeIsWrittenWholeWhileMessagesKeepArriving) {
+    testsupport::TestBroker broker;
+    std::atomic<bool> senderUp{false};
+    localcloud::BrokerLink sender({"flood", "flood", "pw", broker.host(), broker.port(), 30, std::nullopt},
+                                  [&](localcloud::BrokerLink&) { senderUp = true; }, nullptr);
+    sender.start();
+    ASSERT_TRUE(waitFor(senderUp));
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        while (flooding) {
+            sender.publish("cmd/goodbye-test", "x", 1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    const int rounds = 12;
+    for (int round = 0; round < rounds; ++round) {
+        std::atomic<bool> up{false}, heard{false};
+        localcloud::BrokerLink device(
+            {"goodbye-test", "goodbye-test", "pw", broker.host(), broker.port(), 30,
+             std::make_pair(std::string("/goodbye-test/S-1/1/0"), std::string())},
+            [&](localcloud::BrokerLink& link) {
+                link.subscribe("cmd/goodbye-test", 1);
+                up = true;
+            },
+            [&](const mosquitto_message&) { heard = true; });
+        device.start();
+        ASSERT_TRUE(waitFor(up));
+        ASSERT_TRUE(waitFor(heard));
+        device.stop(std::make_pair(std::string("/goodbye-test/S-1/1/0"), std::string()));
+    }
+    flooding = false;
+    flood.join();
+    sender.stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::string log = broker.log();
+    // Each round: the last words, then the DISCONNECT; never a connection simply closed (after
+    // which the broker would publish the will as well).
+    EXPECT_EQ(occurrences(log, "Received PUBLISH from goodbye-test (d0, q0, r0, m0, '/goodbye-test/S-1/1/0'"),
+              static_cast<size_t>(rounds));
+    EXPECT_EQ(occurrences(log, "Received DISCONNECT from goodbye-test"), static_cast<size_t>(rounds));
+    EXPECT_EQ(occurrences(log, "Client goodbye-test closed its connection"), 0u);
+}
 
 TEST(BrokerLink, ItsSocketSendsSmallPacketsWithoutDelay) {
     testsupport::TestBroker broker;
