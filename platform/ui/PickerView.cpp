@@ -11,6 +11,8 @@ namespace platform {
 class PickerView::Wheel : public ScrollView {
 public:
     std::vector<std::shared_ptr<View>> rows;
+    // The row views the delegate made; only these are offered back to it for reuse.
+    std::vector<std::shared_ptr<View>> delegateRows;
     double rowHeight = 32;
     long selected = -1;
     // Told when a finger or the mouse wheel left the wheel on a row.
@@ -120,10 +122,16 @@ void PickerView::build() {
         auto wheel = c < numberOfComponents() ? wheels_[static_cast<size_t>(c)] : std::make_shared<Wheel>();
         if (d) wheel->rowHeight = std::max(1.0, d->pickerViewRowHeightForComponent(self, c));
         long count = std::max(0L, source->pickerViewNumberOfRowsInComponent(self, c));
-        std::vector<std::shared_ptr<View>> rows;
+        std::vector<std::shared_ptr<View>> rows, delegateRows;
         for (long r = 0; r < count; ++r) {
             std::shared_ptr<View> old = r < wheel->rowCount() ? wheel->rows[static_cast<size_t>(r)] : nullptr;
-            std::shared_ptr<View> view = d ? d->pickerViewViewForRow(self, r, c, old) : nullptr;
+            // A plain title label made here (before a delegate came, say) is not the delegate's to reuse.
+            std::shared_ptr<View> reusable =
+                std::find(wheel->delegateRows.begin(), wheel->delegateRows.end(), old) != wheel->delegateRows.end()
+                    ? old
+                    : nullptr;
+            std::shared_ptr<View> view = d ? d->pickerViewViewForRow(self, r, c, reusable) : nullptr;
+            if (view) delegateRows.push_back(view);
             if (!view) {
                 auto label = std::dynamic_pointer_cast<Label>(old);
                 if (!label) {
@@ -143,6 +151,7 @@ void PickerView::build() {
             if (view->superview().get() != wheel.get()) wheel->addSubview(view);
         }
         wheel->rows = std::move(rows);
+        wheel->delegateRows = std::move(delegateRows);
         if (wheel->selected < 0 && wheel->rowCount() > 0) wheel->selected = 0;
         std::weak_ptr<PickerView> weak = self;
         wheel->onSettled = [weak, c] {

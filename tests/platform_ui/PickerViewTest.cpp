@@ -116,4 +116,47 @@ TEST_F(PickerViewTest, ChoosingInCodeTurnsTheWheelQuietlyWithinItsRows) {
     EXPECT_EQ(picker->selectedRowInComponent(5), -1);
 }
 
+// A delegate that makes its own row views: it is offered back only views it made, never the plain
+// title labels the picker drew before it came.
+class OwnRows : public Hours {
+public:
+    std::shared_ptr<platform::View> pickerViewViewForRow(const std::shared_ptr<PickerView>&, long row, long component,
+                                                         const std::shared_ptr<platform::View>& reusing) override {
+        if (reusing) {
+            bool mine = std::find(made.begin(), made.end(), reusing) != made.end();
+            EXPECT_TRUE(mine) << "row " << row << " of wheel " << component;
+            if (mine) ++reused;
+        }
+        auto label = std::dynamic_pointer_cast<platform::Label>(reusing);
+        if (!label || std::find(made.begin(), made.end(), reusing) == made.end()) {
+            label = std::make_shared<platform::Label>();
+            label->setFont(platform::Font::boldSystemFontOfSize(18));
+            made.push_back(label);
+        }
+        label->setText(pickerViewTitleForRow(nullptr, row, component));
+        return label;
+    }
+    std::vector<std::shared_ptr<platform::View>> made;
+    int reused = 0;
+};
+
+TEST_F(PickerViewTest, ADelegatesRowViewsAreItsOwnAndOnlyThoseAreOfferedBack) {
+    auto other = std::make_shared<PickerView>(Rect{0, 100, 375, 216});
+    auto own = std::make_shared<OwnRows>();
+    // The data source first, as a screen sets it: the picker draws plain titles until the delegate comes.
+    other->setDataSource(own);
+    other->setDelegate(own);
+    for (long row : {0L, 5L, 59L}) {
+        auto label = std::dynamic_pointer_cast<platform::Label>(other->viewForRow(row, 1));
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(label->font().isBold()) << row;
+        EXPECT_EQ(label->font().pointSize(), 18) << row;
+    }
+    EXPECT_EQ(own->made.size(), 72u);
+    EXPECT_EQ(own->reused, 0);
+    other->reloadAllComponents();
+    EXPECT_EQ(own->reused, 72);
+    EXPECT_EQ(own->made.size(), 72u);
+}
+
 }  // namespace
