@@ -171,11 +171,11 @@ TEST_F(BrokerRoadTest, TheModelsFanLevelsATimerOnATimeScaleAndLeavingTheBrokerWi
         }
         return false;
     }));
-    EXPECT_TRUE(waitForOnline(token, device, true));
+    EXPECT_TRUE(waitForOnline(token, device, true)) << peers.logs();
     peers.dropDevice(handle);
     peers.dropDevice(handle);  // already away: nothing
     peers.returnDevice(handle);
-    EXPECT_TRUE(waitForOnline(token, device, true));
+    EXPECT_TRUE(waitForOnline(token, device, true)) << peers.logs();
 }
 
 TEST_F(BrokerRoadTest, PhoneSessionOutlivesItsTokenUntilTheAccountsSessionsEnd) {
