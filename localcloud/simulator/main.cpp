@@ -125,12 +125,16 @@ int main(int argc, char** argv) {
         asio::signal_set signals(io, SIGINT, SIGTERM);
         signals.async_wait([&io](std::error_code, int) { io.stop(); });
         // SIGUSR1: the device loses its network and leaves the broker ("offline"); SIGUSR2: it is
-        // back ("online" and its status). Its state stays as it was.
+        // back ("online" and its status). Its state stays as it was. Each is acknowledged once
+        // done: two signals sent back to back may reach two threads and be seen in either order,
+        // so a sender that cares about order waits for the acknowledgement before the next.
         asio::signal_set networkSignals(io, SIGUSR1, SIGUSR2);
         std::function<void()> awaitNetwork = [&] {
             networkSignals.async_wait([&](std::error_code error, int signal) {
                 if (error) return;
                 signal == SIGUSR1 ? device.leave() : device.rejoin();
+                std::printf("aircleaner-sim: %s took %s\n", deviceId.c_str(), signal == SIGUSR1 ? "SIGUSR1" : "SIGUSR2");
+                std::fflush(stdout);
                 awaitNetwork();
             });
         };

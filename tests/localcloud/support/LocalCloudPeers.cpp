@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <mosquitto.h>
 #include <openssl/evp.h>
@@ -244,9 +245,36 @@ std::size_t Peers::startDevice(const std::string& deviceId, const std::string& d
     return handle;
 }
 
-void Peers::dropDevice(std::size_t handle) { ::kill(processes_.at(handle)->pid(), SIGUSR1); }
+namespace {
 
-void Peers::returnDevice(std::size_t handle) { ::kill(processes_.at(handle)->pid(), SIGUSR2); }
+std::size_t occurrences(const std::string& text, const std::string& fragment) {
+    std::size_t count = 0;
+    for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++count;
+    return count;
+}
+
+}  // namespace
+
+void Peers::signalDevice(std::size_t handle, int signal) {
+    // The simulator acknowledges each network signal once it has acted on it; waiting for that keeps
+    // signals sent one after another in their order.
+    const std::string taken = signal == SIGUSR1 ? " took SIGUSR1" : " took SIGUSR2";
+    const std::string anyTaken = " took SIGUSR";
+    std::size_t before = occurrences(deviceLog(handle), anyTaken);
+    ::kill(processes_.at(handle)->pid(), signal);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (occurrences(deviceLog(handle), anyTaken) <= before) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the simulator did not take" << taken << "\n" << logs();
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void Peers::dropDevice(std::size_t handle) { signalDevice(handle, SIGUSR1); }
+
+void Peers::returnDevice(std::size_t handle) { signalDevice(handle, SIGUSR2); }
 
 std::string Peers::deviceLog(std::size_t handle) const {
     std::ifstream in(deviceLogs_.at(handle));

@@ -107,7 +107,7 @@ public:
     std::size_t startDevice(const std::string& deviceId, const std::string& deviceKey, const DeviceOptions& options);
     void stopProcess(std::size_t handle) { processes_.at(handle)->stop(); }
     // The simulator loses its network and leaves the broker ("offline"), or comes back ("online"),
-    // its state kept.
+    // its state kept. Each returns once the simulator has acted on it.
     void dropDevice(std::size_t handle);
     void returnDevice(std::size_t handle);
 
@@ -135,6 +135,8 @@ public:
     void exportSdkEnvironment() const;
 
 private:
+    void signalDevice(std::size_t handle, int signal);
+
     testsupport::TempDir state_{"localcloud-test"};
     int brokerPort_ = testsupport::freeLoopbackPort();
     std::vector<std::string> brokerAddresses_{"127.0.0.1"};
