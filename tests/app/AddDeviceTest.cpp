@@ -12,7 +12,6 @@
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
-#include "sdk/Account/VLToken.h"
 #include "sdk/Tool/VLDatabase.h"
 #include "tests/app/AppScreenTest.h"
 #include "tests/support/ScriptedTCPPeer.h"
@@ -26,11 +25,7 @@ protected:
     void SetUp() override {
         AppScreenTest::SetUp();
         VLDatabase::setDefaultSSID("HomeNet");
-        auto token = std::make_shared<VLToken>();
-        token->access_token = std::string(32, 't');
-        token->password = "account-pw";
-        token->setExpires_in("7200");
-        VLToken::saveToken(token);
+        storeSignIn();
         ::setenv("VELMORA_SOFTAP_HOST", "127.0.0.1", 1);
         ::setenv("VELMORA_SOFTAP_PORT", std::to_string(ap.port()).c_str(), 1);
         // Index 0 stands for the sign-in screen, index 1 for the device list.

@@ -11,6 +11,7 @@
 #include "platform/Locale.h"
 #include "platform/RunLoop.h"
 #include "platform/ui/Storyboard.h"
+#include "sdk/Account/VLToken.h"
 #include "sdk/Config/VLAPIManager.h"
 
 namespace apptest {
@@ -105,6 +106,14 @@ std::shared_ptr<platform::TableView> AppScreenTest::frontTable() const {
     };
     visit(window());
     return found;
+}
+
+void AppScreenTest::storeSignIn(const std::string& accessToken) {
+    auto token = std::make_shared<VLToken>();
+    token->access_token = accessToken;
+    token->password = "account-pw";
+    token->setExpires_in("7200");
+    VLToken::saveToken(token);
 }
 
 void AppScreenTest::useInfo(const nlohmann::json& changes) {

@@ -42,6 +42,8 @@ protected:
     std::shared_ptr<platform::TableView> frontTable() const;
     // Replaces the program's bundle by a copy whose Info has `changes` merged in.
     void useInfo(const nlohmann::json& changes);
+    // Signed in as the program leaves it: a stored token with the account's password, for 2 hours.
+    static void storeSignIn(const std::string& accessToken = std::string(32, 't'));
 
     std::unique_ptr<testsupport::TestHttpsServer> server;
     std::shared_ptr<platform::FakeReachability> reachability;

@@ -17,7 +17,6 @@
 #include "platform/Files.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
-#include "sdk/Account/VLToken.h"
 #include "tests/app/AppScreenTest.h"
 #include "tests/support/ScriptedMQTTPeer.h"
 
@@ -70,10 +69,7 @@ public:
 
 TEST_F(ControlPartsTest, TheGaugesButtonStartsOrTurnsBackAndTellsTheDevice) {
     reply("/sensor/control", "0");
-    auto token = std::make_shared<VLToken>();
-    token->access_token = std::string(32, 't');
-    token->setExpires_in("7200");
-    VLToken::saveToken(token);
+    storeSignIn();
     auto gauge = Gauge::create({0, 0, 300, 340});
     gauge->deviceID = "105B0000000000A1";
     auto starter = std::make_shared<Starter>();

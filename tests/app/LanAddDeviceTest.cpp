@@ -15,7 +15,6 @@
 #include "platform/Bundle.h"
 #include "platform/RunLoop.h"
 #include "platform/ui/RefreshHeader.h"
-#include "sdk/Account/VLToken.h"
 #include "sdk/Tool/VLDatabase.h"
 #include "tests/app/AppScreenTest.h"
 #include "tests/support/ScriptedTCPPeer.h"
@@ -30,11 +29,7 @@ protected:
     void SetUp() override {
         AppScreenTest::SetUp();
         VLDatabase::setDefaultSSID("HomeNet");
-        auto token = std::make_shared<VLToken>();
-        token->access_token = std::string(32, 't');
-        token->password = "account-pw";
-        token->setExpires_in("7200");
-        VLToken::saveToken(token);
+        storeSignIn();
         ::setenv("VELMORA_SOFTAP_HOST", "127.0.0.1", 1);
         ::setenv("VELMORA_SOFTAP_PORT", std::to_string(device.port()).c_str(), 1);
         device.setIdentity(std::string("/") + kDevice + "/SAP/1/1\n");

@@ -14,6 +14,7 @@
 #include "platform/RunLoop.h"
 #include "sdk/API/VLAPI.h"
 #include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/localcloud/support/SdkSignIn.h"
 #include "tests/support/ScreenHarness.h"
 
 namespace {
@@ -44,10 +45,7 @@ protected:
         VLAPI::initWithIsFormalServer(false, std::string("105B"), std::string(localcloudtest::kAppKey),
                                       std::string(localcloudtest::kAppSecret), std::string(localcloudtest::kAppKey),
                                       std::string(localcloudtest::kAppSecret));
-        bool signedIn = false;
-        VLAPI::userLoginWithAccount(
-            std::string(kMobile), std::string(kPassword), std::string("86"), [&] { signedIn = true; }, nullptr);
-        ASSERT_TRUE(testsupport::pumpUntil([&] { return signedIn; }, 20.0)) << peers.logs();
+        ASSERT_TRUE(localcloudtest::signInSdk(kMobile, kPassword)) << peers.logs();
     }
     void TearDown() override {
         ScreenHarness::TearDown();

@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/RunLoop.h"
-#include "sdk/Account/VLToken.h"
 #include "sdk/Tool/VLMqtt.h"
 #include "tests/app/AppScreenTest.h"
 #include "tests/support/ScriptedMQTTPeer.h"
@@ -22,11 +21,7 @@ protected:
     void SetUp() override {
         AppScreenTest::SetUp();
         ::setenv("VELMORA_PUSH_PORT", std::to_string(peer.port()).c_str(), 1);
-        auto token = std::make_shared<VLToken>();
-        token->access_token = kToken;
-        token->password = "account-pw";
-        token->setExpires_in("7200");
-        VLToken::saveToken(token);
+        storeSignIn(kToken);
     }
     void TearDown() override {
         if (VLMqtt::isConnected()) VLMqtt::disconnect();

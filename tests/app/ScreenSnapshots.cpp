@@ -22,7 +22,6 @@
 #include "platform/RunLoop.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/Storyboard.h"
-#include "sdk/Account/VLToken.h"
 #include "sdk/Tool/VLDatabase.h"
 #include "tests/app/AppScreenTest.h"
 
@@ -60,11 +59,7 @@ class SignedInSnapshots : public ScreenSnapshots {
 protected:
     void SetUp() override {
         ScreenSnapshots::SetUp();
-        auto token = std::make_shared<VLToken>();
-        token->access_token = std::string(32, 't');
-        token->password = "account-pw";
-        token->setExpires_in("7200");
-        VLToken::saveToken(token);
+        storeSignIn();
         VLDatabase::setDefaultSSID("HomeNet");
         navigation = showScene("loginVC");
     }

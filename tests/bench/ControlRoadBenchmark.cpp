@@ -28,10 +28,10 @@
 #include "platform/RunLoop.h"
 #include "platform/ui/Window.h"
 #include "sdk/API/VLAPI.h"
-#include "sdk/Config/VLAPIManager.h"
 #include "sdk/MQTTKit/MQTTClient.h"
 #include "sdk/Tool/VLMqtt.h"
 #include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/localcloud/support/SdkSignIn.h"
 #include "tests/support/TestBroker.h"
 
 namespace {
@@ -128,14 +128,7 @@ int main(int argc, char** argv) {
     localcloudtest::Peers peers;
     // No drifting reports during the run: every status the tab hears answers a tap.
     peers.startRoad(kMobile, kPassword, kDevice, kDeviceKey, {"--report-interval", "3600"});
-    auto manager = VLAPIManager::shareAPIManager();
-    manager->setDebugKey(localcloudtest::kAppKey);
-    manager->setDebugSecret(localcloudtest::kAppSecret);
-    manager->setCompanyID("105B");
-    bool signedIn = false;
-    VLAPI::userLoginWithAccount(
-        std::string(kMobile), std::string(kPassword), std::string("86"), [&] { signedIn = true; }, nullptr);
-    if (!platform::RunLoop::runUntil([&] { return signedIn; }, 20.0)) {
+    if (!localcloudtest::signInSdk(kMobile, kPassword)) {
         std::fprintf(stderr, "sign-in failed\n%s", peers.logs().c_str());
         return 1;
     }

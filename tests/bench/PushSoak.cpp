@@ -22,11 +22,10 @@
 #include "platform/Queue.h"
 #include "platform/Reachability.h"
 #include "platform/RunLoop.h"
-#include "sdk/API/VLAPI.h"
 #include "sdk/Account/VLToken.h"
-#include "sdk/Config/VLAPIManager.h"
 #include "sdk/Tool/VLMqtt.h"
 #include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/localcloud/support/SdkSignIn.h"
 
 namespace {
 
@@ -87,15 +86,7 @@ int main(int argc, char** argv) {
 
     localcloudtest::Peers peers;
     peers.startRoad(kMobile, kPassword, kDevice, kDeviceKey, {"--report-interval", "1"});
-    auto manager = VLAPIManager::shareAPIManager();
-    manager->setDebugKey(localcloudtest::kAppKey);
-    manager->setDebugSecret(localcloudtest::kAppSecret);
-    manager->setCompanyID("105B");
-
-    bool signedIn = false;
-    VLAPI::userLoginWithAccount(
-        std::string(kMobile), std::string(kPassword), std::string("86"), [&] { signedIn = true; }, nullptr);
-    if (!platform::RunLoop::runUntil([&] { return signedIn; }, 20.0)) {
+    if (!localcloudtest::signInSdk(kMobile, kPassword)) {
         std::fprintf(stderr, "sign-in failed\n%s", peers.logs().c_str());
         return 1;
     }

@@ -20,8 +20,8 @@
 #include "platform/RunLoop.h"
 #include "sdk/API/VLAPI.h"
 #include "sdk/API/VLIOTTool.h"
-#include "sdk/Config/VLAPIManager.h"
 #include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/localcloud/support/SdkSignIn.h"
 
 namespace {
 
@@ -101,15 +101,7 @@ int main(int argc, char** argv) {
     std::string host = "127.0.0.1:" + std::to_string(peers.cloudPort());
     ::setenv("VELMORA_API_HOST_TEST", host.c_str(), 1);
     ::setenv("VELMORA_CA_FILE", peers.caFile().c_str(), 1);
-    auto manager = VLAPIManager::shareAPIManager();
-    manager->setCompanyID("105B");
-    manager->setDebugKey(localcloudtest::kAppKey);
-    manager->setDebugSecret(localcloudtest::kAppSecret);
-
-    bool signedIn = false;
-    VLAPI::userLoginWithAccount(
-        std::string(kMobile), std::string(kPassword), std::string("86"), [&] { signedIn = true; }, nullptr);
-    if (!platform::RunLoop::runUntil([&] { return signedIn; }, 30.0)) {
+    if (!localcloudtest::signInSdk(kMobile, kPassword, 30.0)) {
         std::fprintf(stderr, "sign-in failed\n%s", peers.logs().c_str());
         return 1;
     }

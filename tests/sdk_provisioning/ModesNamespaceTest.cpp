@@ -16,6 +16,7 @@
 #include "sdk/Config/VLDeviceConfig.h"
 #include "tests/localcloud/support/LinkedNamespaces.h"
 #include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/localcloud/support/SdkSignIn.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -149,10 +150,7 @@ TEST_F(ModesNamespaceTest, ModeFourAirKissThenBinding) {
     EXPECT_EQ(provision(4), std::string("success ") + kDevice + " 1") << peers_.logs();
     expectDecoded("airkiss");
     EXPECT_NE(peers_.deviceLog(*device_).find("AirKiss echo"), std::string::npos);
-    bool signedIn = false;
-    VLAPI::userLoginWithAccount(
-        std::string(kMobile), std::string(kPassword), std::string("86"), [&] { signedIn = true; }, nullptr);
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return signedIn; }, 20.0)) << peers_.logs();
+    ASSERT_TRUE(localcloudtest::signInSdk(kMobile, kPassword)) << peers_.logs();
     std::string bound;
     VLAPI::deviceAddWithDeviceID(
         std::string(kDevice), std::nullopt, std::string("1"), std::nullopt, std::nullopt, std::nullopt,

@@ -10,9 +10,9 @@
 #include "platform/RunLoop.h"
 #include "sdk/API/VLAPI.h"
 #include "sdk/Account/VLToken.h"
-#include "sdk/Config/VLAPIManager.h"
 #include "sdk/Tool/VLMqtt.h"
 #include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/localcloud/support/SdkSignIn.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -30,10 +30,7 @@ protected:
         PlatformTest::SetUp();
         peers.startRoad(kMobile, kPassword, kDevice, kDeviceKey);
         platform::Reachability::setProvider(std::make_shared<platform::FakeReachability>());
-        auto manager = VLAPIManager::shareAPIManager();
-        manager->setDebugKey(localcloudtest::kAppKey);
-        manager->setDebugSecret(localcloudtest::kAppSecret);
-        manager->setCompanyID("105B");
+        localcloudtest::useLocalCloudKeys();
     }
     void TearDown() override {
         VLMqtt::receiveMessage(nullptr);
@@ -52,11 +49,7 @@ protected:
 };
 
 TEST_F(PushRoadTest, ChannelComesBackWithARefreshedTokenAfterTheBrokerRefusesTheExpiredOne) {
-    bool signedIn = false;
-    VLAPI::userLoginWithAccount(
-        std::string(kMobile), std::string(kPassword), std::string("86"), [&] { signedIn = true; },
-        [](const platform::Error& error) { ADD_FAILURE() << error.code << " " << error.localizedDescription(); });
-    ASSERT_TRUE(pumpUntil([&] { return signedIn; }, 20.0)) << peers.logs();
+    ASSERT_TRUE(localcloudtest::signInSdk(kMobile, kPassword)) << peers.logs();
     VLMqtt::connect();
     ASSERT_TRUE(pumpUntil([] { return VLMqtt::isConnected(); }, 20.0)) << peers.logs();
     const std::string first = storedToken();
