@@ -3,24 +3,17 @@
 // pictures by scripts/snapshots: $TOLVANE_SNAPSHOT_DIR, else snapshots/ of the source tree.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
 
 #include "platform/Clock.h"
 #include "platform/Locale.h"
 #include "platform/RunLoop.h"
-#include "platform/ui/Snapshot.h"
 #include "tests/app/ControlScreenTest.h"
+#include "tests/app/SnapshotLanguages.h"
 
 namespace {
 
-struct Language {
-    const char* name;
-    const char* tag;
-};
-
-void PrintTo(const Language& c, std::ostream* os) { *os << c.name; }
+using apptest::Language;
 
 class ControlSnapshots : public apptest::ControlScreenTest, public ::testing::WithParamInterface<Language> {
 protected:
@@ -46,13 +39,7 @@ protected:
         // The overlays of the way here are gone.
         advance(1.5);
         window()->layoutIfNeeded();
-        const char* env = std::getenv("TOLVANE_SNAPSHOT_DIR");
-        std::string dir = env && *env ? env : testsupport::sourceDir() + "/snapshots";
-        std::filesystem::create_directories(dir);
-        std::string path = dir + "/" + screen + "-" + GetParam().name + ".png";
-        auto shot = platform::Snapshot::ofView(window());
-        ASSERT_TRUE(shot && shot->writePNG(path)) << path;
-        std::printf("wrote %s\n", path.c_str());
+        apptest::writeSnapshot(window(), screen, GetParam());
     }
 };
 
@@ -94,10 +81,6 @@ TEST_P(ControlSnapshots, Power) {
     write("control-power");
 }
 
-std::string languageName(const ::testing::TestParamInfo<Language>& info) {
-    return info.param.name == std::string("en") ? "English" : "Chinese";
-}
-INSTANTIATE_TEST_SUITE_P(Languages, ControlSnapshots,
-                         ::testing::Values(Language{"en", "en-GB"}, Language{"zh-Hans", "zh-Hans-CN"}), languageName);
+INSTANTIATE_TEST_SUITE_P(Languages, ControlSnapshots, apptest::snapshotLanguages(), apptest::languageName);
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "app/Classes/DeviceList/LHDeviceListVC.h"
 #include "app/Classes/DeviceList/config/BindDeviceViewController.h"
@@ -24,17 +23,11 @@
 #include "platform/ui/Storyboard.h"
 #include "sdk/Tool/VLDatabase.h"
 #include "tests/app/AppScreenTest.h"
+#include "tests/app/SnapshotLanguages.h"
 
 namespace {
 
-struct Language {
-    const char* name;
-    const char* tag;
-    const char* region;
-};
-
-// Names the case in test listings.
-void PrintTo(const Language& c, std::ostream* os) { *os << c.name; }
+using apptest::Language;
 
 class ScreenSnapshots : public apptest::AppScreenTest, public ::testing::WithParamInterface<Language> {
 protected:
@@ -44,13 +37,7 @@ protected:
         platform::Locale::setCurrentRegion(std::string(GetParam().region));
     }
     void write(const std::string& screen) {
-        const char* env = std::getenv("TOLVANE_SNAPSHOT_DIR");
-        std::string dir = env && *env ? env : testsupport::sourceDir() + "/snapshots";
-        std::filesystem::create_directories(dir);
-        std::string path = dir + "/" + screen + "-" + GetParam().name + ".png";
-        auto shot = platform::Snapshot::ofView(window());
-        ASSERT_TRUE(shot && shot->writePNG(path)) << path;
-        std::printf("wrote %s\n", path.c_str());
+        apptest::writeSnapshot(window(), screen, GetParam());
     }
 };
 
@@ -233,11 +220,7 @@ TEST_P(ScreenSnapshots, SignInOverlay) {
     write("sign-in-wrong-password");
 }
 
-const auto kLanguages = ::testing::Values(Language{"en", "en-GB", "GB"}, Language{"zh-Hans", "zh-Hans-CN", "CN"});
-std::string languageName(const ::testing::TestParamInfo<Language>& info) {
-    return info.param.name == std::string("en") ? "English" : "Chinese";
-}
-INSTANTIATE_TEST_SUITE_P(Languages, ScreenSnapshots, kLanguages, languageName);
-INSTANTIATE_TEST_SUITE_P(Languages, SignedInSnapshots, kLanguages, languageName);
+INSTANTIATE_TEST_SUITE_P(Languages, ScreenSnapshots, apptest::snapshotLanguages(), apptest::languageName);
+INSTANTIATE_TEST_SUITE_P(Languages, SignedInSnapshots, apptest::snapshotLanguages(), apptest::languageName);
 
 }  // namespace
