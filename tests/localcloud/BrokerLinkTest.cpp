@@ -25,12 +25,6 @@ bool waitFor(const std::atomic<bool>& flag) {
     return flag;
 }
 
-size_t occurrences(const std::string& text, const std::string& fragment) {
-    size_t count = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++count;
-    return count;
-}
-
 TEST(BrokerLink, ItsGoodbyeIsWrittenWholeWhileMessagesKeepArriving) {
     testsupport::TestBroker broker;
     std::atomic<bool> senderUp{false};
@@ -65,13 +59,12 @@ TEST(BrokerLink, ItsGoodbyeIsWrittenWholeWhileMessagesKeepArriving) {
     flood.join();
     sender.stop();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    std::string log = broker.log();
     // Each round: the last words, then the DISCONNECT; never a connection simply closed (after
     // which the broker would publish the will as well).
-    EXPECT_EQ(occurrences(log, "Received PUBLISH from goodbye-test (d0, q0, r0, m0, '/goodbye-test/S-1/1/0'"),
+    EXPECT_EQ(broker.countInLog("Received PUBLISH from goodbye-test (d0, q0, r0, m0, '/goodbye-test/S-1/1/0'"),
               static_cast<size_t>(rounds));
-    EXPECT_EQ(occurrences(log, "Received DISCONNECT from goodbye-test"), static_cast<size_t>(rounds));
-    EXPECT_EQ(occurrences(log, "Client goodbye-test closed its connection"), 0u);
+    EXPECT_EQ(broker.countInLog("Received DISCONNECT from goodbye-test"), static_cast<size_t>(rounds));
+    EXPECT_EQ(broker.countInLog("Client goodbye-test closed its connection"), 0u);
 }
 
 TEST(BrokerLink, ItsSocketSendsSmallPacketsWithoutDelay) {

@@ -69,11 +69,7 @@ std::string ScriptedTCPPeer::received() {
 
 size_t ScriptedTCPPeer::countReceived(const std::string& text) {
     std::lock_guard lock(mutex_);
-    size_t count = 0;
-    for (size_t at = received_.find(text); at != std::string::npos; at = received_.find(text, at + text.size())) {
-        ++count;
-    }
-    return count;
+    return testsupport::occurrences(received_, text);
 }
 
 bool ScriptedTCPPeer::waitFor(const std::function<bool()>& condition, double seconds) {

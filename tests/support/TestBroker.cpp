@@ -55,14 +55,7 @@ std::string TestBroker::log() const {
     return text.str();
 }
 
-size_t TestBroker::countInLog(const std::string& fragment) const {
-    const std::string text = log();
-    size_t count = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + fragment.size())) {
-        ++count;
-    }
-    return count;
-}
+size_t TestBroker::countInLog(const std::string& fragment) const { return testsupport::occurrences(log(), fragment); }
 
 bool TestBroker::waitForLog(const std::string& fragment, double seconds, size_t times) const {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

@@ -119,6 +119,15 @@ int listenOnLoopback(int& port, int backlog) {
     return fd;
 }
 
+size_t occurrences(const std::string& text, const std::string& fragment) {
+    if (fragment.empty()) return 0;
+    size_t count = 0;
+    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + fragment.size())) {
+        ++count;
+    }
+    return count;
+}
+
 int bindUdpOnLoopback(int& port) {
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};

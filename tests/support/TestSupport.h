@@ -66,6 +66,9 @@ private:
     std::vector<std::string> lines_;
 };
 
+// How many times `fragment` stands in `text`, not overlapping.
+size_t occurrences(const std::string& text, const std::string& fragment);
+
 // A TCP port on 127.0.0.1 that nothing listens on right now.
 int freeLoopbackPort();
 // A listening TCP socket on a free port of 127.0.0.1 (close-on-exec); throws when it cannot listen.

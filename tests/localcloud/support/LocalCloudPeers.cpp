@@ -245,25 +245,15 @@ std::size_t Peers::startDevice(const std::string& deviceId, const std::string& d
     return handle;
 }
 
-namespace {
-
-std::size_t occurrences(const std::string& text, const std::string& fragment) {
-    std::size_t count = 0;
-    for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++count;
-    return count;
-}
-
-}  // namespace
-
 void Peers::signalDevice(std::size_t handle, int signal) {
     // The simulator acknowledges each network signal once it has acted on it; waiting for that keeps
     // signals sent one after another in their order.
     const std::string taken = signal == SIGUSR1 ? " took SIGUSR1" : " took SIGUSR2";
     const std::string anyTaken = " took SIGUSR";
-    std::size_t before = occurrences(deviceLog(handle), anyTaken);
+    std::size_t before = testsupport::occurrences(deviceLog(handle), anyTaken);
     ::kill(processes_.at(handle)->pid(), signal);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (occurrences(deviceLog(handle), anyTaken) <= before) {
+    while (testsupport::occurrences(deviceLog(handle), anyTaken) <= before) {
         if (std::chrono::steady_clock::now() > deadline) {
             ADD_FAILURE() << "the simulator did not take" << taken << "\n" << logs();
             return;
