@@ -90,15 +90,7 @@ protected:
     // Waits until the cloud lists the device as online (or offline). The cloud hears the device come
     // and go from the broker as the phone does, and may hear it just after the phone.
     bool cloudSeesDevice(bool online) {
-        return until([&] {
-            auto reply = peers.client().post("/device/list", {{"token", VLAPI::token().value_or("")}});
-            for (auto& group : reply.value("result_data", nlohmann::json::array())) {
-                for (auto& d : group.value("devices", nlohmann::json::array())) {
-                    if (d.value("id", "") == kDevice) return d.value("online", 0) == (online ? 1 : 0);
-                }
-            }
-            return false;
-        });
+        return until([&] { return peers.client().deviceOnline(VLAPI::token().value_or(""), kDevice) == online; });
     }
     // A message shown goes before the next tap.
     void waitOutMessage() { advance(1.5); }

@@ -48,10 +48,7 @@ protected:
     bool waitForOnline(const std::string& token, const std::string& id, bool online) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline) {
-            auto list = peers.client().post("/device/list", {{"token", token}});
-            for (const auto& d : list["result_data"][0]["devices"]) {
-                if (d.value("id", "") == id && d.value("online", 0) == (online ? 1 : 0)) return true;
-            }
+            if (peers.client().deviceOnline(token, id) == online) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;

@@ -88,6 +88,19 @@ std::string CloudClient::login(const std::string& mobile, const std::string& pas
     return reply.contains("result_data") ? reply["result_data"].value("access_token", "") : "";
 }
 
+std::optional<bool> CloudClient::deviceOnline(const std::string& token, const std::string& deviceId) {
+    auto reply = post("/device/list", {{"token", token}});
+    auto groups = reply.value("result_data", nlohmann::json::array());
+    if (!groups.is_array()) return std::nullopt;
+    for (const auto& group : groups) {
+        if (!group.is_object()) continue;
+        for (const auto& d : group.value("devices", nlohmann::json::array())) {
+            if (d.is_object() && d.value("id", "") == deviceId) return d.value("online", 0) == 1;
+        }
+    }
+    return std::nullopt;
+}
+
 Peers::Peers() { std::filesystem::create_directories(stateDir() + "/state"); }
 
 Peers::~Peers() {

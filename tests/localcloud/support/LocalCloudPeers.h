@@ -42,6 +42,8 @@ public:
                                       const std::string& deviceId, const std::string& deviceKey,
                                       const std::string& type = "1");
     std::string login(const std::string& mobile, const std::string& password);
+    // Whether the cloud lists the device among the account's as online; none when it is not listed.
+    std::optional<bool> deviceOnline(const std::string& token, const std::string& deviceId);
 
 private:
     int port_;
