@@ -1,7 +1,7 @@
 // The device dropping off mid-control and coming back: every command refused with nothing sent
 // until it is back, the power tab's offline picture at once while the others keep their last state,
-// and a control the cloud refuses as offline reported as a failure. Malformed topics change nothing
-// on any tab.
+// and a control the cloud refuses as offline reported as a failure, on screen too. Malformed topics
+// change nothing on any tab.
 #include <gtest/gtest.h>
 
 #include "platform/Log.h"
@@ -64,20 +64,40 @@ TEST_F(OfflineControlTest, OfflineMidControlRefusesEverythingUntilTheDeviceIsBac
 TEST_F(OfflineControlTest, AControlTheCloudRefusesAsOfflineIsAFailure) {
     std::vector<std::string> logged;
     platform::Log::setSink([&](const std::string& line) { logged.push_back(line); });
-    openRecord("1", fields());
+    openRecord("5", fields());
     showMain();
     auto area = openTab(4);
     ASSERT_TRUE(waitForSent(1));
     reply("/sensor/control", "20004");
-    logged.clear();
-    ASSERT_TRUE(tap(area->smartModelVC->smartBtn.lock()));
-    ASSERT_TRUE(waitForSent(2));
-    settle();
     auto has = [&](const std::string& prefix) {
         return std::any_of(logged.begin(), logged.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
     };
-    EXPECT_TRUE(has("控制失败"));
-    EXPECT_FALSE(has("控制成功"));
+    // Each tab's tap: logged as a failure, never as a success, and told on screen.
+    struct Case {
+        int tab;
+        std::function<std::shared_ptr<platform::View>()> button;
+        const char* failed;
+        const char* succeeded;
+    };
+    const Case cases[] = {
+        {3, [&] { return area->smartModelVC->smartBtn.lock(); }, "控制失败", "控制成功"},
+        {4, [&] { return area->powerVC->powerBtn.lock(); }, "控制失败", "控制成功"},
+        {2, [&] { return area->windSpeedVC->speedBtn.lock(); }, "操作失败", "操作成功"},
+        {0, [&] { return area->funcionVC->liziImage.lock(); }, "控制失败", "控制成功"},
+    };
+    for (const auto& c : cases) {
+        tapTab(area, c.tab);
+        settle();
+        size_t before = sent().size();
+        logged.clear();
+        ASSERT_TRUE(tap(c.button())) << c.tab;
+        ASSERT_TRUE(waitForSent(before + 1)) << c.tab;
+        settle();
+        EXPECT_TRUE(has(c.failed)) << c.tab;
+        EXPECT_FALSE(has(c.succeeded)) << c.tab;
+        EXPECT_EQ(hudMessage(), "The device did not take the command") << c.tab;
+        advance(1.5);
+    }
     platform::Log::setSink(nullptr);
 }
 

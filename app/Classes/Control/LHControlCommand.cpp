@@ -40,4 +40,11 @@ VLErrorBlock logFailure(std::string text) {
     };
 }
 
+VLErrorBlock reportFailure(std::string text) {
+    return [log = logFailure(std::move(text))](const platform::Error& error) {
+        log(error);
+        MJ::showError(platform::LocalizedString("controlFailed"));
+    };
+}
+
 }  // namespace LHControlCommand

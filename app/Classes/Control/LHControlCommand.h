@@ -27,5 +27,8 @@ void send(const std::optional<std::string>& deviceID, const std::string& sensorI
 // error where it has one.
 VLVoidBlock logSuccess(std::string text);
 VLErrorBlock logFailure(std::string text);
+// A command the person gave that did not go through (the cloud or the way to it failed): logged as
+// logFailure does, and told on screen ("controlFailed"), so that a tap never fails unseen.
+VLErrorBlock reportFailure(std::string text);
 
 }  // namespace LHControlCommand
