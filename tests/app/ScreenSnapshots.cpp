@@ -36,9 +36,7 @@ protected:
         platform::Locale::setPreferredLanguages({GetParam().tag});
         platform::Locale::setCurrentRegion(std::string(GetParam().region));
     }
-    void write(const std::string& screen) {
-        apptest::writeSnapshot(window(), screen, GetParam());
-    }
+    void write(const std::string& screen) { apptest::writeSnapshot(window(), screen, GetParam()); }
 };
 
 // Signed in, on the program's navigation stack above a sign-in screen.

@@ -71,9 +71,8 @@ public:
         echo_->setMessageHandler([weakEcho](const std::shared_ptr<MQTTMessage>& message) {
             if (auto e = weakEcho.lock()) e->publishData(message->payload, kBack, 0, false, nullptr);
         });
-        receiver_->setMessageHandler([this](const std::shared_ptr<MQTTMessage>&) {
-            platform::Queue::main()->async([this] { ++received_; });
-        });
+        receiver_->setMessageHandler(
+            [this](const std::shared_ptr<MQTTMessage>&) { platform::Queue::main()->async([this] { ++received_; }); });
         platform::RunLoop::runUntil(
             [&] { return sender_->connected() && echo_->connected() && receiver_->connected(); }, 10);
         int subscribed = 0;

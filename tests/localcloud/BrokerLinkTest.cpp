@@ -28,8 +28,9 @@ bool waitFor(const std::atomic<bool>& flag) {
 TEST(BrokerLink, ItsGoodbyeIsWrittenWholeWhileMessagesKeepArriving) {
     testsupport::TestBroker broker;
     std::atomic<bool> senderUp{false};
-    localcloud::BrokerLink sender({"flood", "flood", "pw", broker.host(), broker.port(), 30, std::nullopt},
-                                  [&](localcloud::BrokerLink&) { senderUp = true; }, nullptr);
+    localcloud::BrokerLink sender(
+        {"flood", "flood", "pw", broker.host(), broker.port(), 30, std::nullopt},
+        [&](localcloud::BrokerLink&) { senderUp = true; }, nullptr);
     sender.start();
     ASSERT_TRUE(waitFor(senderUp));
     std::atomic<bool> flooding{true};

@@ -155,9 +155,8 @@ void Peers::startRoad(const std::string& mobile, const std::string& password, co
 
 void Peers::exportSdkEnvironment() const {
     std::string cloud = "127.0.0.1:" + std::to_string(cloudPort_);
-    for (const char* name :
-         {"VELMORA_API_HOST_PRODUCTION", "VELMORA_API_HOST_TEST", "VELMORA_CRASH_HOST", "VELMORA_APPSTORE_HOST",
-          "VELMORA_WEB_HOST_PRODUCTION", "VELMORA_WEB_HOST_TEST"}) {
+    for (const char* name : {"VELMORA_API_HOST_PRODUCTION", "VELMORA_API_HOST_TEST", "VELMORA_CRASH_HOST",
+                             "VELMORA_APPSTORE_HOST", "VELMORA_WEB_HOST_PRODUCTION", "VELMORA_WEB_HOST_TEST"}) {
         ::setenv(name, cloud.c_str(), 1);
     }
     ::setenv("VELMORA_PUSH_HOST_PRODUCTION", "127.0.0.1", 1);

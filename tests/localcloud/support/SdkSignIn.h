@@ -29,8 +29,7 @@ inline bool signInSdk(const std::string& mobile, const std::string& password, do
     VLAPI::userLoginWithAccount(
         mobile, password, std::string("86"), [signedIn] { *signedIn = true; },
         [](const platform::Error& error) {
-            std::fprintf(stderr, "sign-in failed: %lld %s\n", error.code,
-                         error.localizedDescription().c_str());
+            std::fprintf(stderr, "sign-in failed: %lld %s\n", error.code, error.localizedDescription().c_str());
         });
     return platform::RunLoop::runUntil([signedIn] { return *signedIn; }, seconds);
 }
