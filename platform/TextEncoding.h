@@ -11,6 +11,10 @@ namespace platform {
 // Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
 bool isUTF8(std::string_view text);
 
+// `text` with every byte that does not begin a well-formed sequence replaced by U+FFFD, for what
+// must be UTF-8 (the text a screen draws).
+std::string validUTF8(std::string_view text);
+
 // The JSON text of `value` (nlohmann::json or ordered_json), compact or indented by `indent`.
 template <class JSON>
 std::string jsonText(const JSON& value, int indent = -1) {

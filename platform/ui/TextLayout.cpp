@@ -4,6 +4,8 @@
 
 #include <pango/pangocairo.h>
 
+#include "platform/TextEncoding.h"
+
 namespace platform {
 namespace {
 
@@ -21,7 +23,14 @@ void configure(PangoLayout* layout, const std::string& text, const Font& font, d
     PangoFontDescription* desc = describe(font);
     pango_layout_set_font_description(layout, desc);
     pango_font_description_free(desc);
-    pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+    // A name from outside (a Wi-Fi name in another encoding) is drawn with U+FFFD where its bytes
+    // are not UTF-8; pango would refuse it.
+    if (isUTF8(text)) {
+        pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+    } else {
+        std::string shown = validUTF8(text);
+        pango_layout_set_text(layout, shown.c_str(), static_cast<int>(shown.size()));
+    }
     if (maxWidth > 0) {
         pango_layout_set_width(layout, static_cast<int>(maxWidth * PANGO_SCALE));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);

@@ -49,4 +49,10 @@ TEST(LabelFitTest, ATextTooWideShrinksToItsWidthButNotBelowTheMinimumScale) {
     }
 }
 
+TEST(LabelFitTest, ANameThatIsNotUTF8IsMeasuredAndDrawnWithReplacementCharacters) {
+    const Font font = Font::systemFontOfSize(14);
+    EXPECT_EQ(font.sizeOfText("Caf\xE9-\xFF\xFENet"), font.sizeOfText("Caf\uFFFD-\uFFFD\uFFFDNet"));
+    EXPECT_GT(font.sizeOfText("Caf\xE9-\xFF\xFENet").width, font.sizeOfText("Caf").width);
+}
+
 }  // namespace
