@@ -1,6 +1,7 @@
 #include "sdk/Config/VLSendSMNT.h"
 
 #include "platform/Queue.h"
+#include "platform/TextEncoding.h"
 #include "sdk/API/VLLog+Remote.h"
 #include "sdk/Config/VLAPIManager.h"
 #include "sdk/Config/VLServerSettings.h"
@@ -76,7 +77,7 @@ std::optional<std::string> VLSendSMNT::textForParameters(const nlohmann::json& r
 }
 
 void VLSendSMNT::parametersArrived(const std::string& body) {
-    auto reply = nlohmann::json::parse(body, nullptr, false);
+    auto reply = platform::readJSON(body);
     if (reply.is_discarded() || !reply.is_array()) return;
     std::string text;
     {
