@@ -159,12 +159,15 @@ std::optional<std::vector<nlohmann::json>> array(const nlohmann::json& value) {
     return value.get<std::vector<nlohmann::json>>();
 }
 
-double leadingDouble(std::string_view s) {
+std::optional<double> leadingNumber(std::string_view s) {
     while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
     bool negativeExponent = false;
     size_t length = numberLength(s, &negativeExponent);
-    return length == 0 ? 0.0 : toDouble(s.substr(0, length), negativeExponent);
+    if (length == 0) return std::nullopt;
+    return toDouble(s.substr(0, length), negativeExponent);
 }
+
+double leadingDouble(std::string_view s) { return leadingNumber(s).value_or(0.0); }
 
 Date dateFromMilliseconds(double milliseconds) {
     // Beyond the clock's range the conversion would overflow; such a date is held to the range.

@@ -40,6 +40,8 @@ std::optional<std::vector<nlohmann::json>> array(const nlohmann::json& value);
 // skipped and reading stops at the first character that cannot continue the number; no number
 // gives 0.
 double leadingDouble(std::string_view text);
+// The same, none when the text does not begin with a number.
+std::optional<double> leadingNumber(std::string_view text);
 // The moment `milliseconds` after 1970-01-01 00:00:00 UTC, held to the dates the clock can show.
 Date dateFromMilliseconds(double milliseconds);
 
