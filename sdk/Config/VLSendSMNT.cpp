@@ -98,25 +98,23 @@ void VLSendSMNT::sendSMNTReceiveDeviceMessage(VLSMNTMessageBlock block) {
     if (isDoing) isDoing->raise();
     auto flag = std::make_shared<platform::StopFlag>();
     isDoing = flag;
-    std::shared_ptr<VLAsyncUdpSocket> socket;
+    // Each run sends on a socket of its own, which its loop closes when it ends: a run that ends
+    // while the next one starts never touches the next one's socket.
+    auto socket = VLAsyncUdpSocket::make(weak_from_this());
+    socket->bindToPort(0);
+    socket->enableBroadcast(true);
+    socket->beginReceiving();
     {
         std::lock_guard lock(mutex_);
-        if (!udpSocket) {
-            udpSocket = VLAsyncUdpSocket::make(weak_from_this());
-            udpSocket->bindToPort(0);
-            udpSocket->enableBroadcast(true);
-            udpSocket->beginReceiving();
-        }
-        socket = udpSocket;
+        udpSocket = socket;
     }
     std::weak_ptr<VLSendSMNT> weak = weak_from_this();
     platform::Queue::serial("SendSMNT")->async([weak, flag, socket] {
         do {
             auto self = weak.lock();
             if (!self) break;
-            self->sendSMNTData();
+            self->sendOn(*socket);
         } while (flag->pause(kSendInterval));
-        // The loop sent on this socket: it closes it.
         socket->close();
         if (auto self = weak.lock()) {
             std::lock_guard lock(self->mutex_);
@@ -126,16 +124,19 @@ void VLSendSMNT::sendSMNTReceiveDeviceMessage(VLSMNTMessageBlock block) {
 }
 
 void VLSendSMNT::sendSMNTData() {
-    std::string text;
     std::shared_ptr<VLAsyncUdpSocket> socket;
     {
         std::lock_guard lock(mutex_);
-        text = smntStr_;
         socket = udpSocket;
     }
-    if (!socket || VLTextComponents::characterCount(text) < kSendableLength) return;
-    socket->sendData(std::vector<uint8_t>(text.begin(), text.end()), VLServerSettings::broadcastHost(),
-                     VLServerSettings::smntPort(), -1, kSendTag);
+    if (socket) sendOn(*socket);
+}
+
+void VLSendSMNT::sendOn(VLAsyncUdpSocket& socket) {
+    std::string text = smntStr();
+    if (VLTextComponents::characterCount(text) < kSendableLength) return;
+    socket.sendData(std::vector<uint8_t>(text.begin(), text.end()), VLServerSettings::broadcastHost(),
+                    VLServerSettings::smntPort(), -1, kSendTag);
 }
 
 void VLSendSMNT::stop() {

@@ -75,10 +75,13 @@ public:
 
 private:
     void parametersArrived(const std::string& body);
+    // One broadcast of the current text on a run's socket.
+    void sendOn(VLAsyncUdpSocket& socket);
 
     // Guards the text and the socket: the sending loop reads them, the main thread writes them.
     mutable std::mutex mutex_;
     std::string smntStr_ = kDefaultText;
+    // The socket of the latest run; each run's loop holds and closes its own.
     std::shared_ptr<VLAsyncUdpSocket> udpSocket;
 
     VLSMNTMessageBlock message;  // main thread
