@@ -10,7 +10,8 @@
 //
 // Threads: make, start and stop on the main thread; the replies and the block arrive there. The
 // sending loop runs on its own serial queue "SendSMNT"; after stop() nothing more is sent and no
-// reply reaches the block.
+// reply reaches the block. A start while a run goes on, or after stop(), begins a new run on a
+// socket of its own; the old run's loop ends and closes only its own.
 #include <cstdint>
 #include <functional>
 #include <memory>
