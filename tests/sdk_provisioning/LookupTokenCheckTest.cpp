@@ -37,6 +37,8 @@ protected:
     }
     void TearDown() override {
         manager->setIsConnectFormalServer(false);
+        ::unsetenv("VELMORA_API_HOST_PRODUCTION");
+        ::unsetenv("VELMORA_WEB_HOST_PRODUCTION");
         VLAPIManager::installVersionCheck([] { VLVersionCheck::checkAppVersionAndShowAlertViewResult(nullptr); });
         other.stop();
         ProvisioningFixture::TearDown();
