@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "platform/Locale.h"
 #include "platform/ProgramIdentity.h"
+#include "platform/TextEncoding.h"
 
 namespace platform {
 
@@ -79,7 +80,7 @@ const nlohmann::json& Bundle::infoDictionary() const {
     if (!info_) {
         info_ = nlohmann::json::object();
         if (auto bytes = Files::read(path_ + "/Info.json")) {
-            auto parsed = nlohmann::json::parse(*bytes, nullptr, false);
+            auto parsed = readJSON(*bytes);
             if (parsed.is_object()) info_ = std::move(parsed);
         }
     }
@@ -154,7 +155,7 @@ const nlohmann::json& Bundle::table(const std::string& localization, const std::
     if (it != tables_.end()) return it->second;
     nlohmann::json loaded = emptyObject();
     if (auto bytes = Files::read(path_ + "/" + localization + ".lproj/" + name + ".strings.json")) {
-        auto parsed = nlohmann::json::parse(*bytes, nullptr, false);
+        auto parsed = readJSON(*bytes);
         if (parsed.is_object()) loaded = std::move(parsed);
     }
     return tables_.emplace(key, std::move(loaded)).first->second;

@@ -20,7 +20,7 @@ bool KeyedArchiver::archiveRootObject(const nlohmann::json& object, const std::s
 std::optional<nlohmann::json> KeyedArchiver::unarchiveObjectWithFile(const std::string& path) {
     auto bytes = Files::read(path);
     if (!bytes) return std::nullopt;
-    auto archive = nlohmann::json::parse(*bytes, nullptr, false);
+    auto archive = readJSON(*bytes);
     if (!archive.is_object()) return std::nullopt;
     // A damaged file reads as absent: the marker must be our tag as text, whatever else it holds.
     auto marker = archive.find(kFormatKey);

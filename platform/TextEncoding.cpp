@@ -58,4 +58,43 @@ std::string validUTF8(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// The library's own tree builder, stopped as soon as the nesting goes deeper than the limit. The
+// library reads without recursion, so a deep text costs no stack until the tree is used.
+class BoundedTree {
+public:
+    using json = nlohmann::json;
+    explicit BoundedTree(json& result) : tree_(result, false) {}
+
+    bool null() { return tree_.null(); }
+    bool boolean(bool v) { return tree_.boolean(v); }
+    bool number_integer(json::number_integer_t v) { return tree_.number_integer(v); }
+    bool number_unsigned(json::number_unsigned_t v) { return tree_.number_unsigned(v); }
+    bool number_float(json::number_float_t v, const json::string_t& s) { return tree_.number_float(v, s); }
+    bool string(json::string_t& v) { return tree_.string(v); }
+    bool binary(json::binary_t& v) { return tree_.binary(v); }
+    bool key(json::string_t& v) { return tree_.key(v); }
+    bool start_object(std::size_t n) { return ++depth_ <= kJSONMaxDepth && tree_.start_object(n); }
+    bool end_object() { return --depth_, tree_.end_object(); }
+    bool start_array(std::size_t n) { return ++depth_ <= kJSONMaxDepth && tree_.start_array(n); }
+    bool end_array() { return --depth_, tree_.end_array(); }
+    bool parse_error(std::size_t at, const std::string& token, const nlohmann::detail::exception& e) {
+        return tree_.parse_error(at, token, e);
+    }
+
+private:
+    nlohmann::detail::json_sax_dom_parser<json> tree_;
+    size_t depth_ = 0;
+};
+
+}  // namespace
+
+nlohmann::json readJSON(std::string_view text) {
+    nlohmann::json value;
+    BoundedTree tree(value);
+    if (!nlohmann::json::sax_parse(text, &tree)) return nlohmann::json(nlohmann::json::value_t::discarded);
+    return value;
+}
+
 }  // namespace platform

@@ -96,7 +96,7 @@ void UserDefaults::resetStandard() {
 
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)), values_(nlohmann::json::object()) {
     if (auto bytes = Files::read(path_)) {
-        auto parsed = nlohmann::json::parse(*bytes, nullptr, false);
+        auto parsed = readJSON(*bytes);
         if (parsed.is_object()) values_ = std::move(parsed);
     }
 }

@@ -11,20 +11,22 @@ void thirdpartyCheckWithThirdpartyType(long long type, const VLText& openID, VLB
         {"/thirdparty/check",
          VLTokenMode::None,
          {VLRequiredInteger("third_party_type", type), VLRequired("third_party_openid", openID)}},
-        [success, failure](const std::shared_ptr<VLResult>& result) {
+        [success](const std::shared_ptr<VLResult>& result) {
             if (result->result_code != VLResultCode::SuccessThirdpartyBound) {
                 if (success) success(false);
                 return;
             }
             // A known identity signs in: its token is stored first.
-            VLSignInReply(
-                std::nullopt,
-                [success] {
-                    if (success) success(true);
-                },
-                failure)(result);
+            VLSignInReply(std::nullopt, [success] {
+                if (success) success(true);
+            })(result);
         },
-        failure);
+        failure,
+        // Only a known identity's reply brings a token.
+        [](const VLResult& result) {
+            return result.result_code == VLResultCode::SuccessThirdpartyBound ? VLIOTTool::requireAccessToken(result)
+                                                                              : std::nullopt;
+        });
 }
 
 void thirdpartyRegisterWithThirdpartyType(long long type, const VLText& openID, const VLText& mobile,
@@ -37,7 +39,7 @@ void thirdpartyRegisterWithThirdpartyType(long long type, const VLText& openID, 
             VLRequired("user_mobile", mobile), VLRequired("valid_code", validCode), VLRequired("ticket", ticket),
             VLOptional("user_nickname", userNickname), VLOptional("user_avatar", avatarUrl),
             VLOptionalPassword("password", password)}},
-          VLSignInReply(password, std::move(success), failure), failure);
+          VLSignInReply(password, std::move(success)), failure, VLIOTTool::requireAccessToken);
 }
 
 void thirdpartyBindWithThirdpartyType(long long type, const VLText& openID, const VLText& account,
@@ -46,7 +48,7 @@ void thirdpartyBindWithThirdpartyType(long long type, const VLText& openID, cons
            VLTokenMode::None,
            {VLRequiredInteger("third_party_type", type), VLRequired("third_party_openid", openID),
             VLRequired("account", account), VLRequiredPassword("password", password)}},
-          VLSignInReply(password, std::move(success), failure), failure);
+          VLSignInReply(password, std::move(success)), failure, VLIOTTool::requireAccessToken);
 }
 
 void thirdpartyGetBindListSuccess(VLValueBlock success, VLErrorBlock failure) {

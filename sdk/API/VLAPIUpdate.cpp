@@ -1,7 +1,6 @@
 // The update, feedback, barcode and market operations of the cloud API.
 #include "sdk/API/VLAPI.h"
 #include "sdk/API/VLIOTTool.h"
-#include "sdk/API/VLNetworking+Token.h"
 #include "sdk/API/VLOperation.h"
 #include "sdk/Config/VLAPIManager.h"
 #include "sdk/Model/VLResultCode.h"
@@ -72,7 +71,6 @@ void commonMarketSuccess(std::function<void(const std::string&)> success, VLErro
     VLNetworking::postURL(
         url, parameters.value_or(VLParameters{}),
         [success, failure](const std::string& bytes) {
-            VLNetworking::cheakTokenWithResponse(bytes);
             auto result = VLIOTTool::resultFromResponse(bytes);
             if (result && !VLResultCode::isSuccess(result->result_code)) {
                 VLIOTTool::handleFailureError(VLIOTTool::errorFromResult(*result), failure);

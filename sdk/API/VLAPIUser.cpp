@@ -13,7 +13,7 @@ void userLoginWithAccount(const VLText& account, const VLText& password, const V
         {"/user/login",
          VLTokenMode::None,
          {VLRequired("account", account), VLRequiredPassword("password", password), VLOptional("area_code", areaCode)}},
-        VLSignInReply(password, std::move(success), failure), failure);
+        VLSignInReply(password, std::move(success)), failure, VLIOTTool::requireAccessToken);
 }
 
 void userLoginFastWithMobile(const VLText& mobile, const VLText& validCode, const VLText& areaCode,
@@ -22,7 +22,7 @@ void userLoginFastWithMobile(const VLText& mobile, const VLText& validCode, cons
            VLTokenMode::None,
            {VLRequired("user_mobile", mobile), VLRequired("valid_code", validCode), VLRequired("ticket", ticket),
             VLOptional("area_code", areaCode)}},
-          VLSignInReply(std::nullopt, std::move(success), failure), failure);
+          VLSignInReply(std::nullopt, std::move(success)), failure, VLIOTTool::requireAccessToken);
 }
 
 void userRegisterEmail(const VLText& email, const VLText& password, int type, const VLText& qqOpenid,

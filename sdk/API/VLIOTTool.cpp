@@ -6,7 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/DeviceIdentity.h"
 #include "platform/TextEncoding.h"
-#include "sdk/API/VLNetworking+Token.h"
+#include "sdk/Account/VLToken.h"
 #include "sdk/Config/VLAPIManager.h"
 #include "sdk/Model/VLJSONValue.h"
 #include "sdk/Model/VLResultCode.h"
@@ -33,16 +33,6 @@ std::string infoText(const char* key) {
     return "";
 }
 
-// scheme://host[:port] of an absolute URL, lower-cased; empty when the text is no absolute URL.
-std::string originOf(const std::string& url) {
-    auto scheme = url.find("://");
-    if (scheme == std::string::npos) return "";
-    auto end = url.find_first_of("/?#", scheme + 3);
-    std::string origin = url.substr(0, end);
-    for (auto& c : origin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return origin;
-}
-
 std::optional<long long> integerCode(const nlohmann::json& value) {
     if (value.is_number_integer()) return value.get<long long>();
     if (!value.is_string()) return std::nullopt;
@@ -54,12 +44,13 @@ std::optional<long long> integerCode(const nlohmann::json& value) {
 }
 
 void send(const std::string& url, const std::optional<VLParameters>& parameters,
-          const std::vector<std::shared_ptr<VLFormData>>* formDataArray, VLResultBlock success, VLErrorBlock failure) {
+          const std::vector<std::shared_ptr<VLFormData>>* formDataArray, VLResultBlock success, VLErrorBlock failure,
+          VLReplyCheck check) {
     auto manager = VLAPIManager::shareAPIManager();
     bool fullURL = url.find("http") != std::string::npos;
     std::string target = fullURL ? url : manager->baseURL() + url;
     bool carriesToken = parameters && parameters->count("token");
-    if (carriesToken && fullURL && originOf(target) != originOf(manager->baseURL())) {
+    if (carriesToken && fullURL && VLNetworking::originOf(target) != VLNetworking::originOf(manager->baseURL())) {
         // The user's token is only ever sent to the API server itself.
         VLLog::log("token refused for %s", target.c_str());
         handleFailureError({"token is only sent to the API server", platform::URLError::BadURL, nullptr}, failure);
@@ -70,7 +61,9 @@ void send(const std::string& url, const std::optional<VLParameters>& parameters,
         handleFailureError({"need token", VLResultCode::NeedToken, nullptr}, failure);
         return;
     }
-    auto onData = [success, failure](const std::string& bytes) { handleSuccessResponse(bytes, success, failure); };
+    auto onData = [success, failure, check](const std::string& bytes) {
+        handleSuccessResponse(bytes, success, failure, check);
+    };
     auto onError = [failure](const platform::Error& error) { handleFailureError(error, failure); };
     if (formDataArray) {
         VLNetworking::postURL(target, *signedParameters, *formDataArray, onData, onError);
@@ -82,20 +75,21 @@ void send(const std::string& url, const std::optional<VLParameters>& parameters,
 }  // namespace
 
 void postWithURL(const std::string& url, const std::optional<VLParameters>& parameters, VLResultBlock success,
-                 VLErrorBlock failure) {
-    send(url, parameters, nullptr, std::move(success), std::move(failure));
+                 VLErrorBlock failure, VLReplyCheck check) {
+    send(url, parameters, nullptr, std::move(success), std::move(failure), std::move(check));
 }
 
 void postWithURL(const std::string& url, const std::optional<VLParameters>& parameters,
                  const std::vector<std::shared_ptr<VLFormData>>& formDataArray, VLResultBlock success,
                  VLErrorBlock failure) {
-    send(url, parameters, &formDataArray, std::move(success), std::move(failure));
+    send(url, parameters, &formDataArray, std::move(success), std::move(failure), nullptr);
 }
 
 void postWithURL(const std::string& url, const std::optional<VLParameters>& parameters,
                  const std::optional<std::vector<std::shared_ptr<VLFormData>>>& formDataArray, VLResultBlock success,
-                 VLErrorBlock failure) {
-    send(url, parameters, formDataArray ? &*formDataArray : nullptr, std::move(success), std::move(failure));
+                 VLErrorBlock failure, VLReplyCheck check) {
+    send(url, parameters, formDataArray ? &*formDataArray : nullptr, std::move(success), std::move(failure),
+         std::move(check));
 }
 
 std::optional<VLParameters> processParamers(const std::optional<VLParameters>& parameters, bool checkToken) {
@@ -136,22 +130,17 @@ std::optional<VLParameters> processParamers(const std::optional<VLParameters>& p
 namespace {
 
 // A reply read once: the raw bytes when they are JSON as they stand, else the bytes without control
-// and format characters (which some replies carry unescaped). Only the first form is looked at by
-// the "10003" check, as the transport did before the envelope was read. A reply nested deeper than
-// any the API sends is no reply.
-nlohmann::json readReply(const std::string& bytes, bool& readAsSent) {
+// and format characters (which some replies carry unescaped). The "10003" check saw the raw bytes
+// in the transport. A reply nested deeper than any the API sends is no reply.
+nlohmann::json readReply(const std::string& bytes) {
     auto json = VLJSONValue::parse(bytes);
-    readAsSent = json.is_object();
-    if (readAsSent) return json;
+    if (json.is_object()) return json;
     return VLJSONValue::parse(removeUnescapedCharacter(bytes));
 }
 
 }  // namespace
 
-std::shared_ptr<VLResult> resultFromResponse(const std::string& bytes) {
-    bool readAsSent = false;
-    return resultFromJSON(readReply(bytes, readAsSent));
-}
+std::shared_ptr<VLResult> resultFromResponse(const std::string& bytes) { return resultFromJSON(readReply(bytes)); }
 
 std::shared_ptr<VLResult> resultFromJSON(nlohmann::json&& json) {
     if (!json.is_object()) return nullptr;
@@ -168,17 +157,19 @@ std::shared_ptr<VLResult> resultFromJSON(nlohmann::json&& json) {
     return result;
 }
 
-void handleSuccessResponse(const std::string& bytes, const VLResultBlock& success, const VLErrorBlock& failure) {
-    bool readAsSent = false;
-    auto json = readReply(bytes, readAsSent);
-    if (readAsSent) VLNetworking::cheakTokenWithResponse(json);
-    auto result = resultFromJSON(std::move(json));
+void handleSuccessResponse(const std::string& bytes, const VLResultBlock& success, const VLErrorBlock& failure,
+                           const VLReplyCheck& check) {
+    auto result = resultFromResponse(bytes);
     if (!result) {
         handleFailureError(invalidReplyError(), failure);
         return;
     }
     auto manager = VLAPIManager::shareAPIManager();
     if (VLResultCode::isSuccess(result->result_code)) {
+        if (auto refused = check ? check(*result) : std::nullopt) {
+            handleFailureError(*refused, failure);
+            return;
+        }
         if (auto global = manager->successHanlder()) global(result);
         if (success) success(result);
         return;
@@ -240,6 +231,12 @@ std::string removeUnescapedCharacter(const std::string& text) {
 
 platform::Error invalidReplyError(const std::string& domain) {
     return {domain, platform::URLError::CannotDecodeContentData, nullptr};
+}
+
+std::optional<platform::Error> requireAccessToken(const VLResult& result) {
+    auto token = VLToken::fromJSON(result.result_data);
+    if (token->access_token && !token->access_token->empty()) return std::nullopt;
+    return invalidReplyError("no access_token in reply");
 }
 
 platform::Error missRequiredParameter() {

@@ -95,7 +95,7 @@ static bool argumentsMissing(const VLOperation& operation) {
     return missing;
 }
 
-void VLRun(const VLOperation& operation, VLResultBlock reply, VLErrorBlock failure) {
+void VLRun(const VLOperation& operation, VLResultBlock reply, VLErrorBlock failure, VLReplyCheck check) {
     bool missing = argumentsMissing(operation);
     std::optional<std::string> liveToken;
     if (operation.token == VLTokenMode::Live) {
@@ -131,7 +131,7 @@ void VLRun(const VLOperation& operation, VLResultBlock reply, VLErrorBlock failu
         }
         parts.emplace({part});
     }
-    VLIOTTool::postWithURL(operation.path, parameters, parts, std::move(reply), std::move(failure));
+    VLIOTTool::postWithURL(operation.path, parameters, parts, std::move(reply), std::move(failure), std::move(check));
 }
 
 VLResultBlock VLEmptyReply(std::function<void()> success) {
@@ -217,14 +217,9 @@ long long VLCount(const nlohmann::json& payload, const std::string& key) {
     return 0;
 }
 
-VLResultBlock VLSignInReply(std::optional<std::string> password, std::function<void()> success, VLErrorBlock failure) {
-    return [password, success, failure](const std::shared_ptr<VLResult>& result) {
+VLResultBlock VLSignInReply(std::optional<std::string> password, std::function<void()> success) {
+    return [password, success](const std::shared_ptr<VLResult>& result) {
         auto token = VLToken::fromJSON(result->result_data);
-        if (!token->access_token || token->access_token->empty()) {
-            // A success without a token must not replace the one held, nor pass for a sign-in.
-            if (failure) failure(VLIOTTool::invalidReplyError("no access_token in reply"));
-            return;
-        }
         token->password = password;
         VLToken::saveAsHeldToken(token);
         if (success) success();

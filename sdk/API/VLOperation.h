@@ -12,6 +12,7 @@
 
 #include "platform/ui/Image.h"
 #include "sdk/API/VLAPI.h"
+#include "sdk/API/VLIOTTool.h"
 #include "sdk/Model/VLResult.h"
 
 enum class VLTokenMode {
@@ -93,8 +94,9 @@ struct VLOperation {
 
 // Runs `operation`: a missing argument calls `failure` at once (and nothing else), otherwise the
 // request is sent and `reply` or `failure` runs once with the outcome. An upload whose image is
-// empty or cannot be encoded counts as a missing argument: nothing is sent.
-void VLRun(const VLOperation& operation, VLResultBlock reply, VLErrorBlock failure);
+// empty or cannot be encoded counts as a missing argument: nothing is sent. A success reply that
+// `check` refuses is a failure for the call and the global handlers alike.
+void VLRun(const VLOperation& operation, VLResultBlock reply, VLErrorBlock failure, VLReplyCheck check = nullptr);
 
 // Reply kinds: each calls the caller's block (when there is one) exactly once per success reply,
 // and reads a payload of another shape as nil or an empty list, never as an error.
@@ -182,5 +184,6 @@ VLResultBlock VLPagedReply(const std::string& first, const std::string& second, 
 }
 
 // Stores the token of a sign-in reply (with `password` for the push channel), then calls
-// `success`. A reply without an access token is reported to `failure` and stores nothing.
-VLResultBlock VLSignInReply(std::optional<std::string> password, std::function<void()> success, VLErrorBlock failure);
+// `success`. It goes with the check VLIOTTool::requireAccessToken, which makes a reply without an
+// access token the call's failure before anything is stored.
+VLResultBlock VLSignInReply(std::optional<std::string> password, std::function<void()> success);

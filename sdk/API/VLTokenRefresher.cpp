@@ -65,12 +65,9 @@ void refresh(std::function<void()> success, VLErrorBlock failure) {
         "/user/refresh_token", VLParameters{{"token", ""}},
         [heldToken](const std::shared_ptr<VLResult>& result) {
             auto manager = VLAPIManager::shareAPIManager();
+            // A reply without an access token failed before this (requireAccessToken): the stored
+            // token is never replaced with nothing.
             auto fresh = VLToken::fromJSON(result->result_data);
-            if (!fresh->access_token || fresh->access_token->empty()) {
-                // Keep the stored token rather than replace it with nothing.
-                finish(VLIOTTool::invalidReplyError("no access_token in reply"));
-                return;
-            }
             if (manager->token() != heldToken) {
                 // A sign-in replaced the token while this refresh ran; its token is newer.
                 finish(std::nullopt);
@@ -81,7 +78,7 @@ void refresh(std::function<void()> success, VLErrorBlock failure) {
             VLToken::saveAsHeldToken(fresh);
             finish(std::nullopt);
         },
-        [](const platform::Error& error) { finish(error); });
+        [](const platform::Error& error) { finish(error); }, VLIOTTool::requireAccessToken);
 }
 
 }  // namespace VLTokenRefresher

@@ -3,7 +3,6 @@
 #include "platform/CrashReporter.h"
 #include "platform/Log.h"
 #include "platform/TextEncoding.h"
-#include "sdk/API/VLNetworking+Token.h"
 #include "sdk/Config/VLAPIManager.h"
 #include "sdk/Config/VLServerSettings.h"
 #include "sdk/Tool/VLNetworking.h"
@@ -24,11 +23,7 @@ void initBugHD(const std::optional<std::string>& key) {
         [](const std::string& reportURL, const nlohmann::json& report, std::function<void(bool)> done) {
             VLNetworking::postURL(
                 reportURL, VLNetworking::Fields{{"reports", platform::jsonText(nlohmann::json::array({report}))}},
-                [done](const std::string& bytes) {
-                    VLNetworking::cheakTokenWithResponse(bytes);
-                    done(true);
-                },
-                [done](const platform::Error&) { done(false); });
+                [done](const std::string&) { done(true); }, [done](const platform::Error&) { done(false); });
         },
         nullptr);
 }

@@ -40,7 +40,7 @@ std::shared_ptr<VLAccount> VLAccount::loadAccount() {
     if (!archive) return nullptr;
     auto plain = VLCategory::storedText(*archive);
     if (!plain) return nullptr;
-    auto json = nlohmann::json::parse(*plain, nullptr, false);
+    auto json = platform::readJSON(*plain);
     if (!json.is_object()) return nullptr;
     auto text = [&json](const char* key) -> std::optional<std::string> {
         auto it = json.find(key);

@@ -7,19 +7,19 @@
 #include "platform/Files.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/Paths.h"
-#include "platform/UserDefaults.h"
 #include "sdk/Config/VLAPIManager.h"
+#include "sdk/Model/VLJSONValue.h"
 #include "sdk/Tool/NSData+VLCategory.h"
 #include "sdk/Tool/NSString+VLCategory.h"
 
 namespace {
 
+// A text as it stands, a number of any kind as its decimal text ("7200.0" reads "7200"); none for
+// anything else.
 std::optional<std::string> textValue(const nlohmann::json& data, const char* key) {
     auto it = data.find(key);
-    if (it == data.end()) return std::nullopt;
-    if (it->is_string()) return it->get<std::string>();
-    if (it->is_number_integer()) return it->dump();
-    return std::nullopt;
+    if (it == data.end() || !(it->is_string() || it->is_number())) return std::nullopt;
+    return VLJSONValue::text(*it);
 }
 
 }  // namespace
@@ -27,10 +27,13 @@ std::optional<std::string> textValue(const nlohmann::json& data, const char* key
 void VLToken::setExpires_in(std::optional<std::string> expiresIn) {
     expires_in_ = std::move(expiresIn);
     if (!expires_in_) return;
+    // A text that says no number leaves the expiry unknown rather than past.
+    auto number = VLJSONValue::leadingNumber(*expires_in_);
+    if (!number) return;
     // A lifetime beyond any the server gives would overflow the clock, or keep a token for
     // centuries; a negative one has already run out.
-    long long seconds = std::clamp<long long>(platform::textIntegerValue(*expires_in_), 0, kMaxLifetimeSeconds);
-    expiresTime = platform::Clock::wallNow() + std::chrono::seconds(seconds);
+    double held = std::clamp(*number, 0.0, static_cast<double>(kMaxLifetimeSeconds));
+    expiresTime = platform::Clock::wallNow() + std::chrono::seconds(static_cast<long long>(held));
 }
 
 std::shared_ptr<VLToken> VLToken::fromJSON(const nlohmann::json& data) {

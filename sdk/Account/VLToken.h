@@ -23,12 +23,12 @@ public:
     static constexpr long long kMaxLifetimeSeconds = 365LL * 24 * 3600;
 
     const std::optional<std::string>& expires_in() const { return expires_in_; }
-    // Also sets expiresTime = now + the text's leading integer in seconds, held to
-    // [0, kMaxLifetimeSeconds].
+    // Also sets expiresTime = now + the number the text begins with, in whole seconds, held to
+    // [0, kMaxLifetimeSeconds]; a text that begins with no number leaves expiresTime as it is.
     void setExpires_in(std::optional<std::string> expiresIn);
 
-    // A token mapped from a reply's "result_data" ("access_token", "expires_in"); wrong-typed
-    // values are left out.
+    // A token mapped from a reply's "result_data" ("access_token", "expires_in"; a lifetime may be
+    // any JSON number or a text); wrong-typed values are left out.
     static std::shared_ptr<VLToken> fromJSON(const nlohmann::json& data);
 
     static std::string defaultPath();

@@ -27,6 +27,8 @@ struct VLAPConfig::State {
     std::shared_ptr<SocketEvents> events;
     std::shared_ptr<VLAsyncSocket> tcpSocket;
     std::shared_ptr<platform::DispatchTimer> timer, timer2;
+    // The filtering form's time limit, when it was given one.
+    std::shared_ptr<platform::DispatchTimer> limit;
     long long count1 = 0, count2 = 0;
     int sendCount = 0;
     std::vector<uint8_t> message;
@@ -53,6 +55,7 @@ VLAPConfig::~VLAPConfig() {
     }
     // No task of this object runs now: each holds the object while it runs.
     cancelTimers();
+    cancelLimit();
     state_->tcpSocket.reset();
 }
 
@@ -92,11 +95,26 @@ void VLAPConfig::cancelTimers() {
     state_->timer.reset();
 }
 
+void VLAPConfig::cancelLimit() {
+    if (state_->limit) state_->limit->cancel();
+    state_->limit.reset();
+}
+
+void VLAPConfig::giveUp() {
+    cancelTimers();
+    cancelLimit();
+    if (state_->tcpSocket) state_->tcpSocket->disconnect();
+    report([](VLAPConfigDelegate& d) { d.APConfigFailureWithError({kFailureDomain, 0, nullptr}); });
+}
+
 void VLAPConfig::connectAP() { connectAPWithTag(kTagReport); }
 
 void VLAPConfig::connectAPWithTag(long tag) {
     auto self = shared_from_this();
-    queue_->sync([self, tag] { self->probe(tag); });
+    queue_->sync([self, tag] {
+        self->cancelLimit();
+        self->probe(tag);
+    });
 }
 
 void VLAPConfig::probe(long tag) {
@@ -125,9 +143,7 @@ void VLAPConfig::probeTick(long tag) {
         s.tcpSocket->connectToHost(VLServerSettings::softAPHost(), VLServerSettings::softAPPort());
         s.tcpSocket->readDataWithTimeout(-1, tag);
     } else {
-        // Given up without a word: the caller keeps its own time limit.
-        s.timer->cancel();
-        s.timer.reset();
+        giveUp();
     }
 }
 
@@ -136,7 +152,10 @@ void VLAPConfig::sendDeviceID(const std::optional<std::string>& deviceID, const 
     if (!deviceID || deviceID->empty() || !SSID || SSID->empty()) return;
     auto self = shared_from_this();
     std::string id = *deviceID, ssid = *SSID, pw = password.value_or("");
-    queue_->sync([self, id, ssid, pw] { self->send(id, ssid, pw); });
+    queue_->sync([self, id, ssid, pw] {
+        self->cancelLimit();
+        self->send(id, ssid, pw);
+    });
 }
 
 void VLAPConfig::send(const std::string& deviceID, const std::string& ssid, const std::string& password) {
@@ -168,6 +187,7 @@ void VLAPConfig::sendTick() {
         s.tcpSocket->disconnect();
         s.timer2->cancel();
         s.timer2.reset();
+        cancelLimit();
         // A device that never said "OK" may still have taken the network: the caller goes on.
         auto id = s.deviceID, type = s.type;
         report([id, type](VLAPConfigDelegate& d) {
@@ -189,14 +209,25 @@ void VLAPConfig::sendTick() {
 
 void VLAPConfig::configWithSSID(const std::optional<std::string>& SSID, const std::optional<std::string>& password,
                                 const std::optional<std::string>& companyID,
-                                const std::optional<std::vector<nlohmann::json>>& types) {
+                                const std::optional<std::vector<nlohmann::json>>& types, long timeLimit) {
     auto self = shared_from_this();
-    queue_->sync([self, SSID, password, companyID, types] {
+    queue_->sync([self, SSID, password, companyID, types, timeLimit] {
         self->state_->ssid = SSID;
         self->state_->password = password;
         self->state_->companyID = companyID;
         self->state_->types = types;
+        self->cancelLimit();
         self->probe(kTagReportFilterSend);
+        if (timeLimit < 1) return;
+        auto limit = platform::DispatchTimer::make(self->queue_);
+        std::weak_ptr<VLAPConfig> weak = self;
+        limit->setEventHandler([weak] {
+            auto config = weak.lock();
+            if (config && config->state_->limit) config->giveUp();
+        });
+        limit->schedule(static_cast<double>(timeLimit), 0);
+        self->state_->limit = limit;
+        limit->resume();
     });
 }
 
@@ -208,6 +239,7 @@ void VLAPConfig::stop() {
     auto self = shared_from_this();
     queue_->sync([self] {
         self->cancelTimers();
+        self->cancelLimit();
         if (self->state_->tcpSocket) self->state_->tcpSocket->disconnect();
     });
 }
@@ -230,11 +262,16 @@ void VLAPConfig::received(const std::vector<uint8_t>& data, long tag) {
         });
         if (tag != kTagReportFilterSend) return;
         if (accepts(s.companyID, s.types, *identity)) {
-            // As sendDeviceID would: no network name, nothing to send.
-            if (s.ssid && !s.ssid->empty()) send(identity->deviceID, *s.ssid, s.password.value_or(""));
             s.deviceID = identity->deviceID;
             s.type = identity->type;
+            // No network name: nothing to send, and the run ends here.
+            if (s.ssid && !s.ssid->empty()) {
+                send(identity->deviceID, *s.ssid, s.password.value_or(""));
+            } else {
+                giveUp();
+            }
         } else {
+            cancelLimit();
             platform::Log::write(kFilterErrorDomain);
             report([](VLAPConfigDelegate& d) { d.APConfigFailureWithError({kFilterErrorDomain, 0, nullptr}); });
         }
@@ -244,6 +281,7 @@ void VLAPConfig::received(const std::vector<uint8_t>& data, long tag) {
         if (!s.timer2) return;
         s.timer2->cancel();
         s.timer2.reset();
+        cancelLimit();
         s.tcpSocket->disconnect();
         auto id = s.deviceID, type = s.type;
         report([id, type](VLAPConfigDelegate& d) {

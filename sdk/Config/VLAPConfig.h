@@ -6,9 +6,11 @@
 // "/<device id>/S99/1/<ssid>,<password>!" and acknowledges with a text holding "OK".
 //
 // Two one-second timers drive it: the probe (reconnect, wait for the identity; 59 attempts, then
-// it gives up without a report) and the send (write the message on ticks 3 to 6; then, or on "OK",
+// it gives up with a failure) and the send (write the message on ticks 3 to 6; then, or on "OK",
 // report). The step-by-step form (connectAP, then sendDeviceID from the delegate's identity report)
-// leaves the decision to the caller; configWithSSID filters by company and type itself.
+// leaves the decision to the caller; configWithSSID filters by company and type itself and ends in
+// exactly one report: success, or a failure (the filter's refusal, no identity, no network name to
+// send, or its time limit).
 //
 // Threads: the state, both timers and the socket's events live on one serial queue of the object's
 // own; every delegate call arrives on the main queue. Calls may come from any thread and take
@@ -38,7 +40,9 @@ public:
     // Right after APConfigReceiveOK, with the identity the filtering form accepted (none otherwise).
     virtual void APConfigSuccessWithDeviceID(const std::optional<std::string>& /*deviceID*/,
                                              const std::optional<std::string>& /*type*/) {}
-    // The filtering form's filter refused the identity.
+    // The filtering form's filter refused the identity ("厂商ID或类型错误", 0); or the run ended without
+    // a device: the probe gave up, the filtering form had no network name to send or ran out of
+    // time ("error", 0).
     virtual void APConfigFailureWithError(const platform::Error& /*error*/) {}
 };
 
@@ -58,8 +62,9 @@ public:
     static constexpr long kTagAcknowledgement = 2;
     static constexpr long kProbeTicks = 60;
     static constexpr long kSendTicks = 60;
-    // The filter's refusal.
+    // The filter's refusal, and the failure of a run that found no device to configure.
     static constexpr const char* kFilterErrorDomain = "厂商ID或类型错误";
+    static constexpr const char* kFailureDomain = "error";
 
     VLAPConfig();
     ~VLAPConfig();
@@ -76,10 +81,11 @@ public:
     void sendDeviceID(const std::optional<std::string>& deviceID, const std::optional<std::string>& SSID,
                       const std::optional<std::string>& password);
     // The filtering form: no company means any; no or empty types means any (each element a number
-    // or a text, compared by its whole-number value).
+    // or a text, compared by its whole-number value). A `timeLimit` of 1 second or more ends the run
+    // with a failure when it has not ended by then.
     void configWithSSID(const std::optional<std::string>& SSID, const std::optional<std::string>& password,
                         const std::optional<std::string>& companyID,
-                        const std::optional<std::vector<nlohmann::json>>& types);
+                        const std::optional<std::vector<nlohmann::json>>& types, long timeLimit = 0);
     // Ends any run: both timers, the socket; no delegate call after it.
     void stop();
 
@@ -108,6 +114,9 @@ private:
     void sendTick();
     void received(const std::vector<uint8_t>& data, long tag);
     void cancelTimers();
+    void cancelLimit();
+    // Ends the run with the failure ("error", 0): timers, limit and socket.
+    void giveUp();
     // Hands a delegate call to the main queue, to be made unless stop() came first.
     void report(std::function<void(VLAPConfigDelegate&)> call);
 

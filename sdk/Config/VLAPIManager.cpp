@@ -94,6 +94,8 @@ std::optional<std::string> VLAPIManager::token() {
 
 void VLAPIManager::setToken(std::optional<std::string> token) {
     std::lock_guard lock(mutex_);
+    // No token held: the next one is a new sign-in's, which may be refreshed once again.
+    if (!token) refreshedWithoutExpiry_ = false;
     token_ = std::move(token);
 }
 
@@ -109,6 +111,7 @@ std::optional<VLAPIManager::Date> VLAPIManager::expiresTime() {
 
 void VLAPIManager::setExpiresTime(std::optional<Date> expiresTime) {
     std::lock_guard lock(mutex_);
+    if (expiresTime) refreshedWithoutExpiry_ = false;
     expiresTime_ = expiresTime;
 }
 
@@ -216,8 +219,19 @@ std::string VLAPIManager::mqttPushURL() const {
 
 bool VLAPIManager::checkToken() {
     auto expiry = expiresTime();
-    double remaining = 0;
-    if (expiry) remaining = std::chrono::duration<double>(*expiry - platform::Clock::wallNow()).count();
+    if (!expiry) {
+        // A token of unknown lifetime is refreshed once, not beside every request: the refresh may
+        // bring its lifetime, and a token that has run out is answered with "10003", which starts
+        // a refresh of its own.
+        {
+            std::lock_guard lock(mutex_);
+            if (refreshedWithoutExpiry_) return true;
+            refreshedWithoutExpiry_ = true;
+        }
+        startTokenRefresh();
+        return true;
+    }
+    double remaining = std::chrono::duration<double>(*expiry - platform::Clock::wallNow()).count();
     if (remaining < kRefreshMargin) startTokenRefresh();
     return true;
 }

@@ -95,7 +95,9 @@ public:
     // Bare host name of the push broker.
     std::string mqttPushURL() const;
 
-    // Starts a token refresh beside the caller when less than 600 s of validity remain. Always true.
+    // Starts a token refresh beside the caller when less than 600 s of validity remain; a token
+    // without a known expiry starts one refresh, until an expiry is known or the token is removed.
+    // Always true.
     bool checkToken();
     bool isToday(const std::optional<Date>& date) const;
 
@@ -116,6 +118,8 @@ private:
     mutable std::mutex mutex_;
     std::optional<std::string> token_;
     std::optional<Date> expiresTime_;
+    // A refresh was started for a token without a known expiry.
+    bool refreshedWithoutExpiry_ = false;
     VLResultBlock successHanlder_;
     VLErrorBlock failureHanlder_;
     VLErrorBlock tokenErrorHanlder_;

@@ -87,7 +87,7 @@ void VLDeviceConfig::start(int32_t mode, const std::optional<std::string>& SSID,
         auto config = std::make_shared<VLAPConfig>();
         hold(config);
         config->setDelegate(delegates_);
-        config->configWithSSID(SSID, password, companyID, types);
+        config->configWithSSID(SSID, password, companyID, types, timeout);
         break;
     }
     case 1: {

@@ -1,6 +1,7 @@
 #pragma once
 // The SDK's one entry for putting a new device on the home Wi-Fi network, by mode:
-//   0 soft AP (VLAPConfig; the SSID argument is used, the time limit is not)
+//   0 soft AP (VLAPConfig; the SSID argument is used; it fails ("error", 0) at the time limit,
+//     when the probe gives up, or when an accepted device would get an empty network name)
 //   1 multicast frames (needs the multicast key, VELMORA_MULTICAST_KEY)
 //   2 AirKiss and SmartLink 600 in one stream
 //   3 multicast frames and AirKiss

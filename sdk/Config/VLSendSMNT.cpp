@@ -1,6 +1,7 @@
 #include "sdk/Config/VLSendSMNT.h"
 
 #include "platform/Queue.h"
+#include "platform/TextEncoding.h"
 #include "sdk/API/VLLog+Remote.h"
 #include "sdk/Config/VLAPIManager.h"
 #include "sdk/Config/VLServerSettings.h"
@@ -76,7 +77,7 @@ std::optional<std::string> VLSendSMNT::textForParameters(const nlohmann::json& r
 }
 
 void VLSendSMNT::parametersArrived(const std::string& body) {
-    auto reply = nlohmann::json::parse(body, nullptr, false);
+    auto reply = platform::readJSON(body);
     if (reply.is_discarded() || !reply.is_array()) return;
     std::string text;
     {
@@ -97,25 +98,23 @@ void VLSendSMNT::sendSMNTReceiveDeviceMessage(VLSMNTMessageBlock block) {
     if (isDoing) isDoing->raise();
     auto flag = std::make_shared<platform::StopFlag>();
     isDoing = flag;
-    std::shared_ptr<VLAsyncUdpSocket> socket;
+    // Each run sends on a socket of its own, which its loop closes when it ends: a run that ends
+    // while the next one starts never touches the next one's socket.
+    auto socket = VLAsyncUdpSocket::make(weak_from_this());
+    socket->bindToPort(0);
+    socket->enableBroadcast(true);
+    socket->beginReceiving();
     {
         std::lock_guard lock(mutex_);
-        if (!udpSocket) {
-            udpSocket = VLAsyncUdpSocket::make(weak_from_this());
-            udpSocket->bindToPort(0);
-            udpSocket->enableBroadcast(true);
-            udpSocket->beginReceiving();
-        }
-        socket = udpSocket;
+        udpSocket = socket;
     }
     std::weak_ptr<VLSendSMNT> weak = weak_from_this();
     platform::Queue::serial("SendSMNT")->async([weak, flag, socket] {
         do {
             auto self = weak.lock();
             if (!self) break;
-            self->sendSMNTData();
+            self->sendOn(*socket);
         } while (flag->pause(kSendInterval));
-        // The loop sent on this socket: it closes it.
         socket->close();
         if (auto self = weak.lock()) {
             std::lock_guard lock(self->mutex_);
@@ -125,16 +124,19 @@ void VLSendSMNT::sendSMNTReceiveDeviceMessage(VLSMNTMessageBlock block) {
 }
 
 void VLSendSMNT::sendSMNTData() {
-    std::string text;
     std::shared_ptr<VLAsyncUdpSocket> socket;
     {
         std::lock_guard lock(mutex_);
-        text = smntStr_;
         socket = udpSocket;
     }
-    if (!socket || VLTextComponents::characterCount(text) < kSendableLength) return;
-    socket->sendData(std::vector<uint8_t>(text.begin(), text.end()), VLServerSettings::broadcastHost(),
-                     VLServerSettings::smntPort(), -1, kSendTag);
+    if (socket) sendOn(*socket);
+}
+
+void VLSendSMNT::sendOn(VLAsyncUdpSocket& socket) {
+    std::string text = smntStr();
+    if (VLTextComponents::characterCount(text) < kSendableLength) return;
+    socket.sendData(std::vector<uint8_t>(text.begin(), text.end()), VLServerSettings::broadcastHost(),
+                    VLServerSettings::smntPort(), -1, kSendTag);
 }
 
 void VLSendSMNT::stop() {

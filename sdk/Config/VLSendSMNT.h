@@ -10,7 +10,8 @@
 //
 // Threads: make, start and stop on the main thread; the replies and the block arrive there. The
 // sending loop runs on its own serial queue "SendSMNT"; after stop() nothing more is sent and no
-// reply reaches the block.
+// reply reaches the block. A start while a run goes on, or after stop(), begins a new run on a
+// socket of its own; the old run's loop ends and closes only its own.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,10 +76,13 @@ public:
 
 private:
     void parametersArrived(const std::string& body);
+    // One broadcast of the current text on a run's socket.
+    void sendOn(VLAsyncUdpSocket& socket);
 
     // Guards the text and the socket: the sending loop reads them, the main thread writes them.
     mutable std::mutex mutex_;
     std::string smntStr_ = kDefaultText;
+    // The socket of the latest run; each run's loop holds and closes its own.
     std::shared_ptr<VLAsyncUdpSocket> udpSocket;
 
     VLSMNTMessageBlock message;  // main thread

@@ -9,6 +9,7 @@
 
 #include "platform/Log.h"
 #include "platform/Queue.h"
+#include "platform/TextEncoding.h"
 #include "sdk/API/VLLog+Remote.h"
 #include "sdk/Config/VLAPIManager.h"
 #include "sdk/Config/VLSendSMNT.h"
@@ -295,7 +296,7 @@ void VLSmartLink600::requestConnectpreForSMNT() {
     VLNetworking::postURL(
         VLSendSMNT::parametersURL(), {},
         [weak](const std::string& body) {
-            auto reply = nlohmann::json::parse(body, nullptr, false);
+            auto reply = platform::readJSON(body);
             auto self = weak.lock();
             if (!self || reply.is_discarded() || !reply.is_array()) return;
             if (reply.empty()) {

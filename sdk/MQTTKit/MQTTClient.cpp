@@ -82,7 +82,7 @@ struct MQTTClient::Completions {
     MQTTCompletionTable<> unsubscription;
 };
 
-MQTTClient::MQTTClient(const std::string& clientId, bool cleanSession)
+MQTTClient::MQTTClient(Passkey, const std::string& clientId, bool cleanSession)
     : wake_(std::make_shared<WakeSignal>()),
       loopQueue_(platform::Queue::serial(clientId)),
       queue_(std::make_shared<LoopQueue>(loopQueue_, wake_)),
@@ -125,7 +125,8 @@ void MQTTClient::wakeLoop() { wake_->raise(); }
 void MQTTClient::onLoopQueue(std::function<void(MQTTClient&)> work) {
     std::weak_ptr<MQTTClient> weak = weak_from_this();
     if (weak.expired()) {
-        // Not yet owned by a shared pointer, so no loop runs: the caller's thread is the only one.
+        // Still being made (a subclass's constructor), so no loop runs: the caller's thread is the
+        // only one.
         work(*this);
         return;
     }

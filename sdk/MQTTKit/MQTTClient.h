@@ -12,6 +12,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/Queue.h"
@@ -39,7 +41,20 @@ public:
     // "major.minor.revision" of the library.
     static std::string version();
 
-    explicit MQTTClient(const std::string& clientId, bool cleanSession = true);
+    // A client lives in a shared_ptr, which the tasks of its loop hold on to; one owned any other
+    // way could never connect. make() is the one way to a client of this class or of a subclass:
+    // their constructors take a Passkey, which only make() can give.
+    class Passkey {
+        Passkey() = default;
+        friend class MQTTClient;
+    };
+    template <class Client = MQTTClient, class... Args>
+    static std::shared_ptr<Client> make(Args&&... args) {
+        static_assert(std::is_base_of_v<MQTTClient, Client>, "make() makes MQTT clients");
+        return std::make_shared<Client>(Passkey(), std::forward<Args>(args)...);
+    }
+
+    MQTTClient(Passkey, const std::string& clientId, bool cleanSession = true);
     virtual ~MQTTClient();
     MQTTClient(const MQTTClient&) = delete;
     MQTTClient& operator=(const MQTTClient&) = delete;

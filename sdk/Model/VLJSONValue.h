@@ -9,16 +9,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/TextEncoding.h"
+
 namespace VLJSONValue {
 
 using Date = std::chrono::system_clock::time_point;
 
 // The deepest nesting of objects and arrays that a reply may have. A deeper one is refused whole:
 // nothing copies, compares or prints it down the stack afterwards.
-inline constexpr size_t kMaxDepth = 128;
-// A JSON text read once into a value; discarded (is_discarded()) when it is not JSON, or nests
-// deeper than kMaxDepth.
-nlohmann::json parse(std::string_view text);
+inline constexpr size_t kMaxDepth = platform::kJSONMaxDepth;
+// A JSON text read once into a value (platform::readJSON); discarded (is_discarded()) when it is not
+// JSON, or nests deeper than kMaxDepth.
+inline nlohmann::json parse(std::string_view text) { return platform::readJSON(text); }
 
 // A text: a JSON text as it is, a number as its decimal text, a boolean as "1" or "0".
 std::optional<std::string> text(const nlohmann::json& value);
@@ -38,6 +40,8 @@ std::optional<std::vector<nlohmann::json>> array(const nlohmann::json& value);
 // skipped and reading stops at the first character that cannot continue the number; no number
 // gives 0.
 double leadingDouble(std::string_view text);
+// The same, none when the text does not begin with a number.
+std::optional<double> leadingNumber(std::string_view text);
 // The moment `milliseconds` after 1970-01-01 00:00:00 UTC, held to the dates the clock can show.
 Date dateFromMilliseconds(double milliseconds);
 

@@ -96,10 +96,13 @@ public:
     void sendData(std::vector<uint8_t> data, const std::string& host, uint16_t port, double, long tag) override {
         auto self = std::static_pointer_cast<SystemUdpSocket>(shared_from_this());
         // One handler per datagram, run in order on the one network thread: the order of the calls.
+        // A datagram handed over before close() still goes: the close runs after it on the same
+        // thread. One handed over after it goes nowhere.
+        if (closed_->load()) return;
         asio::post(VLSocketThread::context(), [self, data = std::move(data), host, port, tag] {
-            if (self->closed_->load()) return;
             std::error_code ec;
             auto& net = *self->net_;
+            if (net.closedNow) return;
             net.open(ec);
             if (!ec && !net.bound) net.bind(0, ec);
             udp::endpoint to;
@@ -147,7 +150,8 @@ public:
 private:
     struct Net {
         udp::socket socket{VLSocketThread::context()};
-        bool bound = false, receiving = false;
+        // closedNow: the system socket was closed for good (a send must not open it again).
+        bool bound = false, receiving = false, closedNow = false;
         std::atomic<uint16_t> port{0};
         std::array<uint8_t, 65536> buffer{};
         udp::endpoint sender;
@@ -163,6 +167,7 @@ private:
         void closeNow() {
             std::error_code ignored;
             socket.close(ignored);
+            closedNow = true;
         }
     };
 

@@ -9,7 +9,8 @@
 //
 // Threads: call it from any thread. Datagrams are sent in the order sendData() was called. The
 // system socket is opened, used and closed only on the SDK's network thread, so close() from any
-// thread is safe; after close() no event reaches the delegate. Delegates are held weakly.
+// thread is safe. close() sends the datagrams handed over before it, then closes; one handed over
+// after it is not sent. After close() no event reaches the delegate. Delegates are held weakly.
 //
 // Tests replace what make() builds with a transport of their own (setFactory), so that nothing
 // sent by the provisioning methods leaves the process.

@@ -13,6 +13,7 @@
 
 #include "platform/KeyedArchiver.h"
 #include "platform/Log.h"
+#include "platform/TextEncoding.h"
 #include "sdk/Account/VLToken.h"
 #include "sdk/Model/VLDevice.h"
 #include "sdk/Model/VLFood.h"
@@ -192,7 +193,7 @@ template <class Record>
 std::shared_ptr<Record> loadRecord(const char* tableName, const std::string& ID) {
     auto bytes = loadDataWithTableName(tableName, ID);
     if (!bytes) return nullptr;
-    return Record::objectWithKeyValues(nlohmann::json::parse(*bytes, nullptr, false));
+    return Record::objectWithKeyValues(platform::readJSON(*bytes));
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ public:
         // locks here, and calls the channel's completion block with them held, so the channel's
         // lock is only ever taken after the library's, never before. Two first callers may both
         // make one; the first installed is the client for good.
-        auto made = std::make_shared<MQTTClient>(VLAPIManager::shareAPIManager()->companyID());
+        auto made = MQTTClient::make(VLAPIManager::shareAPIManager()->companyID());
         made->setPort(VLMqtt::pushPort());
         // Each attempt, the first and every reconnect, takes the token stored at that moment, so
         // that a refreshed token is used as soon as it is saved.

@@ -1,5 +1,8 @@
 #include "sdk/Tool/VLNetworking.h"
 
+#include <cctype>
+#include <mutex>
+
 #include "platform/Queue.h"
 #include "platform/TextEncoding.h"
 #include "platform/net/TransferLoop.h"
@@ -10,6 +13,26 @@
 namespace VLNetworking {
 
 namespace {
+
+struct Observer {
+    // Installed while the library loads, read on the main queue.
+    std::mutex mutex;
+    ReplyObserver observer;
+};
+
+Observer& observer() {
+    static auto* o = new Observer();  // never destroyed: replies may arrive during exit
+    return *o;
+}
+
+void observe(const std::string& url, const std::string& bytes) {
+    ReplyObserver installed;
+    {
+        std::lock_guard lock(observer().mutex);
+        installed = observer().observer;
+    }
+    if (installed) installed(url, bytes);
+}
 
 // Only a 2xx reply is a reply the pipeline reads; any other status is the server's failure.
 std::optional<platform::Error> failureOf(const platform::TransferOutcome& outcome, const std::string& url) {
@@ -44,6 +67,7 @@ void send(platform::Transfer::Method method, const std::string& url, const Field
                     if (failure) failure(*error);
                 } else {
                     printResponse(outcome.body, url, parameters);
+                    observe(url, outcome.body);
                     if (success) success(outcome.body);
                 }
             });
@@ -64,6 +88,20 @@ void postURL(const std::string& url, const Fields& parameters,
 
 void getURL(const std::string& url, const Fields& parameters, VLDataBlock success, VLNetworkFailureBlock failure) {
     send(platform::Transfer::Method::Get, url, parameters, {}, std::move(success), std::move(failure));
+}
+
+void setReplyObserver(ReplyObserver installed) {
+    std::lock_guard lock(observer().mutex);
+    observer().observer = std::move(installed);
+}
+
+std::string originOf(const std::string& url) {
+    auto scheme = url.find("://");
+    if (scheme == std::string::npos) return "";
+    auto end = url.find_first_of("/?#", scheme + 3);
+    std::string origin = url.substr(0, end);
+    for (auto& c : origin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return origin;
 }
 
 std::string spliceUrlWithUrl(const std::string& url, const Fields& parameters) {

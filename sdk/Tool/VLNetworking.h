@@ -27,6 +27,13 @@ void postURL(const std::string& url, const Fields& parameters,
              VLNetworkFailureBlock failure);
 void getURL(const std::string& url, const Fields& parameters, VLDataBlock success, VLNetworkFailureBlock failure);
 
+// Sees every 2xx reply, with its URL, on the main queue before the caller's success block: the
+// pipeline installs its "10003" check here, so that no reply escapes it whoever sent the request.
+using ReplyObserver = std::function<void(const std::string& url, const std::string& bytes)>;
+void setReplyObserver(ReplyObserver observer);
+// "scheme://host[:port]" of an absolute URL, lower-cased; empty for anything else.
+std::string originOf(const std::string& url);
+
 // "url?k1=v1&k2=v2", unescaped, for the debug log.
 std::string spliceUrlWithUrl(const std::string& url, const Fields& parameters);
 void printResponse(const std::string& bytes, const std::string& url, const Fields& parameters);

@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
+#include "platform/TextEncoding.h"
 #include "platform/URLOpener.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/AlertController.h"
@@ -44,7 +45,7 @@ bool isSecureAddress(const std::string& url) {
 
 // The first result when the store publishes a newer version of this program; none otherwise.
 std::optional<nlohmann::json> newerRelease(const std::string& body) {
-    auto reply = nlohmann::json::parse(body, nullptr, false);
+    auto reply = platform::readJSON(body);
     if (!reply.is_object()) return std::nullopt;
     auto results = reply.find("results");
     if (results == reply.end() || !results->is_array() || results->empty()) return std::nullopt;

@@ -163,4 +163,27 @@ std::vector<std::string> platformNamingProgram(const fs::path& sourceRoot, const
     return found;
 }
 
+std::vector<std::string> jsonReadsOutside(const fs::path& sourceRoot, const std::string& reader) {
+    static const char* const kReads[] = {"json::parse(",     "json::accept(",       "sax_parse(",
+                                         "json::from_cbor(", "json::from_msgpack(", "json::from_ubjson(",
+                                         "json::from_bson(", "json::from_bjdata("};
+    std::vector<std::string> found;
+    for (const char* top : {"platform", "sdk", "app"}) {
+        for (const auto& file : sourcesUnder(sourceRoot / top)) {
+            std::string relative = fs::relative(file, sourceRoot).generic_string();
+            if (relative == reader) continue;
+            std::ifstream in(file);
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number) {
+                for (const char* read : kReads) {
+                    if (line.find(read) != std::string::npos) {
+                        found.push_back(relative + ":" + std::to_string(number) + ": " + read);
+                    }
+                }
+            }
+        }
+    }
+    return found;
+}
+
 }  // namespace architecture

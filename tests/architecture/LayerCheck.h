@@ -1,6 +1,7 @@
 #pragma once
 // Reads the SDK's unit table (sdk/layers.txt) and the #include lines of a source tree, and lists
-// what breaks the downward chain or names the program inside the platform.
+// what breaks the downward chain or names the program inside the platform; and the lines that read
+// JSON text other than through the one depth-limited reader.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,5 +30,10 @@ std::vector<std::string> emptyEntries(const std::filesystem::path& sourceRoot, c
 // Lines of platform/ that include the SDK or the program, or name one of `names` (letter case aside).
 std::vector<std::string> platformNamingProgram(const std::filesystem::path& sourceRoot,
                                                const std::vector<std::string>& names);
+
+// Lines of platform/, sdk/ and app/ that call the JSON library's own readers (json::parse,
+// json::accept, sax_parse, the binary formats) anywhere but in `reader`, the one reader with the
+// depth limit (a path relative to the source root).
+std::vector<std::string> jsonReadsOutside(const std::filesystem::path& sourceRoot, const std::string& reader);
 
 }  // namespace architecture

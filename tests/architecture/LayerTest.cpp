@@ -24,6 +24,8 @@ std::vector<std::string> programNames() {
     return {identity.name, identity.dataFolder, identity.archiveTag, identity.environmentPrefix};
 }
 
+constexpr const char* kJSONReader = "platform/TextEncoding.cpp";
+
 void write(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path) << text;
@@ -87,6 +89,23 @@ TEST(LayerTest, TheChecksFindEachKindOfFault) {
                           "platform/Paths.cpp:1: names \"TolvaneAirCleaner\"",
                           "platform/Paths.cpp:1: names \"TOLVANE\"",
                       }));
+}
+
+// JSON text from outside nests as deep as its sender likes; one reader refuses what no record has.
+TEST(LayerTest, JSONTextIsReadOnlyThroughTheDepthLimitedReader) {
+    auto found = jsonReadsOutside(testsupport::sourceDir(), kJSONReader);
+    EXPECT_TRUE(found.empty()) << joined(found);
+
+    testsupport::TempDir tree("json-reads");
+    fs::path root = tree.path();
+    write(root / kJSONReader, "return nlohmann::json::sax_parse(text, &tree);\n");
+    write(root / "sdk/Tool/Check.cpp", "auto v = nlohmann::json::parse(body, nullptr, false);\n");
+    write(root / "app/Classes/Other/Tool.cpp", "// fine\nbool ok = json::accept(text);\n");
+    write(root / "platform/Plist.cpp", "auto list = PropertyList::parse(xml);\nauto v = VLJSONValue::parse(t);\n");
+    EXPECT_EQ(jsonReadsOutside(root, kJSONReader), (std::vector<std::string>{
+                                                       "sdk/Tool/Check.cpp:1: json::parse(",
+                                                       "app/Classes/Other/Tool.cpp:2: json::accept(",
+                                                   }));
 }
 
 TEST(LayerTest, AMalformedUnitRowIsRefused) {

@@ -97,9 +97,9 @@ private:
     static constexpr const char* kPing = "/bench/S00/1/ping";
     static constexpr const char* kBack = "/bench/S00/1/back";
     testsupport::TestBroker broker_{{}, false};
-    std::shared_ptr<MQTTClient> sender_ = std::make_shared<MQTTClient>("bench-sender");
-    std::shared_ptr<MQTTClient> echo_ = std::make_shared<MQTTClient>("bench-echo");
-    std::shared_ptr<MQTTClient> receiver_ = std::make_shared<MQTTClient>("bench-receiver");
+    std::shared_ptr<MQTTClient> sender_ = MQTTClient::make("bench-sender");
+    std::shared_ptr<MQTTClient> echo_ = MQTTClient::make("bench-echo");
+    std::shared_ptr<MQTTClient> receiver_ = MQTTClient::make("bench-receiver");
     std::size_t received_ = 0;  // main queue only
 };
 

@@ -26,8 +26,8 @@ int64_t nowNanoseconds() {
 // a publishing client.
 struct Road {
     testsupport::TestBroker broker{{}, false};
-    std::shared_ptr<MQTTClient> receiver = std::make_shared<MQTTClient>("bench-receiver");
-    std::shared_ptr<MQTTClient> sender = std::make_shared<MQTTClient>("bench-sender");
+    std::shared_ptr<MQTTClient> receiver = MQTTClient::make("bench-receiver");
+    std::shared_ptr<MQTTClient> sender = MQTTClient::make("bench-sender");
     std::vector<double> latencies;  // microseconds; written on the main queue only
     size_t received = 0;            // main queue only
 

@@ -74,6 +74,71 @@ TEST_F(OperationReplyTest, SignInSuccessWithoutATokenIsAFailureAndKeepsTheStored
     EXPECT_EQ(manager->token(), kOld);
 }
 
+// A success code without the token the call must bring is one outcome, a failure: the global
+// handlers hear it, not a success, and the stored token stays.
+TEST_F(OperationReplyTest, ASuccessWithoutATokenIsOneFailureForTheCallAndTheGlobalHandlers) {
+    using Calls = std::vector<std::string>;
+    struct Case {
+        const char* call;
+        const char* path;
+        const char* code;
+        std::function<void(Calls&)> start;
+    };
+    auto failure = [](Calls& calls) {
+        return [&calls](const platform::Error& e) { calls.push_back("failure " + std::to_string(e.code)); };
+    };
+    const std::vector<Case> cases = {
+        {"sign-in", "/user/login", "0",
+         [&](Calls& calls) {
+             VLAPI::userLoginWithAccount(
+                 std::string("a"), std::string("b"), std::nullopt, [&] { calls.push_back("success"); }, failure(calls));
+         }},
+        {"fast sign-in", "/user/login_fast", "0",
+         [&](Calls& calls) {
+             VLAPI::userLoginFastWithMobile(
+                 std::string("138"), std::string("1"), std::nullopt, std::string("T"),
+                 [&] { calls.push_back("success"); }, failure(calls));
+         }},
+        {"provider registration", "/thirdparty/register", "0",
+         [&](Calls& calls) {
+             VLAPI::thirdpartyRegisterWithThirdpartyType(
+                 2, std::string("open"), std::string("138"), std::string("1"), std::string("T"), std::nullopt,
+                 std::nullopt, std::string("pw"), [&] { calls.push_back("success"); }, failure(calls));
+         }},
+        {"provider bind", "/thirdparty/bind/exist", "0",
+         [&](Calls& calls) {
+             VLAPI::thirdpartyBindWithThirdpartyType(
+                 2, std::string("open"), std::string("a"), std::string("pw"), [&] { calls.push_back("success"); },
+                 failure(calls));
+         }},
+        {"provider check 30118", "/thirdparty/check", "30118",
+         [&](Calls& calls) {
+             VLAPI::thirdpartyCheckWithThirdpartyType(
+                 2, std::string("open"), [&](bool known) { calls.push_back(known ? "success YES" : "success NO"); },
+                 failure(calls));
+         }},
+        {"token refresh", "/user/refresh_token", "0",
+         [&](Calls& calls) { VLAPI::userRefreshTokenSuccess([&] { calls.push_back("success"); }, failure(calls)); }},
+    };
+    for (const auto& c : cases) {
+        holdToken();
+        Calls calls;
+        manager->setSuccessHanlder([&](const std::shared_ptr<VLResult>&) { calls.push_back("global success"); });
+        manager->setFailureHanlder(
+            [&](const platform::Error& e) { calls.push_back("global failure " + std::to_string(e.code)); });
+        reply(c.path, c.code, {{"user_id", "U1"}, {"expires_in", "7200"}});
+        c.start(calls);
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return calls.size() >= 2; })) << c.call;
+        platform::RunLoop::runFor(0.05);
+        EXPECT_EQ(calls, (Calls{"global failure -1016", "failure -1016"})) << c.call;
+        EXPECT_EQ(VLToken::loadToken()->access_token, kOld) << c.call;
+        EXPECT_EQ(manager->token(), kOld) << c.call;
+        ASSERT_TRUE(testsupport::pumpUntil([] { return !VLTokenRefresher::isRefreshing(); })) << c.call;
+    }
+    manager->setSuccessHanlder(nullptr);
+    manager->setFailureHanlder(nullptr);
+}
+
 TEST_F(OperationReplyTest, FailedSignInStoresNothing) {
     holdToken();
     reply("/user/login", "20007", nullptr, "帐号或密码错误");

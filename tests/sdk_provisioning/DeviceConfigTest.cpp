@@ -493,6 +493,42 @@ TEST_F(DeviceConfigTest, SmntParametersAndTheirFetch) {
     EXPECT_EQ(server->requests("/connectpre.json")[0].method, "POST");
 }
 
+// "connectpre.json" nested without end holds no parameters: neither of its two readers takes any,
+// and SMNT discovery broadcasts its default while SmartLink 600 on its own has nothing to broadcast.
+TEST_F(DeviceConfigTest, SmntParametersNestedWithoutEndAreNone) {
+    struct Case {
+        const char* reply;
+        std::string body;
+        std::string discoveryText;
+        bool standAloneBroadcasts;
+    };
+    const std::vector<Case> cases = {
+        {"two parameters", R"(["7","8"])", "SMNT_7,8", true},
+        {"a first item nested 500,000 levels", "[" + testsupport::nestedJSON(500000) + ",\"8\"]", "SMNT_0", false},
+    };
+    for (const auto& c : cases) {
+        server->clearRequests();
+        size_t broadcastsBefore = network->countTo(kSMNT);
+        server->on("/connectpre.json", [body = c.body](const testsupport::ReceivedRequest&) {
+            return testsupport::HttpsReply{200, body, "application/json"};
+        });
+        auto smnt = VLSendSMNT::make();
+        ASSERT_TRUE(fetched(1)) << c.reply;
+        EXPECT_EQ(smnt->smntStr(), c.discoveryText) << c.reply;
+        smnt->stop();
+
+        auto link = VLSmartLink600::make();
+        link->start();
+        ASSERT_TRUE(fetched(2)) << c.reply;
+        ASSERT_TRUE(settle(1)) << c.reply;
+        // Its own SMNT broadcast starts at its 7th second.
+        for (int second = 0; second < 8; ++second) advance(1.0);
+        link->stop();
+        drain();
+        EXPECT_EQ(network->countTo(kSMNT) > broadcastsBefore, c.standAloneBroadcasts) << c.reply;
+    }
+}
+
 TEST(SmntReplyRules, OneParseForEveryMode) {
     struct Case {
         std::string text;

@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/RunLoop.h"
 #include "sdk/Config/VLAPConfig.h"
+#include "sdk/Config/VLDeviceConfig.h"
 #include "sdk/Config/VLServerSettings.h"
 #include "tests/localcloud/support/LocalCloudPeers.h"
 #include "tests/support/ScriptedTCPPeer.h"
@@ -270,8 +271,8 @@ TEST_F(VLAPConfigTest, OddIdentityRepliesAreIgnored) {
     EXPECT_TRUE(log.contains("APConfig socket receive:(null)")) << "a reply that is not UTF-8 is logged as no text";
 }
 
-// Nobody answers: 59 attempts a second apart, then the probe ends without a report.
-TEST_F(VLAPConfigTest, AProbeWithoutAnswerGivesUpSilently) {
+// Nobody answers: 59 attempts a second apart, then the probe ends with a failure.
+TEST_F(VLAPConfigTest, AProbeWithoutAnswerGivesUpWithAFailure) {
     config->connectAP();
     tick(0);
     for (size_t attempt = 1; attempt <= 59; ++attempt) {
@@ -282,7 +283,90 @@ TEST_F(VLAPConfigTest, AProbeWithoutAnswerGivesUpSilently) {
     for (int t = 0; t < 5; ++t) tick(1);
     quietMoment();
     EXPECT_EQ(ap.connections(), 59u);
-    EXPECT_TRUE(recorder->calls.empty());
+    EXPECT_EQ(recorder->calls, std::vector<std::string>{"failure error 0"});
+}
+
+// Whatever happens, a run of the filtering form, on its own or as the dispatcher's mode 0, ends in
+// exactly one report, and nothing follows it.
+TEST_F(VLAPConfigTest, EveryFilteringRunEndsInExactlyOneReport) {
+    using Types = std::optional<std::vector<nlohmann::json>>;
+    auto line = [](const char* type) { return std::string("/") + kDevice + "/SAP/1/" + type + "\n"; };
+    auto identity = [](const char* type) { return std::string("identity ") + kDevice + " 105B " + type; };
+    struct Case {
+        const char* run;
+        std::optional<std::string> deviceSays;  // its identity line; none: it stays silent
+        std::optional<std::string> reply;       // to the configuration message
+        std::string ssid;
+        long limit;
+        bool mode0;  // through the dispatcher, which reports success and failure only
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> cases = {
+        {"a device that takes the network",
+         line("2"),
+         "OK",
+         "HomeNet",
+         30,
+         false,
+         {identity("2"), "OK", std::string("success ") + kDevice + " 2"}},
+        {"a device the filter refuses",
+         line("3"),
+         "OK",
+         "HomeNet",
+         30,
+         false,
+         {identity("3"), "failure 厂商ID或类型错误 0"}},
+        {"no network name to send", line("2"), "OK", "", 30, false, {identity("2"), "failure error 0"}},
+        {"nobody answering", std::nullopt, std::nullopt, "HomeNet", 0, false, {"failure error 0"}},
+        {"a device that never says OK, past the time limit",
+         line("2"),
+         std::nullopt,
+         "HomeNet",
+         4,
+         false,
+         {identity("2"), "failure error 0"}},
+        {"mode 0 past its time limit", line("2"), std::nullopt, "HomeNet", 4, true, {"failure error 0"}},
+        {"mode 0 with nobody answering", std::nullopt, std::nullopt, "HomeNet", 120, true, {"failure error 0"}},
+        {"mode 0 taking the network",
+         line("2"),
+         "OK",
+         "HomeNet",
+         120,
+         true,
+         {std::string("success ") + kDevice + " 2"}},
+    };
+    for (const auto& c : cases) {
+        recorder = std::make_shared<Recorder>();
+        ap.setIdentity(c.deviceSays);
+        ap.setReply(c.reply);
+        if (c.mode0) {
+            auto record = recorder;
+            VLDeviceConfig::configWithMode(
+                0, c.ssid, std::string(kPassword), std::string("105B"), Types{{1, 2}}, c.limit,
+                [record](const std::optional<std::string>& id, const std::optional<std::string>& type) {
+                    record->APConfigSuccessWithDeviceID(id, type);
+                },
+                [record](const platform::Error& error) { record->APConfigFailureWithError(error); });
+            config = std::static_pointer_cast<VLAPConfig>(VLDeviceConfig::live()->configObject());
+        } else {
+            config = std::make_shared<VLAPConfig>();
+            config->setDelegate(recorder);
+            config->configWithSSID(c.ssid, std::string(kPassword), std::string("105B"), Types{{1, 2}}, c.limit);
+        }
+        tick(0);
+        // The probe reaches the device before time moves on.
+        if (c.deviceSays && !c.mode0) ASSERT_TRUE(waitForCalls(1)) << c.run;
+        if (c.deviceSays && c.mode0) ASSERT_TRUE(ap.waitFor([&] { return ap.connections() > 0; })) << c.run;
+        for (int second = 0; second < 70; ++second) {
+            tick(1);
+            // An acknowledgement on its way arrives before the next write.
+            if (c.reply && !c.calls.empty() && recorder->calls.size() < c.calls.size()) quietMoment();
+        }
+        quietMoment();
+        EXPECT_EQ(recorder->calls, c.calls) << c.run;
+        config->stop();
+        VLDeviceConfig::stopConfig();
+    }
 }
 
 TEST_F(VLAPConfigTest, TheFilteringFormSendsToAcceptedDevicesOnly) {

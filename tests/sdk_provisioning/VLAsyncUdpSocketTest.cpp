@@ -132,6 +132,24 @@ TEST_F(VLAsyncUdpSocketTest, NothingAfterClose) {
     EXPECT_TRUE(again->bindToPort(port));
 }
 
+// A close right after the sends lets every datagram handed over before it go, in order; one handed
+// over after it goes nowhere.
+TEST_F(VLAsyncUdpSocketTest, ACloseSendsWhatWasHandedOverBeforeIt) {
+    for (size_t length = 1; length <= 100; ++length) {
+        socket->sendData(bytes(std::string(length, 'x')), "127.0.0.1", peer.port(), -1, 0);
+    }
+    socket->close();
+    socket->sendData(bytes("after"), "127.0.0.1", peer.port(), -1, 0);
+    for (size_t length = 1; length <= 100; ++length) {
+        auto datagram = peer.receive();
+        ASSERT_TRUE(datagram) << length;
+        EXPECT_EQ(datagram->size(), length);
+    }
+    EXPECT_FALSE(peer.receive()) << "nothing after the close";
+    platform::RunLoop::runFor(0.1);
+    EXPECT_TRUE(events->list.empty()) << "no event after the close";
+}
+
 TEST_F(VLAsyncUdpSocketTest, AnUnknownHostIsReported) {
     socket->sendData(bytes("x"), "no-such-host.invalid", 4000, -1, 3);
     ASSERT_TRUE(waitFor(1));

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <regex>
 #include <thread>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ struct Results {
 };
 
 std::shared_ptr<MQTTClient> clientFor(int port, const std::string& id = "105B") {
-    auto client = std::make_shared<MQTTClient>(id);
+    auto client = MQTTClient::make(id);
     client->setPort(uint16_t(port));
     return client;
 }
@@ -55,18 +56,43 @@ class MQTTClientTest : public testsupport::PlatformTest {};
 
 TEST_F(MQTTClientTest, VersionAndDefaults) {
     EXPECT_TRUE(std::regex_match(MQTTClient::version(), std::regex(R"(\d+\.\d+\.\d+)"))) << MQTTClient::version();
-    MQTTClient client("105B");
-    EXPECT_TRUE(client.cleanSession());
-    EXPECT_EQ(client.port(), 1883);
-    EXPECT_EQ(client.keepAlive(), 60);
-    EXPECT_EQ(client.connectTimeout(), 5);
-    EXPECT_EQ(client.reconnectDelay(), 1u);
-    EXPECT_EQ(client.reconnectDelayMax(), 1u);
-    EXPECT_FALSE(client.reconnectExponentialBackoff());
-    EXPECT_FALSE(client.connected());
-    EXPECT_EQ(client.queue()->label(), "105B");
-    EXPECT_FALSE(MQTTClient("x", false).cleanSession());
-    EXPECT_NO_THROW(MQTTClient("")) << "no id: the library makes one up for a clean session";
+    auto client = MQTTClient::make("105B");
+    EXPECT_TRUE(client->cleanSession());
+    EXPECT_EQ(client->port(), 1883);
+    EXPECT_EQ(client->keepAlive(), 60);
+    EXPECT_EQ(client->connectTimeout(), 5);
+    EXPECT_EQ(client->reconnectDelay(), 1u);
+    EXPECT_EQ(client->reconnectDelayMax(), 1u);
+    EXPECT_FALSE(client->reconnectExponentialBackoff());
+    EXPECT_FALSE(client->connected());
+    EXPECT_EQ(client->queue()->label(), "105B");
+    EXPECT_FALSE(MQTTClient::make("x", false)->cleanSession());
+    EXPECT_NO_THROW(MQTTClient::make("")) << "no id: the library makes one up for a clean session";
+}
+
+// A client owned any other way than by the shared_ptr make() gives would never connect (its loop
+// holds the client weakly): no such client can be written, of this class or of a subclass.
+class SubclassedClient : public MQTTClient {
+public:
+    SubclassedClient(Passkey key, const std::string& id) : MQTTClient(key, id) {}
+};
+
+TEST_F(MQTTClientTest, AClientCanOnlyBeMadeShared) {
+    EXPECT_FALSE((std::is_constructible_v<MQTTClient, std::string>));
+    EXPECT_FALSE((std::is_constructible_v<MQTTClient, std::string, bool>));
+    EXPECT_FALSE((std::is_constructible_v<SubclassedClient, std::string>));
+    EXPECT_FALSE(std::is_default_constructible_v<MQTTClient::Passkey>);
+
+    // Made by the factory, a subclass connects like the class itself.
+    testsupport::TestBroker broker;
+    std::shared_ptr<SubclassedClient> client = MQTTClient::make<SubclassedClient>("105B");
+    client->setPort(uint16_t(broker.port()));
+    client->setUsername(kToken);
+    client->setPassword("secret");
+    Results results;
+    client->connectToHost(broker.host(), results.handler());
+    EXPECT_TRUE(pumpUntil([&] { return results.count(0) == 1; }, 5.0));
+    client->disconnectWithCompletionHandler(nullptr);
 }
 
 // What the broker sees of the connection: protocol 3.1, the client id, the user name, a clean

@@ -154,4 +154,46 @@ TEST_F(TokenRefreshTest, GlobalHandlersSeeTheRefreshLikeAnyRequest) {
     EXPECT_EQ(calls, (std::vector<std::string>{"global failure 10013", "failure 10013", "token error 10013"}));
 }
 
+// The lifetime a sign-in brings sets the expiry whatever form the number takes; a token whose
+// lifetime is unknown is refreshed once, not before every request, even when the refresh brings
+// no lifetime either.
+TEST_F(TokenRefreshTest, ThreeRequestsAfterASignInRefreshAtMostOnce) {
+    struct Case {
+        const char* lifetime;
+        nlohmann::json data;
+        size_t refreshes;
+    };
+    const std::vector<Case> cases = {
+        {"7200", {{"access_token", kSignIn}, {"expires_in", 7200}}, 0},
+        {"7200.0", {{"access_token", kSignIn}, {"expires_in", 7200.0}}, 0},
+        {"7.2e3", {{"access_token", kSignIn}, {"expires_in", 7.2e3}}, 0},
+        {"the text 7200", {{"access_token", kSignIn}, {"expires_in", "7200"}}, 0},
+        {"the text 7200.0", {{"access_token", kSignIn}, {"expires_in", "7200.0"}}, 0},
+        {"none", {{"access_token", kSignIn}}, 1},
+        {"a text without a number", {{"access_token", kSignIn}, {"expires_in", "soon"}}, 1},
+        {"a boolean", {{"access_token", kSignIn}, {"expires_in", true}}, 1},
+    };
+    reply("/user/refresh_token", "0", {{"access_token", kNew}});
+    reply("/x", "0");
+    for (const auto& c : cases) {
+        VLAccount::removeAccount();
+        reply("/user/login", "0", c.data);
+        bool signedIn = false;
+        VLAPI::userLoginWithAccount(
+            std::string("user"), std::string("pw"), std::nullopt, [&] { signedIn = true; }, nullptr);
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return signedIn; })) << c.lifetime;
+        server->clearRequests();
+        for (int request = 0; request < 3; ++request) {
+            bool answered = false;
+            VLIOTTool::postWithURL(
+                "/x", VLParameters{{"token", ""}}, [&](const std::shared_ptr<VLResult>&) { answered = true; },
+                [&](const platform::Error&) { answered = true; });
+            ASSERT_TRUE(testsupport::pumpUntil([&] { return answered; })) << c.lifetime;
+            waitForRefreshToEnd();
+        }
+        EXPECT_EQ(refreshes(), c.refreshes) << c.lifetime;
+        EXPECT_EQ(server->requests(api("/x")).size(), 3u) << c.lifetime;
+    }
+}
+
 }  // namespace

@@ -129,6 +129,10 @@ TEST_F(VersionCheckTest, NoUpdateIsOfferedForThese) {
         {"a version that is no text", R"({"results":[{"bundleId":"x","version":9}]})"},
         {"no JSON", "<html>maintenance</html>"},
         {"a JSON fragment", "\"9.0\""},
+        // A newer version whose first result nests without end: refused whole, never copied.
+        {"a first result nested 500,000 levels",
+         R"({"results":[{"bundleId":"com.tolvane.aircleaner","version":"9.0","x":)" + testsupport::nestedJSON(500000) +
+             "}]}"},
     };
     for (const auto& [name, body] : replies) {
         server->on("/lookup", [body](const testsupport::ReceivedRequest&) {

@@ -128,6 +128,10 @@ size_t occurrences(const std::string& text, const std::string& fragment) {
     return count;
 }
 
+std::string nestedJSON(size_t depth, const std::string& innermost) {
+    return std::string(depth, '[') + innermost + std::string(depth, ']');
+}
+
 int bindUdpOnLoopback(int& port) {
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};

@@ -69,6 +69,10 @@ private:
 // How many times `fragment` stands in `text`, not overlapping.
 size_t occurrences(const std::string& text, const std::string& fragment);
 
+// JSON text of `depth` arrays, one inside the other, around `innermost`: what a sender that nests
+// without end sends. 500,000 levels are about a megabyte.
+std::string nestedJSON(size_t depth, const std::string& innermost = "0");
+
 // A TCP port on 127.0.0.1 that nothing listens on right now.
 int freeLoopbackPort();
 // A listening TCP socket on a free port of 127.0.0.1 (close-on-exec); throws when it cannot listen.

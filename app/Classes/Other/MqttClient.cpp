@@ -54,12 +54,12 @@ std::pair<std::string, uint16_t> endpoint(std::string host, uint16_t port) {
 
 }  // namespace
 
-MqttClient::MqttClient(const std::string& clientId) : MQTTClient(clientId) {}
+MqttClient::MqttClient(Passkey key, const std::string& clientId) : MQTTClient(key, clientId) {}
 
 std::shared_ptr<MqttClient> MqttClient::sharedClient() {
     // Made and set up once: another set-up of a running client would drop its link.
     static const auto client = [] {
-        auto made = std::make_shared<MqttClient>(platform::DeviceIdentity::current()->identifierForVendor());
+        auto made = MQTTClient::make<MqttClient>(platform::DeviceIdentity::current()->identifierForVendor());
         made->setPort(VLMqtt::pushPort());
         return made;
     }();

@@ -19,7 +19,8 @@ public:
     // The one instance: made on first use with the vendor identifier, on the push port.
     static std::shared_ptr<MqttClient> sharedClient();
 
-    explicit MqttClient(const std::string& clientId);
+    // Made through MQTTClient::make<MqttClient>(clientId).
+    MqttClient(Passkey key, const std::string& clientId);
 
     // The last connection attempt was accepted. Set on the client's queue, read anywhere.
     std::atomic<bool> isConnectPushServer{false};
