@@ -267,8 +267,9 @@ TEST_F(ControlRoadTest, TheTimerStartsCountsStopsAndRunsOutOnTheDeviceAndOnTheSc
     ASSERT_TRUE(until([&] { return !timer->havecountDown; })) << peers.logs();
     EXPECT_TRUE(deviceTook("S04 0000"));
     EXPECT_TRUE(until([&] { return !delegate->timer; })) << "and \"pause\"";
-    // The count is cleared; the label ends it at its next tick, with nothing to switch off.
-    EXPECT_EQ(label->text(), "00:00:00");
+    // The count is cleared at once, nothing left to switch off; the clock shows the wheels again.
+    EXPECT_FALSE(label->counting());
+    EXPECT_EQ(label->text(), "00:30:00");
     advance(1);
     EXPECT_FALSE(label->counting());
 

@@ -12,7 +12,8 @@ using platform::Rect;
 
 constexpr double kRow = (667 - 108 - 50) * 0.25;  // 127.25
 
-Rect row(int k) { return {93.75, 64 + k * (kRow + 10), 187.5, kRow}; }
+// Rows 10 points apart, the first 10 points under the 64-point header band.
+Rect row(int k) { return {93.75, 74 + k * (kRow + 10), 187.5, kRow}; }
 Rect labelUnder(const Rect& button) { return {button.maxX() - 60, button.maxY() - 25, 55, 25}; }
 
 class FunctionsTest : public ControlScreenTest {
@@ -59,6 +60,12 @@ TEST_F(FunctionsTest, EachModelShowsItsButtonsInItsRows) {
         EXPECT_EQ(screen->buttonForTag(tag)->frame(), row(static_cast<int>(tag - 1)));
     }
     EXPECT_FALSE(screen->jingdianBtn.lock()->isHidden());
+    // No card sits flush under the header band or reaches into the tab bar.
+    for (long tag = UV; tag <= Fifth; ++tag) {
+        auto frame = screen->buttonForTag(tag)->frame();
+        EXPECT_GE(frame.minY(), 64 + 10) << tag;
+        EXPECT_LE(frame.maxY(), 667 - 49) << tag;
+    }
     const std::pair<long, const char*> labels[] = {
         {UV, "UV"}, {Anion, "Anion"}, {Ozone, "Ozone"}, {Humidify, "Humidify"}};
     for (auto [tag, text] : labels) EXPECT_EQ(screen->labelForTag(tag)->text(), text);
