@@ -57,8 +57,8 @@ TEST_F(OfflineControlTest, OfflineMidControlRefusesEverythingUntilTheDeviceIsBac
     advance(1.5);
     size_t before = sent().size();
     ASSERT_TRUE(tap(area->powerVC->powerBtn.lock()));
-    ASSERT_TRUE(waitForSent(before + 1));
-    EXPECT_EQ(sent().back(), (Control{"01", "0"}));
+    ASSERT_TRUE(waitForControl({"01", "0"}, before));
+    EXPECT_EQ(sentSince(before), (std::vector<Control>{{"01", "0"}}));
 }
 
 TEST_F(OfflineControlTest, WhileOfflineEveryScreenSaysSoWhereThePersonLooks) {

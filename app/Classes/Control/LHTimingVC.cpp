@@ -1,6 +1,7 @@
 #include "app/Classes/Control/LHTimingVC.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/Classes/Control/LHControlCommand.h"
@@ -174,7 +175,9 @@ void LHTimingVC::draw(const std::vector<std::string>& list, double age) {
     if (list.size() < kShortestList) return;
     auto status = LHDeviceStatus::sharedDeviceStatus();
     auto reported = static_cast<int64_t>(LHStatusTopic::hexValue(list[15], LHStatusTopic::kHighestSecondsLeft));
-    int64_t left = std::max<int64_t>(0, reported - static_cast<int64_t>(age));
+    // Whole seconds since (a hair short of one counts as one: the clock's seconds are not exact).
+    auto passed = static_cast<int64_t>(std::floor(age + 1e-3));
+    int64_t left = std::max<int64_t>(0, reported - passed);
     if (!status->isOn) return noTimingWithisSmartMode(false);
     if (status->isSmartMode || status->isSleepMode) return noTimingWithisSmartMode(true);
     if (!LHStatusTopic::isTrue(list[2])) return noTimingWithisSmartMode(false);
