@@ -65,10 +65,7 @@ void LHTimingVC::viewDidLoad() {
         unavailableLabel->setFont(platform::Font::boldSystemFontOfSize(17));
         unavailableLabel->setTextColor(LH::colorWithR(90, 90, 90));
         clearView->addSubview(unavailableLabel);
-        if (auto parent = top->superview()) {
-            parent->addSubview(clearView);
-            if (auto notice = offlineNotice.lock()) parent->bringSubviewToFront(notice);
-        }
+        if (auto parent = top->superview()) parent->addSubview(clearView);
     }
     if (label) {
         std::weak_ptr<platform::TimerLabel> weakLabel = label;
