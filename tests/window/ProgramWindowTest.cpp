@@ -225,8 +225,7 @@ TEST_F(ProgramWindowTest, ThePowerAndSmartTabsShowTheDeviceOfflineWhileItIsGone)
     platform::Snapshot::ofView(notice, kScale)->writePNG(noticePath);
     auto offlinePower = Picture::fromPNG(powerPath), offlineNotice = Picture::fromPNG(noticePath);
     ASSERT_TRUE(offlinePower && offlineNotice);
-    auto noticeAt = centreOf(notice);
-    noticeAt = {noticeAt.x - notice->bounds().width() / 2, noticeAt.y - notice->bounds().height() / 2};
+    auto noticeAt = notice->convertPointToView({0, 0}, nullptr);
     auto smartTab = centreOf(area->customTabBar->subviews().at(3));
     // The list's first row and the main control screen's power entry.
     auto list = std::make_shared<LHDeviceListVC>();
