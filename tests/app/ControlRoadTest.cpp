@@ -1,6 +1,6 @@
 // The control road on loopback: the program launched with its own delegate against the local
 // cloud (weather "大雪-暴雪"), its broker and a simulated type "5" air cleaner whose switch-off
-// timer runs a minute a second. Signed in, the demo device is opened; on each tab a tap goes to the
+// timer runs ten times as fast. Signed in, the demo device is opened; on each tab a tap goes to the
 // device and the screen shows the new state only when the device's status comes back; the timer is
 // started, counts, is stopped, and runs out on the device and on the screen; the device drops off
 // the broker mid-control and comes back.
@@ -40,8 +40,11 @@ protected:
         peers.client().makeAccountWithDevice(kMobile, kPassword, kDevice, kDeviceKey, "5");
         localcloudtest::DeviceOptions options;
         options.type = "5";
-        options.timeScale = 60;
+        // Ten times as fast: a minute runs out in six seconds, slow enough that the screen's own
+        // count (virtual time) stays well ahead of the device's on a loaded machine.
+        options.timeScale = 10;
         device = peers.startDevice(kDevice, kDeviceKey, options);
+        ASSERT_TRUE(deviceJoined(1)) << peers.logs();
         peers.exportSdkEnvironment();
         platform::Locale::setPreferredLanguages({"en-GB"});
         platform::Reachability::setProvider(std::make_shared<platform::FakeReachability>());
@@ -92,10 +95,18 @@ protected:
     bool cloudSeesDevice(bool online) {
         return until([&] { return peers.client().deviceOnline(VLAPI::token().value_or(""), kDevice) == online; });
     }
+    // The device takes commands once it has subscribed to them, just after it joins the broker, when
+    // the cloud already counts it online: a command sent in between would be lost, on a loaded
+    // machine too. Waits until it has joined `times` times.
+    bool deviceJoined(size_t times) {
+        return until([&] {
+            return testsupport::occurrences(peers.deviceLog(device), std::string(kDevice) + " online") >= times;
+        });
+    }
     // A message shown goes before the next tap.
     void waitOutMessage() { advance(1.5); }
     // The device's log line of a control it took (or refused).
-    bool deviceTook(const std::string& line) { return peers.waitForDeviceLog(device, "control " + line); }
+    bool deviceTook(const std::string& line) { return peers.waitForDeviceLog(device, "control " + line, 20.0); }
     // Commands the device heard, not counting status queries.
     size_t controlLines() {
         std::string log = peers.deviceLog(device);
@@ -223,6 +234,7 @@ TEST_F(ControlRoadTest, EachTabControlsTheDeviceAndShowsWhatItReports) {
     EXPECT_EQ(power->powerBtn.lock()->currentBackgroundImage(), onPicture);
     waitOutMessage();
     ASSERT_TRUE(cloudSeesDevice(true)) << peers.logs();
+    ASSERT_TRUE(deviceJoined(2)) << peers.logs();
     ASSERT_TRUE(tap(power->powerBtn.lock()));
     ASSERT_TRUE(until([&] { return power->powerBtn.lock()->currentBackgroundImage() == offPicture; })) << peers.logs();
 }
@@ -267,12 +279,13 @@ TEST_F(ControlRoadTest, TheTimerStartsCountsStopsAndRunsOutOnTheDeviceAndOnTheSc
     ASSERT_TRUE(until([&] { return !timer->havecountDown; })) << peers.logs();
     EXPECT_TRUE(deviceTook("S04 0000"));
     EXPECT_TRUE(until([&] { return !delegate->timer; })) << "and \"pause\"";
-    // The count is cleared; the label ends it at its next tick, with nothing to switch off.
-    EXPECT_EQ(label->text(), "00:00:00");
+    // The count is cleared at once, nothing left to switch off; the clock shows the wheels again.
+    EXPECT_FALSE(label->counting());
+    EXPECT_EQ(label->text(), "00:30:00");
     advance(1);
     EXPECT_FALSE(label->counting());
 
-    // 0:01 on the device, which runs it out in about a second: it is off, the screen idle.
+    // 0:01 on the device, which runs it out in six seconds: it is off, the screen idle.
     ASSERT_TRUE(turnPicker(picker, 1, 1));
     ASSERT_TRUE(tap(timer->startBtn.lock()));
     ASSERT_TRUE(until([&] { return timer->havecountDown; })) << peers.logs();
@@ -283,8 +296,8 @@ TEST_F(ControlRoadTest, TheTimerStartsCountsStopsAndRunsOutOnTheDeviceAndOnTheSc
     EXPECT_FALSE(label->counting());
     EXPECT_EQ(peers.deviceLog(device).find("control S01 0"), std::string::npos) << "the device did it alone";
 
-    // On again, 0:05 (five device minutes, five real seconds): the screen's own count (virtual time)
-    // ends first and switches the device off itself.
+    // On again, 0:05 (five device minutes, thirty real seconds): the screen's own count (virtual
+    // time) ends first and switches the device off itself.
     tapTab(area, 4);
     ASSERT_TRUE(tap(area->powerVC->powerBtn.lock()));
     ASSERT_TRUE(until([&] { return status->isOn; })) << peers.logs();
@@ -292,7 +305,13 @@ TEST_F(ControlRoadTest, TheTimerStartsCountsStopsAndRunsOutOnTheDeviceAndOnTheSc
     ASSERT_TRUE(turnPicker(picker, 1, 5));
     ASSERT_TRUE(tap(timer->startBtn.lock()));
     ASSERT_TRUE(until([&] { return timer->havecountDown; })) << peers.logs();
-    advance(label->countDownTime() + 1);
+    // Moved on until the count has run out; a status the device reports meanwhile (every 10 real
+    // seconds) starts it again from what the device says.
+    for (int minute = 0; minute < 200 && timer->havecountDown; ++minute) {
+        advance(60);
+        platform::RunLoop::drain();
+    }
+    ASSERT_FALSE(timer->havecountDown) << peers.logs();
     ASSERT_TRUE(until([&] { return !status->isOn; })) << peers.logs();
     EXPECT_TRUE(deviceTook("S01 0"));
     std::string log = peers.deviceLog(device);

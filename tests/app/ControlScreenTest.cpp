@@ -108,7 +108,29 @@ std::vector<ControlScreenTest::Control> ControlScreenTest::sent() const {
     return out;
 }
 
+const ControlScreenTest::Control ControlScreenTest::kStatusQuery{"00", "-1"};
+
+std::vector<ControlScreenTest::Control> ControlScreenTest::sentSince(size_t mark) const {
+    auto all = sent();
+    std::vector<Control> out;
+    for (size_t i = mark; i < all.size(); ++i) {
+        if (all[i] != kStatusQuery) out.push_back(all[i]);
+    }
+    return out;
+}
+
 bool ControlScreenTest::waitForSent(size_t count) { return waitForRequests("/sensor/control", count); }
+
+bool ControlScreenTest::waitForControl(const Control& control, size_t mark) {
+    auto arrived = [&] {
+        auto all = sent();
+        return all.size() > mark && std::find(all.begin() + static_cast<long>(mark), all.end(), control) != all.end();
+    };
+    bool held = pumpUntil(arrived);
+    // The reply travels back through the main queue a moment after the request was recorded.
+    platform::RunLoop::runFor(0.2);
+    return held;
+}
 
 void ControlScreenTest::settle() {
     platform::RunLoop::runFor(0.3);

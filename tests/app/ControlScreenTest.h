@@ -51,10 +51,20 @@ public:
     };
 
 protected:
+    // A screen's status query ("00" = "-1"), sent as it comes into view.
+    static const Control kStatusQuery;
+
     // The controls the cloud received, in order.
     std::vector<Control> sent() const;
+    // Those received after the first `mark`, without the status queries: screens send those as they
+    // appear, and the cloud may see one after a later tap's control (it answers whenever it is
+    // scheduled).
+    std::vector<Control> sentSince(size_t mark) const;
     // Waits until `count` controls arrived and their replies were handled.
     bool waitForSent(size_t count);
+    // Waits until `control` arrived after the first `mark` and its reply was handled, whatever else
+    // arrived before it.
+    bool waitForControl(const Control& control, size_t mark);
     // Lets any request a tap might have started arrive (to show that none did).
     void settle();
 

@@ -1,5 +1,6 @@
-// Pictures of the main control screen and of each control tab (the timer counting, the smart tab
-// with a grade), in English and Chinese, for people to look at. Written beside the other screens'
+// Pictures of the main control screen and of each control tab (the timer counting and unavailable,
+// the smart tab with a grade, the fan tab in smart mode), and of the screens while the device is
+// offline, in English and Chinese, for people to look at. Written beside the other screens'
 // pictures by scripts/snapshots: $TOLVANE_SNAPSHOT_DIR, else snapshots/ of the source tree.
 #include <gtest/gtest.h>
 
@@ -29,8 +30,8 @@ protected:
             "/weather/air", "0",
             {{"weather", "大雪-暴雪"}, {"city_name", "深圳"}, {"city_code", "Shenzhen"}, {"temperature_current", 26}});
     }
-    void open(const std::string& type, const std::vector<std::string>& list) {
-        openRecord(type, list);
+    void open(const std::string& type, const std::vector<std::string>& list, bool online = true) {
+        openRecord(type, list, online);
         showMain();
         ASSERT_TRUE(waitForRequests("/weather/air"));
         ASSERT_TRUE(pumpUntil([&] { return main->didianLabel.lock()->text().has_value(); }));
@@ -79,6 +80,27 @@ TEST_P(ControlSnapshots, Power) {
     open("1", fields());
     openTab(5);
     write("control-power");
+}
+
+TEST_P(ControlSnapshots, TimerUnavailableInSmartMode) {
+    open("1", fields({{4, "1"}}));
+    openTab(2);
+    write("control-timer-smart");
+}
+
+TEST_P(ControlSnapshots, WindSpeedInSmartMode) {
+    open("1", fields({{1, "3"}, {4, "1"}}));
+    openTab(3);
+    write("control-wind-smart");
+}
+
+TEST_P(ControlSnapshots, Offline) {
+    open("1", fields({{9, "55"}}), false);
+    write("control-main-offline");
+    auto area = openTab(5);
+    write("control-power-offline");
+    tapTab(area, 3);
+    write("control-smart-offline");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ControlSnapshots, apptest::snapshotLanguages(), apptest::languageName);

@@ -150,10 +150,11 @@ TEST_F(DeviceListTest, OnlineEventsMarkTheRowsOfTheirDevice) {
         std::vector<std::string> marks;
         std::optional<std::string> message;
     };
+    // The offline message names its device as the row does (one not listed by its ID's name).
     std::vector<Case> cases = {
-        {"listed, offline", std::string("/") + kB2 + "/S-1/1/0", {"Online", "Offline"}, "The device is offline"},
+        {"listed, offline", std::string("/") + kB2 + "/S-1/1/0", {"Online", "Offline"}, "Study is offline"},
         {"listed, online", std::string("/") + kB2 + "/S-1/1/1", {"Online", "Online"}, "The device is online"},
-        {"unlisted", std::string("/") + kC3 + "/S-1/1/0", {"Online", "Online"}, "The device is offline"},
+        {"unlisted", std::string("/") + kC3 + "/S-1/1/0", {"Online", "Online"}, "105B0000C3 is offline"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,7 +12,8 @@ using platform::Rect;
 
 constexpr double kRow = (667 - 108 - 50) * 0.25;  // 127.25
 
-Rect row(int k) { return {93.75, 64 + k * (kRow + 10), 187.5, kRow}; }
+// Rows 10 points apart, the first 10 points under the 64-point header band.
+Rect row(int k) { return {93.75, 74 + k * (kRow + 10), 187.5, kRow}; }
 Rect labelUnder(const Rect& button) { return {button.maxX() - 60, button.maxY() - 25, 55, 25}; }
 
 class FunctionsTest : public ControlScreenTest {
@@ -59,6 +60,12 @@ TEST_F(FunctionsTest, EachModelShowsItsButtonsInItsRows) {
         EXPECT_EQ(screen->buttonForTag(tag)->frame(), row(static_cast<int>(tag - 1)));
     }
     EXPECT_FALSE(screen->jingdianBtn.lock()->isHidden());
+    // No card sits flush under the header band or reaches into the tab bar.
+    for (long tag = UV; tag <= Fifth; ++tag) {
+        auto frame = screen->buttonForTag(tag)->frame();
+        EXPECT_GE(frame.minY(), 64 + 10) << tag;
+        EXPECT_LE(frame.maxY(), 667 - 49) << tag;
+    }
     const std::pair<long, const char*> labels[] = {
         {UV, "UV"}, {Anion, "Anion"}, {Ozone, "Ozone"}, {Humidify, "Humidify"}};
     for (auto [tag, text] : labels) EXPECT_EQ(screen->labelForTag(tag)->text(), text);
@@ -79,8 +86,8 @@ TEST_F(FunctionsTest, StatesFollowTheStatusAndEachTapFlipsItsFunction) {
     for (const auto& t : taps) {
         size_t before = sent().size();
         ASSERT_TRUE(tap(screen->buttonForTag(t.tag))) << t.tag;
-        ASSERT_TRUE(waitForSent(before + 1)) << t.tag;
-        EXPECT_EQ(sent().back(), t.sent) << t.tag;
+        ASSERT_TRUE(waitForControl(t.sent, before)) << t.tag;
+        EXPECT_EQ(sentSince(before), std::vector<Control>{t.sent}) << t.tag;
         // The button waits for the device.
         EXPECT_EQ(screen->buttonForTag(t.tag)->isSelected(), t.sent.value == "0") << t.tag;
     }
@@ -94,15 +101,15 @@ TEST_F(FunctionsTest, StatesFollowTheStatusAndEachTapFlipsItsFunction) {
     for (long tag : {3L, 5L}) {
         size_t before = sent().size();
         screen->functionBtn(tag);
-        ASSERT_TRUE(waitForSent(before + 1));
-        EXPECT_EQ(sent().back(), (Control{"07", "0"}));
+        ASSERT_TRUE(waitForControl({"07", "0"}, before));
+        EXPECT_EQ(sentSince(before), (std::vector<Control>{{"07", "0"}}));
     }
     // Smart mode does not block them.
     deliver(statusTopic(fields({{4, "1"}})));
     size_t before = sent().size();
     ASSERT_TRUE(tap(screen->fuyangImage.lock()));
-    ASSERT_TRUE(waitForSent(before + 1));
-    EXPECT_EQ(sent().back(), (Control{"08", "1"}));
+    ASSERT_TRUE(waitForControl({"08", "1"}, before));
+    EXPECT_EQ(sentSince(before), (std::vector<Control>{{"08", "1"}}));
 
     // Fourteen fields: nothing changes.
     auto fourteen = fields({{5, "1"}, {6, "1"}, {7, "1"}, {8, "1"}});
@@ -114,7 +121,8 @@ TEST_F(FunctionsTest, StatesFollowTheStatusAndEachTapFlipsItsFunction) {
 
 TEST_F(FunctionsTest, OffAndOfflineRefuseEveryFunction) {
     auto screen = openFunctions("5", fields());
-    settle();
+    // The main screen's status query first, however long it takes: no tap is charged with it.
+    ASSERT_TRUE(waitForSent(1));
     size_t before = sent().size();
     auto status = LHDeviceStatus::sharedDeviceStatus();
     status->isOn = false;

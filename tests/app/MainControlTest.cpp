@@ -18,8 +18,6 @@ namespace {
 using apptest::ControlScreenTest;
 using Control = ControlScreenTest::Control;
 
-const Control kStatusQuery{"00", "-1"};
-
 std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour, int minute) {
     std::tm local{};
     local.tm_year = year - 1900, local.tm_mon = month - 1, local.tm_mday = day;

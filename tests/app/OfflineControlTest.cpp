@@ -1,7 +1,7 @@
 // The device dropping off mid-control and coming back: every command refused with nothing sent
 // until it is back, the power tab's offline picture at once while the others keep their last state,
-// and a control the cloud refuses as offline reported as a failure, on screen too. Malformed topics
-// change nothing on any tab.
+// every screen saying so for as long as it lasts, and a control the cloud refuses as offline
+// reported as a failure, on screen too. Malformed topics change nothing on any tab.
 #include <gtest/gtest.h>
 
 #include "platform/Log.h"
@@ -57,8 +57,55 @@ TEST_F(OfflineControlTest, OfflineMidControlRefusesEverythingUntilTheDeviceIsBac
     advance(1.5);
     size_t before = sent().size();
     ASSERT_TRUE(tap(area->powerVC->powerBtn.lock()));
-    ASSERT_TRUE(waitForSent(before + 1));
-    EXPECT_EQ(sent().back(), (Control{"01", "0"}));
+    ASSERT_TRUE(waitForControl({"01", "0"}, before));
+    EXPECT_EQ(sentSince(before), (std::vector<Control>{{"01", "0"}}));
+}
+
+TEST_F(OfflineControlTest, WhileOfflineEveryScreenSaysSoWhereThePersonLooks) {
+    openRecord("5", fields({{9, "4B"}}));
+    showMain();
+    ASSERT_TRUE(waitForLink());
+    auto says = [](const std::weak_ptr<platform::Label>& notice) {
+        auto label = notice.lock();
+        return label && !label->isHidden() && label->text() == "The device is offline";
+    };
+    EXPECT_FALSE(says(main->offlineNotice));
+    deliver(onlineTopic(false));
+    EXPECT_TRUE(says(main->offlineNotice)) << "the main screen, at once";
+    EXPECT_TRUE(showsText("The device is offline"));
+    advance(1.5);  // the passing message goes; the notice stays
+    EXPECT_TRUE(says(main->offlineNotice));
+
+    auto area = openTab(1);
+    // Each tab's notice (made with its view, as it first comes into view).
+    const std::pair<int, std::function<std::weak_ptr<platform::Label>()>> tabs[] = {
+        {0, [&] { return area->funcionVC->offlineNotice; }},   {1, [&] { return area->timingVC->offlineNotice; }},
+        {2, [&] { return area->windSpeedVC->offlineNotice; }}, {3, [&] { return area->smartModelVC->offlineNotice; }},
+        {4, [&] { return area->powerVC->offlineNotice; }},
+    };
+    for (const auto& [index, notice] : tabs) {
+        tapTab(area, index);
+        EXPECT_TRUE(says(notice())) << "tab " << index;
+        EXPECT_TRUE(showsText("The device is offline")) << "tab " << index;
+    }
+    // The power tab offers no switch it cannot make; the smart tab's last readings are not live.
+    EXPECT_EQ(area->powerVC->textLB.lock()->text(), "The device is offline");
+    EXPECT_LT(area->powerVC->powerBtn.lock()->alpha(), 1.0);
+    EXPECT_EQ(area->smartModelVC->PM25LB.lock()->text(), "PM2.5   75ug/m³");
+    EXPECT_LT(area->smartModelVC->PM25LB.lock()->alpha(), 1.0);
+
+    // Back: the tab in front at once, the others as they come into view, the main screen too.
+    deliver(onlineTopic(true));
+    EXPECT_FALSE(says(area->powerVC->offlineNotice));
+    EXPECT_EQ(area->powerVC->textLB.lock()->text(), "Tap to switch off");
+    advance(1.5);
+    for (const auto& [index, notice] : tabs) {
+        tapTab(area, index);
+        EXPECT_FALSE(says(notice())) << "tab " << index;
+    }
+    EXPECT_EQ(area->smartModelVC->PM25LB.lock()->alpha(), 1.0);
+    ASSERT_TRUE(tapBack(area->powerVC));
+    EXPECT_FALSE(says(main->offlineNotice));
 }
 
 TEST_F(OfflineControlTest, AControlTheCloudRefusesAsOfflineIsAFailure) {
@@ -92,7 +139,8 @@ TEST_F(OfflineControlTest, AControlTheCloudRefusesAsOfflineIsAFailure) {
         logged.clear();
         ASSERT_TRUE(tap(c.button())) << c.tab;
         ASSERT_TRUE(waitForSent(before + 1)) << c.tab;
-        settle();
+        // The refusal travels back a moment later: waited for, whatever the machine is doing.
+        pumpUntil([&] { return has(c.failed); });
         EXPECT_TRUE(has(c.failed)) << c.tab;
         EXPECT_FALSE(has(c.succeeded)) << c.tab;
         EXPECT_EQ(hudMessage(), "The device did not take the command") << c.tab;

@@ -1,5 +1,6 @@
 // The power and smart tabs: the air grade drawn from fields 9, 11 and 12, the commands each sends
-// with its guards in order, the power picture going offline at once, and lists too short to draw.
+// with its guards in order, the smart switch's look on and off, the power tab going offline at
+// once, and lists too short to draw.
 #include <gtest/gtest.h>
 
 #include "platform/Log.h"
@@ -12,23 +13,25 @@ using Control = ControlScreenTest::Control;
 
 class PowerSmartTest : public ControlScreenTest {
 protected:
-    // Sets the record's flags, taps, and reads what went out and what was said.
+    // Sets the record's flags, taps, and reads what went out and what was said: the control the
+    // case expects is waited for, whatever else arrives first.
     struct Outcome {
         std::vector<Control> sent;
         std::optional<std::string> message;
     };
-    Outcome tapWith(const std::shared_ptr<platform::View>& button, bool online, bool on, bool smart) {
+    Outcome tapWith(const std::shared_ptr<platform::View>& button, bool online, bool on, bool smart,
+                    const std::vector<Control>& expected) {
         auto status = LHDeviceStatus::sharedDeviceStatus();
         status->isOnlind = online;
         status->isOn = on;
         status->isSmartMode = smart;
         size_t before = sent().size();
         EXPECT_TRUE(tap(button));
-        settle();
         Outcome out;
-        auto all = sent();
-        out.sent.assign(all.begin() + static_cast<long>(before), all.end());
         out.message = hudMessage();
+        for (const auto& control : expected) EXPECT_TRUE(waitForControl(control, before)) << control.sensor;
+        settle();
+        out.sent = sentSince(before);
         advance(1.5);  // the message goes
         return out;
     }
@@ -42,11 +45,19 @@ TEST_F(PowerSmartTest, TheGradeFollowsPM25AndTheScreenShowsTemperatureAndHumidit
         const char* picture;
     };
     const Row rows[] = {
-        {"23", "35", "Good", "背景-3.png"},     {"24", "36", "Moderate", "好.png"},
-        {"4B", "75", "Moderate", "好.png"},     {"4C", "76", "Unhealthy", "中.png"},
-        {"96", "150", "Unhealthy", "中.png"},   {"97", "151", "Hazardous", "差.png"},
-        {"3E8", "1000", "Hazardous", "差.png"}, {"", "0", "Good", "背景-3.png"},
+        {"23", "35", "Good", "背景-3.png"},
+        {"24", "36", "Moderate", "好.png"},
+        {"4B", "75", "Moderate", "好.png"},
+        {"4C", "76", "Unhealthy", "中.png"},
+        {"96", "150", "Unhealthy", "中.png"},
+        {"97", "151", "Hazardous", "差.png"},
+        {"3E8", "1000", "Hazardous", "差.png"},
+        {"", "0", "Good", "背景-3.png"},
         {"zz", "0", "Good", "背景-3.png"},
+        // Read as every hexadecimal field is; beyond the sensor's range as a malformed field.
+        {"0x4B", "75", "Moderate", "好.png"},
+        {"3E9", "0", "Good", "背景-3.png"},
+        {"FFFFFFFF", "0", "Good", "背景-3.png"},
     };
     openRecord("1", fields());
     showMain();
@@ -59,6 +70,16 @@ TEST_F(PowerSmartTest, TheGradeFollowsPM25AndTheScreenShowsTemperatureAndHumidit
         EXPECT_EQ(smart->backView.lock()->image(), platform::Image::imageNamed(row.picture)) << row.field9;
         EXPECT_EQ(smart->tempLB.lock()->text(), "26℃");
         EXPECT_EQ(smart->humidityLB.lock()->text(), "Humidity 50%");
+    }
+    // Temperature and humidity beyond what the device measures: as malformed fields.
+    const std::tuple<const char*, const char*, const char*, const char*> readings[] = {
+        {"64", "64", "100℃", "Humidity 100%"},
+        {"65", "65", "0℃", "Humidity 0%"},
+        {"0x1A", "0x32", "26℃", "Humidity 50%"}};
+    for (const auto& [temperature, humidity, shownTemperature, shownHumidity] : readings) {
+        deliver(statusTopic(fields({{11, temperature}, {12, humidity}})));
+        EXPECT_EQ(smart->tempLB.lock()->text(), shownTemperature) << temperature;
+        EXPECT_EQ(smart->humidityLB.lock()->text(), shownHumidity) << humidity;
     }
     const std::pair<std::optional<std::string>, int> grades[] = {
         {std::nullopt, 0}, {"-5", 0}, {"0", 0}, {"35", 0}, {"36", 1}, {"75", 1}, {"76", 2}, {"150", 2}, {"151", 3}};
@@ -112,7 +133,7 @@ TEST_F(PowerSmartTest, PowerCommandsAndTheirGuard) {
                           {false, true, {}, "The device is offline"},
                           {false, false, {}, "The device is offline"}};
     for (const auto& c : cases) {
-        auto out = tapWith(button, c.online, c.on, false);
+        auto out = tapWith(button, c.online, c.on, false, c.sent);
         EXPECT_EQ(out.sent, c.sent) << c.online << c.on;
         EXPECT_EQ(out.message, c.message) << c.online << c.on;
     }
@@ -125,9 +146,9 @@ TEST_F(PowerSmartTest, PowerCommandsAndTheirGuard) {
     ASSERT_EQ(button->currentBackgroundImage(), offPicture);
     size_t before = sent().size();
     ASSERT_TRUE(tap(button));
-    ASSERT_TRUE(waitForSent(before + 1));
+    ASSERT_TRUE(waitForControl({"01", "1"}, before));
     settle();
-    EXPECT_EQ(sent().back(), (Control{"01", "1"}));
+    EXPECT_EQ(sentSince(before), (std::vector<Control>{{"01", "1"}}));
     EXPECT_EQ(button->currentBackgroundImage(), offPicture);
     deliver(statusTopic(fields()));
     EXPECT_EQ(button->currentBackgroundImage(), onPicture);
@@ -149,10 +170,31 @@ TEST_F(PowerSmartTest, SmartCommandsAndTheirGuardsInOrder) {
                           {false, false, true, {}, "The device is offline"},
                           {false, true, false, {}, "The device is offline"}};
     for (const auto& c : cases) {
-        auto out = tapWith(button, c.online, c.on, c.smart);
+        auto out = tapWith(button, c.online, c.on, c.smart, c.sent);
         EXPECT_EQ(out.sent, c.sent) << c.online << c.on << c.smart;
         EXPECT_EQ(out.message, c.message) << c.online << c.on << c.smart;
     }
+}
+
+TEST_F(PowerSmartTest, TheSmartSwitchLooksOnAndOff) {
+    openRecord("1", fields());
+    showMain();
+    auto smart = openTab(4)->smartModelVC;
+    ASSERT_TRUE(waitForLink());
+    auto button = smart->smartBtn.lock();
+    auto grey = platform::Image::imageNamed("智能-1"), green = platform::Image::imageNamed("智能-2");
+    EXPECT_FALSE(button->isSelected());
+    EXPECT_EQ(button->currentImage(), grey);
+    auto offBorder = button->borderColor(), offFill = button->backgroundColor();
+    deliver(statusTopic(fields({{4, "1"}})));
+    EXPECT_TRUE(button->isSelected());
+    EXPECT_EQ(button->currentImage(), green);
+    EXPECT_FALSE(button->borderColor() == offBorder);
+    EXPECT_FALSE(button->backgroundColor() == offFill);
+    deliver(statusTopic(fields({{4, "0"}})));
+    EXPECT_FALSE(button->isSelected());
+    EXPECT_EQ(button->currentImage(), grey);
+    EXPECT_TRUE(button->borderColor() == offBorder);
 }
 
 TEST_F(PowerSmartTest, ThePowerTabGoesOfflineAtOnceAndBackWithTheDevice) {
@@ -167,13 +209,17 @@ TEST_F(PowerSmartTest, ThePowerTabGoesOfflineAtOnceAndBackWithTheDevice) {
     EXPECT_EQ(button->tag(), 1);
     deliver(onlineTopic(false));
     EXPECT_EQ(button->currentBackgroundImage(), offPicture);
-    EXPECT_EQ(power->textLB.lock()->text(), "Tap to switch off") << "the line stays";
+    // No offer to switch off a device out of reach: the line under the button says why.
+    EXPECT_EQ(power->textLB.lock()->text(), "The device is offline");
+    EXPECT_LT(button->alpha(), 1.0);
     EXPECT_EQ(hudMessage(), "The device is offline");
     // Back online: drawn from the record, which kept its power state.
     advance(1.5);
     deliver(onlineTopic(true));
     EXPECT_EQ(hudMessage(), "The device is online");
     EXPECT_EQ(button->currentBackgroundImage(), onPicture);
+    EXPECT_EQ(power->textLB.lock()->text(), "Tap to switch off");
+    EXPECT_EQ(button->alpha(), 1.0);
     // Another device's word changes nothing.
     deliver(onlineTopic(false, kOtherDevice));
     EXPECT_EQ(button->currentBackgroundImage(), onPicture);

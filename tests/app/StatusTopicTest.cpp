@@ -22,9 +22,38 @@ TEST(StatusTopicRules, TrueFalseWholeNumbersAndHexadecimal) {
     const std::pair<const char*, long long> numbers[] = {{"12abc", 12}, {"-5", -5}, {"x", 0},  {"", 0},
                                                          {" 42", 42},   {"+7", 7},  {"3.9", 3}};
     for (auto [text, value] : numbers) EXPECT_EQ(LHStatusTopic::wholeNumber(text), value) << "'" << text << "'";
-    const std::pair<const char*, const char*> hex[] = {{"4B", "75"}, {"ff", "255"}, {"0", "0"},  {"", "0"},
-                                                       {"1G", "1"},  {"00A", "10"}, {"zz", "0"}, {"0078", "120"}};
+    const std::pair<const char*, const char*> hex[] = {{"4B", "75"},   {"ff", "255"},  {"0", "0"},    {"", "0"},
+                                                       {"1G", "1"},    {"00A", "10"},  {"zz", "0"},   {"0078", "120"},
+                                                       {"0x4B", "75"}, {"0X4b", "75"}, {" 4B", "75"}, {"0x", "0"}};
     for (auto [text, value] : hex) EXPECT_EQ(LHStatusTopic::hexNumber(text), value) << "'" << text << "'";
+}
+
+// One hexadecimal reading for every field, and a value beyond what the device reports there read as
+// a malformed field is.
+TEST(StatusTopicRules, HexadecimalFieldsWithinTheDevicesRange) {
+    struct Row {
+        const char* text;
+        unsigned long long highest, value;
+    };
+    const Row rows[] = {
+        {"4B", LHStatusTopic::kHighestPM25, 75},
+        {"0x4B", LHStatusTopic::kHighestPM25, 75},
+        {"3E8", LHStatusTopic::kHighestPM25, 1000},
+        {"3E9", LHStatusTopic::kHighestPM25, 0},
+        {"zz", LHStatusTopic::kHighestPM25, 0},
+        {"64", LHStatusTopic::kHighestHumidity, 100},
+        {"65", LHStatusTopic::kHighestHumidity, 0},
+        {"15144", LHStatusTopic::kHighestSecondsLeft, 23 * 3600 + 59 * 60},
+        {"15145", LHStatusTopic::kHighestSecondsLeft, 0},
+        {"FFFFFFFF", LHStatusTopic::kHighestSecondsLeft, 0},
+        {"FFFFFFFFFFFFFFFFFFFFFFFF", LHStatusTopic::kHighestSecondsLeft, 0},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(LHStatusTopic::hexValue(row.text, row.highest), row.value) << row.text;
+        if (row.value != 0) {
+            EXPECT_EQ(LHStatusTopic::hexNumber(row.text), std::to_string(row.value)) << row.text;
+        }
+    }
 }
 
 TEST(StatusTopicRules, TheTopicsParts) {

@@ -1,7 +1,8 @@
-// The timer tab: unavailable, idle and counting as the status says; the wheels and the setting's
-// digits; start and stop with their guards, values and notifications (only after the device took
-// the command); the countdown that switches the device off itself; and a countdown that stops when
-// the tab is left.
+// The timer tab: unavailable (saying why), idle and counting as the status says, the clock showing
+// the wheels while idle; the wheels and the setting's digits; start and stop with their guards,
+// values and notifications (only after the device took the command), and saying why when they do
+// nothing; the countdown that switches the device off itself; a countdown that stops when the tab
+// is left, and the last known state drawn when it comes back.
 #include <gtest/gtest.h>
 
 #include "platform/NotificationCenter.h"
@@ -41,6 +42,14 @@ protected:
         if (timer->havecountDown && timer->countDownlabel.lock()->counting()) return "counting";
         return "idle";
     }
+    // The time the wheels show, as the clock writes it.
+    static std::string wheels(const std::shared_ptr<LHTimingVC>& timer) {
+        auto picker = timer->pickerView.lock();
+        char text[16];
+        std::snprintf(text, sizeof text, "%02ld:%02ld:00", picker->selectedRowInComponent(0),
+                      picker->selectedRowInComponent(1));
+        return text;
+    }
     std::shared_ptr<LHTabBarController> area;
     std::vector<std::string> heard;
     std::vector<std::unique_ptr<platform::ObserverToken>> observers;
@@ -60,13 +69,14 @@ TEST_F(TimerScreenTest, UnavailableIdleAndCountingAsTheStatusSays) {
         const char* state;
         const char* label;
     };
+    // Idle, the clock shows what the wheels show (what a start would set); unavailable, both 0:00.
     const Step steps[] = {
         {"running, 60 s left", {{2, "1"}, {3, "0001"}, {15, "3C"}}, "counting", "00:01:00"},
-        {"the flag drops while counting", {{2, "0"}, {15, "3C"}}, "idle", "00:00:00"},
+        {"the flag drops while counting", {{2, "0"}, {15, "3C"}}, "idle", "00:01:00"},
         {"running, 1:52:07 left", {{2, "1"}, {3, "021E"}, {15, "1A47"}}, "counting", "01:52:07"},
-        {"switched off", {{0, "0"}, {2, "1"}, {15, "1A47"}}, "idle", "00:00:00"},
+        {"switched off", {{0, "0"}, {2, "1"}, {15, "1A47"}}, "idle", "02:30:00"},
         {"asleep", {{1, "0"}, {2, "1"}, {15, "1A47"}}, "unavailable", "00:00:00"},
-        {"running with nothing left", {{2, "1"}, {3, "0100"}, {15, "0"}}, "idle", "00:00:00"},
+        {"running with nothing left", {{2, "1"}, {3, "0100"}, {15, "0"}}, "idle", "01:00:00"},
         {"smart mode", {{4, "1"}, {2, "1"}, {15, "1A47"}}, "unavailable", "00:00:00"},
     };
     auto label = timer->countDownlabel.lock();
@@ -74,6 +84,9 @@ TEST_F(TimerScreenTest, UnavailableIdleAndCountingAsTheStatusSays) {
         deliver(statusTopic(fields(step.changes)));
         EXPECT_EQ(state(timer), step.state) << step.name;
         EXPECT_EQ(label->text(), step.label) << step.name;
+        if (std::string(step.state) != "counting") {
+            EXPECT_EQ(label->text(), wheels(timer)) << step.name;
+        }
     }
     // Counting: the stop button lit, the start button dimmed; idle the other way round.
     deliver(statusTopic(fields({{2, "1"}, {3, "021E"}, {15, "1A47"}})));
@@ -102,9 +115,10 @@ TEST_F(TimerScreenTest, TheSettingsDigitsArePairsOfHexadecimalDigits) {
         int64_t hours, minutes;
     };
     // Start sends decimal digits ("%02ld%02ld"); the device reports each pair in hexadecimal.
-    const Row rows[] = {{"021E", 2, 30},    {"0B3B", 11, 59}, {"0000", 0, 0}, {"0C3C", 12, 60},
-                        {"FFFF", 255, 255}, {"02", 2, 0},     {"2", 2, 0},    {"", 0, 0},
-                        {"0G1E", 0, 30},    {"G21E", 0, 30},  {"021", 2, 1},  {"1e0a", 30, 10}};
+    // A pair beyond what the device takes (23 hours, 59 minutes) reads as a malformed one: 0.
+    const Row rows[] = {{"021E", 2, 30}, {"0B3B", 11, 59}, {"0000", 0, 0}, {"0C3C", 12, 0}, {"173B", 23, 59},
+                        {"183C", 0, 0},  {"FFFF", 0, 0},   {"02", 2, 0},   {"2", 2, 0},     {"", 0, 0},
+                        {"0G1E", 0, 30}, {"G21E", 0, 30},  {"021", 2, 1},  {"1e0a", 0, 10}};
     for (const auto& row : rows) {
         auto setting = LHTimingVC::settingOf(row.field);
         EXPECT_EQ(setting.hours, row.hours) << row.field;
@@ -112,8 +126,8 @@ TEST_F(TimerScreenTest, TheSettingsDigitsArePairsOfHexadecimalDigits) {
     }
     // The wheels stop at 11 and 59, and the screen keeps what they show.
     auto timer = openTimer(fields());
-    for (const auto& [field, hours, minutes] : {std::tuple{"0C3C", 11, 59}, std::tuple{"FFFF", 11, 59},
-                                                std::tuple{"0G1E", 0, 30}, std::tuple{"0105", 1, 5}}) {
+    for (const auto& [field, hours, minutes] :
+         {std::tuple{"0C3B", 11, 59}, std::tuple{"FFFF", 0, 0}, std::tuple{"0G1E", 0, 30}, std::tuple{"0105", 1, 5}}) {
         deliver(statusTopic(fields({{2, "1"}, {3, field}, {15, "3C"}})));
         EXPECT_EQ(timer->pickerView.lock()->selectedRowInComponent(0), hours) << field;
         EXPECT_EQ(timer->pickerView.lock()->selectedRowInComponent(1), minutes) << field;
@@ -177,7 +191,7 @@ TEST_F(TimerScreenTest, StartAndStopWithTheirGuardsValuesAndNotifications) {
     ASSERT_TRUE(tap(start));
     ASSERT_TRUE(waitForSent(3));
     EXPECT_EQ(sent().back(), (Control{"04", "0205"}));
-    EXPECT_EQ(hudMessage(), "The timer could not be set");
+    EXPECT_TRUE(pumpUntil([&] { return hudMessage() == "The timer could not be set"; }));
     EXPECT_TRUE(heard.empty());
     advance(1.5);
     // Taken: "countdown"; the countdown itself waits for the device's status.
@@ -185,32 +199,36 @@ TEST_F(TimerScreenTest, StartAndStopWithTheirGuardsValuesAndNotifications) {
     ASSERT_TRUE(tap(start));
     ASSERT_TRUE(waitForSent(4));
     EXPECT_EQ(sent().back(), (Control{"04", "0205"}));
-    EXPECT_EQ(heard, (std::vector<std::string>{"countdown"}));
+    EXPECT_TRUE(pumpUntil([&] { return heard == std::vector<std::string>{"countdown"}; }));
     EXPECT_FALSE(label->counting());
-    // Stop while not counting: nothing.
+    // Stop while not counting: nothing sent, and it says why.
     ASSERT_TRUE(tap(stop));
+    EXPECT_EQ(hudMessage(), "No timer is running");
     settle();
     EXPECT_EQ(sent().size(), 4u);
+    advance(1.5);
 
     deliver(statusTopic(fields({{2, "1"}, {3, "0205"}, {15, "1D4C"}})));
     EXPECT_TRUE(label->counting());
-    // Start while counting: nothing.
+    // Start while counting: nothing sent, and it says why.
     ASSERT_TRUE(tap(start));
+    EXPECT_EQ(hudMessage(), "The timer is already running: stop it first");
     settle();
     EXPECT_EQ(sent().size(), 4u);
+    advance(1.5);
     // Stop refused, then taken.
     reply("/sensor/control", "1");
     ASSERT_TRUE(tap(stop));
     ASSERT_TRUE(waitForSent(5));
     EXPECT_EQ(sent().back(), (Control{"04", "0000"}));
-    EXPECT_EQ(hudMessage(), "The timer could not be stopped");
+    EXPECT_TRUE(pumpUntil([&] { return hudMessage() == "The timer could not be stopped"; }));
     EXPECT_EQ(heard.size(), 1u);
     advance(1.5);
     reply("/sensor/control", "0");
     ASSERT_TRUE(tap(stop));
     ASSERT_TRUE(waitForSent(6));
     EXPECT_EQ(sent().back(), (Control{"04", "0000"}));
-    EXPECT_EQ(heard, (std::vector<std::string>{"countdown", "pause"}));
+    EXPECT_TRUE(pumpUntil([&] { return heard == std::vector<std::string>{"countdown", "pause"}; }));
 }
 
 TEST_F(TimerScreenTest, TheScreensOwnCountdownSwitchesTheDeviceOffOnce) {
@@ -236,7 +254,7 @@ TEST_F(TimerScreenTest, TheScreensOwnCountdownSwitchesTheDeviceOffOnce) {
     deliver(statusTopic(fields({{2, "1"}, {15, "1"}})));
     advance(1);
     ASSERT_TRUE(waitForSent(4));
-    EXPECT_EQ(hudMessage(), "The device could not be switched off");
+    EXPECT_TRUE(pumpUntil([&] { return hudMessage() == "The device could not be switched off"; }));
 }
 
 TEST_F(TimerScreenTest, LeavingTheTabStopsItsCountdown) {
@@ -263,6 +281,100 @@ TEST_F(TimerScreenTest, LeavingTheTabStopsItsCountdown) {
     advance(10);
     settle();
     EXPECT_EQ(sent().back(), (Control{"00", "-1"})) << "the main screen's query; no switch-off";
+}
+
+TEST_F(TimerScreenTest, ComingBackItShowsTheLastKnownStateAndAsksAgain) {
+    auto timer = openTimer(fields());
+    ASSERT_TRUE(waitForSent(2));
+    deliver(statusTopic(fields({{2, "1"}, {3, "021E"}, {15, "1A47"}})));
+    auto label = timer->countDownlabel.lock();
+    EXPECT_EQ(label->text(), "01:52:07");
+    // Away for a minute, and no status record arrives meanwhile.
+    tapTab(area, 4);
+    advance(60);
+    size_t before = sent().size();
+    tapTab(area, 1);
+    EXPECT_EQ(state(timer), "counting") << "the device's last known state";
+    EXPECT_EQ(label->text(), "01:51:07") << "less the minute since it was heard";
+    EXPECT_EQ(timer->pickerView.lock()->selectedRowInComponent(1), 30);
+    EXPECT_TRUE(waitForControl(kStatusQuery, before)) << "and a fresh one is asked for";
+    // Start does nothing while it runs, and says why.
+    ASSERT_TRUE(tap(timer->startBtn.lock()));
+    EXPECT_EQ(hudMessage(), "The timer is already running: stop it first");
+    settle();
+    EXPECT_EQ(sentSince(before), std::vector<Control>{});
+    advance(1.5);
+
+    // A record another tab heard while this one was away is the last known state.
+    tapTab(area, 4);
+    deliver(statusTopic(fields({{2, "1"}, {3, "0100"}, {15, "E10"}})));
+    advance(30);
+    tapTab(area, 1);
+    EXPECT_EQ(label->text(), "00:59:30");
+    EXPECT_EQ(state(timer), "counting");
+    // A timer that has run out since it was heard: idle, nothing switched off from here.
+    tapTab(area, 4);
+    advance(3600);
+    before = sent().size();
+    tapTab(area, 1);
+    EXPECT_EQ(state(timer), "idle");
+    EXPECT_EQ(label->text(), "01:00:00") << "the wheels' setting";
+    settle();
+    EXPECT_EQ(sentSince(before), std::vector<Control>{});
+}
+
+TEST_F(TimerScreenTest, IdleTheClockShowsTheWheelsAndUnavailableTheCoverSaysWhy) {
+    auto timer = openTimer(fields());
+    ASSERT_TRUE(waitForSent(2));
+    auto picker = timer->pickerView.lock();
+    auto label = timer->countDownlabel.lock();
+    ASSERT_TRUE(turnPicker(picker, 1, 5));
+    EXPECT_EQ(label->text(), "00:05:00");
+    // Another tab and back, and a status without a timer: the clock keeps the wheels' time.
+    tapTab(area, 2);
+    tapTab(area, 1);
+    EXPECT_EQ(picker->selectedRowInComponent(1), 5);
+    EXPECT_EQ(label->text(), "00:05:00");
+    deliver(statusTopic(fields()));
+    EXPECT_EQ(label->text(), "00:05:00");
+    EXPECT_EQ(state(timer), "idle");
+
+    const std::pair<std::map<size_t, std::string>, const char*> modes[] = {
+        {{{4, "1"}}, "The timer is not available in smart mode"},
+        {{{1, "0"}}, "The timer is not available in sleep mode"},
+        {{{1, "0"}, {4, "1"}}, "The timer is not available in smart mode"},
+    };
+    for (const auto& [changes, reason] : modes) {
+        deliver(statusTopic(fields(changes)));
+        EXPECT_EQ(state(timer), "unavailable") << reason;
+        EXPECT_EQ(timer->unavailableLabel->text(), reason);
+        EXPECT_TRUE(showsText(reason)) << "on the cover, in sight";
+        EXPECT_EQ(label->text(), "00:00:00");
+    }
+    deliver(statusTopic(fields()));
+    EXPECT_TRUE(timer->clearView->isHidden());
+}
+
+// The seconds left are read as every hexadecimal field is, and a count beyond the longest timer the
+// device takes (23:59) reads as a malformed field does.
+TEST_F(TimerScreenTest, TheSecondsLeftWithinTheDevicesRange) {
+    auto timer = openTimer(fields());
+    ASSERT_TRUE(waitForSent(2));
+    const std::tuple<const char*, const char*, const char*> rows[] = {
+        {"3C", "counting", "00:01:00"},
+        {"0x3C", "counting", "00:01:00"},
+        {"15144", "counting", "23:59:00"},
+        {"15145", "idle", "01:05:00"},
+        {"FFFFFFFF", "idle", "01:05:00"},
+        {"zz", "idle", "01:05:00"},
+        {"FFFFFFFFFFFFFFFFFFFF", "idle", "01:05:00"},
+    };
+    auto label = timer->countDownlabel.lock();
+    for (const auto& [left, shown, text] : rows) {
+        deliver(statusTopic(fields({{2, "1"}, {3, "0105"}, {15, left}})));
+        EXPECT_EQ(state(timer), shown) << left;
+        EXPECT_EQ(label->text(), text) << left;
+    }
 }
 
 }  // namespace

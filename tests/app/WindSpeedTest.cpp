@@ -1,6 +1,6 @@
 // The wind speed tab: the next level a tap sends for both kinds of model, its pictures and tips,
-// sleep by a long press (one command however long it lasts), levels it cannot step from, and the
-// guards with smart mode's alert.
+// sleep by a long press (one command however long it lasts), levels it cannot step from, the
+// guards with smart mode's alert, and tips that fit their label whole.
 #include <gtest/gtest.h>
 
 #include "platform/Log.h"
@@ -24,12 +24,14 @@ protected:
         EXPECT_TRUE(waitForSent(before + 1));
         return wind;
     }
-    std::vector<Control> tapAndSee(const std::shared_ptr<platform::View>& button) {
+    // Taps, waits for what the case expects (whatever else arrives first) and reads what went out.
+    std::vector<Control> tapAndSee(const std::shared_ptr<platform::View>& button,
+                                   const std::vector<Control>& expected) {
         size_t before = sent().size();
         EXPECT_TRUE(tap(button));
+        for (const auto& control : expected) EXPECT_TRUE(waitForControl(control, before)) << control.value;
         settle();
-        auto all = sent();
-        return {all.begin() + static_cast<long>(before), all.end()};
+        return sentSince(before);
     }
 };
 
@@ -73,9 +75,9 @@ TEST_F(WindSpeedTest, ATapSendsTheNextLevelForEachKindOfModel) {
         EXPECT_EQ(wind->sleepTipsLabel.lock()->text(), row.tip) << name;
         EXPECT_EQ(LHDeviceStatus::sharedDeviceStatus()->isSleepMode, std::string(row.level) == "0") << name;
         logged.clear();
-        auto out = tapAndSee(button);
         std::vector<Control> expected;
         if (row.next) expected.push_back({"02", *row.next});
+        auto out = tapAndSee(button, expected);
         EXPECT_EQ(out, expected) << name;
         bool complained = std::find_if(logged.begin(), logged.end(), [](const std::string& l) {
                               return l.rfind("风速档位有误", 0) == 0;
@@ -89,23 +91,26 @@ TEST_F(WindSpeedTest, AFiveSecondPressSendsOneSleepCommand) {
     auto wind = openWind("1");
     deliver(statusTopic(fields({{1, "3"}})));
     auto button = wind->speedBtn.lock();
+    size_t before = sent().size();
     longPress(button, 5.0);
+    ASSERT_TRUE(waitForControl({"02", "0"}, before));
     settle();
-    EXPECT_EQ(sent(), (std::vector<Control>{{"00", "-1"}, {"02", "0"}})) << "the main screen's query, then one";
+    EXPECT_EQ(sentSince(before), (std::vector<Control>{{"02", "0"}})) << "one";
     // Shorter than two seconds it is a tap.
+    before = sent().size();
     longPress(button, 1.5);
+    ASSERT_TRUE(waitForControl({"02", "4"}, before));
     settle();
-    EXPECT_EQ(sent().back(), (Control{"02", "4"}));
+    EXPECT_EQ(sentSince(before), (std::vector<Control>{{"02", "4"}}));
     // Asleep already: a tap does nothing, a press still sends sleep.
     deliver(statusTopic(fields({{1, "0"}})));
-    size_t before = sent().size();
+    before = sent().size();
     EXPECT_TRUE(tap(button));
     settle();
     EXPECT_EQ(sent().size(), before);
     EXPECT_FALSE(hudMessage());
     longPress(button, 2.0);
-    settle();
-    EXPECT_EQ(sent().back(), (Control{"02", "0"}));
+    EXPECT_TRUE(waitForControl({"02", "0"}, before));
 }
 
 TEST_F(WindSpeedTest, GuardsInOrderAndSmartModesAlert) {
@@ -136,6 +141,22 @@ TEST_F(WindSpeedTest, GuardsInOrderAndSmartModesAlert) {
     EXPECT_EQ(hudMessage(), "The device is offline");
     settle();
     EXPECT_EQ(sent().size(), before);
+}
+
+TEST_F(WindSpeedTest, EachTipFitsItsLabelWhole) {
+    auto wind = openWind("1");
+    auto tip = wind->sleepTipsLabel.lock();
+    const std::map<size_t, std::string> states[] = {{{1, "2"}}, {{1, "0"}}, {{4, "1"}}};
+    for (const auto& state : states) {
+        deliver(statusTopic(fields(state)));
+        std::string text = tip->text().value_or("");
+        double width = tip->frame().width();
+        auto whole = tip->font().sizeOfText(text, width, 0);
+        EXPECT_LE(whole.height, tip->frame().height()) << text;
+        EXPECT_EQ(tip->font().sizeOfText(text, width, static_cast<int>(tip->numberOfLines())).height, whole.height)
+            << text << ": cut short";
+    }
+    EXPECT_EQ(tip->text(), "Smart mode: the fan speed is set automatically");
 }
 
 }  // namespace

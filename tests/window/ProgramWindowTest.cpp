@@ -1,7 +1,8 @@
 // The program with its window under a virtual X server: the window shows what the program's own
 // pictures show, and a person's sign-in, typed and clicked with real X input, reaches the device
 // list against the local cloud, its broker and a simulated air cleaner. The password typed is never
-// in what the program writes.
+// in what the program writes. A device that drops off shows as offline on the control tabs for as
+// long as it is gone.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -9,10 +10,17 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/Classes/DeviceList/LHDeviceListVC.h"
 #include "app/Classes/Login/LHLoginViewController.h"
+#include "app/Classes/Main/LHDeviceStatus.h"
+#include "app/Classes/Main/LHMaincontrollerVC.h"
 #include "app/Classes/Other/AppDelegate.h"
+#include "app/Classes/Other/LHNavigationController.h"
+#include "app/Classes/Other/TaBar/LHTabBar.h"
+#include "app/Classes/Other/TaBar/LHTabBarController.h"
 #include "app/Linux/Identity.h"
 #include "platform/ProgramIdentity.h"
+#include "platform/UserDefaults.h"
 #include "platform/ui/Snapshot.h"
 #include "tests/localcloud/support/LocalCloudPeers.h"
 #include "tests/support/ScreenHarness.h"
@@ -41,7 +49,8 @@ protected:
 
     // Starts the program on the virtual display with `extra` settings; `cloud` is where its cloud
     // hosts point (a closed port when there is no cloud).
-    void startProgram(const std::string& cloud, std::vector<std::pair<std::string, std::string>> extra) {
+    void startProgram(const std::string& cloud, std::vector<std::pair<std::string, std::string>> extra,
+                      std::vector<std::string> arguments = {}) {
         std::vector<std::pair<std::string, std::string>> env = {
             {"DISPLAY", server.display()},
             {"WAYLAND_DISPLAY", ""},
@@ -62,8 +71,9 @@ protected:
         for (const auto& [name, value] : env) {
             if (name.rfind("VELMORA_", 0) == 0) ::setenv(name.c_str(), value.c_str(), 1);
         }
-        program = std::make_unique<testsupport::ChildProcess>(
-            std::vector<std::string>{TOLVANE_PROGRAM, "--snapshot-dir", screens()}, log(), env);
+        std::vector<std::string> command{TOLVANE_PROGRAM, "--snapshot-dir", screens()};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        program = std::make_unique<testsupport::ChildProcess>(command, log(), env);
         x = std::make_unique<windowtest::XClient>(server.display());
         ASSERT_TRUE(x->connected());
         xwindow = x->waitForWindow(program->pid(), 60);
@@ -173,6 +183,122 @@ TEST_F(ProgramWindowTest, ASignInTypedAndClickedReachesTheDeviceList) {
     for (const char* typed : {kPassword, kWrongPassword}) {
         EXPECT_EQ(windowtest::readText(log()).find(typed), std::string::npos) << "a password was written out";
     }
+}
+
+// Where a view's middle is on the screen, in points.
+platform::Point centreOf(const std::shared_ptr<platform::View>& view) {
+    auto b = view->bounds();
+    return view->convertPointToView({b.midX(), b.midY()}, nullptr);
+}
+
+TEST_F(ProgramWindowTest, ThePowerAndSmartTabsShowTheDeviceOfflineWhileItIsGone) {
+    localcloudtest::Peers peers;
+    peers.startBroker();
+    peers.startCloud();
+    auto token = peers.client().makeAccountWithDevice(kMobile, kPassword, kDevice, kDeviceKey);
+    auto device = peers.startDevice(kDevice, kDeviceKey);
+    ASSERT_TRUE(windowtest::waitFor([&] { return peers.client().deviceOnline(token, kDevice) == true; }, 20))
+        << peers.logs();
+    std::string cloud = "127.0.0.1:" + std::to_string(peers.cloudPort());
+    for (const char* name :
+         {"VELMORA_API_HOST_PRODUCTION", "VELMORA_API_HOST_TEST", "VELMORA_CRASH_HOST", "VELMORA_APPSTORE_HOST"}) {
+        ::setenv(name, cloud.c_str(), 1);
+    }
+
+    // What the tabs look like with the device offline, drawn by the same view model here, at the
+    // window's scale (that of the program's own pictures): the power tab whole, and the offline
+    // notice under the header (the smart tab's readings are the simulator's own).
+    constexpr double kScale = 2;
+    auto status = LHDeviceStatus::sharedDeviceStatus();
+    status->deviceID = kDevice;
+    status->typeID = "1";
+    status->isOnlind = false;
+    platform::UserDefaults::standard().setString(LHTabBar::kSelectIndexKey, "5");
+    auto area = LHTabBarController::create();
+    area->setSelectedIndex(4);
+    show(area);
+    window()->layoutIfNeeded();
+    std::string powerPath = dir.path() + "/power-offline.png", noticePath = dir.path() + "/notice.png";
+    platform::Snapshot::ofView(window(), kScale)->writePNG(powerPath);
+    auto notice = area->powerVC->offlineNotice.lock();
+    ASSERT_TRUE(notice && !notice->isHidden());
+    platform::Snapshot::ofView(notice, kScale)->writePNG(noticePath);
+    auto offlinePower = Picture::fromPNG(powerPath), offlineNotice = Picture::fromPNG(noticePath);
+    ASSERT_TRUE(offlinePower && offlineNotice);
+    auto noticeAt = notice->convertPointToView({0, 0}, nullptr);
+    auto smartTab = centreOf(area->customTabBar->subviews().at(3));
+    // The list's first row and the main control screen's power entry.
+    auto list = std::make_shared<LHDeviceListVC>();
+    show(std::make_shared<LHNavigationController>(list));
+    window()->layoutIfNeeded();
+    auto table = list->tableView.lock();
+    auto firstRow = table->convertPointToView({table->bounds().midX(), LHDeviceListVC::kRowHeight / 2}, nullptr);
+    auto main = std::make_shared<LHMaincontrollerVC>();
+    auto entry = main->view()->viewWithTag(5)->frame();
+    platform::Point powerEntry{entry.midX(), entry.midY()};
+
+    startProgram(cloud,
+                 {{"VELMORA_PUSH_PORT", std::to_string(peers.brokerPort())},
+                  {"VELMORA_CA_FILE", peers.caFile()},
+                  {"TOLVANE_SIGN_IN_PASSWORD", kPassword},
+                  {"TOLVANE_WINDOW_SCALE", "2"}},
+                 {"--sign-in", kMobile});
+    ASSERT_TRUE(windowtest::waitFor([&] { return logShows("screen: LHDeviceListVC"); }, 60))
+        << windowtest::readText(log());
+    // Where the screen sits in the window: found by the program's own picture of the list.
+    std::optional<windowtest::Offset> origin;
+    ASSERT_TRUE(windowtest::waitFor(
+        [&] {
+            for (const auto& entry : std::filesystem::directory_iterator(screens())) {
+                auto name = entry.path().filename().string();
+                if (name.find("LHDeviceListVC") == std::string::npos) continue;
+                auto picture = Picture::fromPNG(entry.path().string());
+                auto shot = x->capture(xwindow);
+                if (picture && shot) origin = windowtest::locate(*shot, *picture, 40, 120);
+            }
+            return origin.has_value();
+        },
+        10));
+    windowtest::XInput input(server.display(), xwindow, *origin, kScale, nullptr);
+    // The row shows online once the list has loaded: tapped until the device opens.
+    ASSERT_TRUE(windowtest::waitFor(
+        [&] {
+            input.click(firstRow);
+            return windowtest::waitFor([&] { return logShows("screen: LHMaincontrollerVC"); }, 2);
+        },
+        20))
+        << windowtest::readText(log());
+    input.click(powerEntry);
+    ASSERT_TRUE(windowtest::waitFor([&] { return logShows("screen: LHTabBarController"); }, 20));
+
+    auto at = [&](platform::Point p) {
+        return windowtest::Offset{origin->x + static_cast<int>(p.x * kScale),
+                                  origin->y + static_cast<int>(p.y * kScale)};
+    };
+    auto showsOfflinePower = [&] {
+        return windowtest::differingShare(*x->capture(xwindow), *offlinePower, *origin, 24) < 0.005;
+    };
+    auto showsNotice = [&] {
+        return windowtest::differingShare(*x->capture(xwindow), *offlineNotice, at(noticeAt), 24) < 0.01;
+    };
+    // Online, the power tab is not the offline one, and no notice shows.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(showsOfflinePower());
+    EXPECT_FALSE(showsNotice());
+
+    peers.dropDevice(device);
+    ASSERT_TRUE(windowtest::waitFor(showsOfflinePower, 15)) << windowtest::readText(log());
+    x->capture(xwindow)->writePNG(windowtest::snapshotPath("program-window-power-offline"));
+    EXPECT_TRUE(logShows("overlay: LHTabBarController \"The device is offline\""));
+    // Long after the passing message, and on the smart tab too.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_TRUE(showsOfflinePower());
+    input.click(smartTab);
+    ASSERT_TRUE(windowtest::waitFor(showsNotice, 10));
+    x->capture(xwindow)->writePNG(windowtest::snapshotPath("program-window-smart-offline"));
+
+    peers.returnDevice(device);
+    EXPECT_TRUE(windowtest::waitFor([&] { return !showsNotice(); }, 15)) << "the notice goes with the device back";
 }
 
 TEST(ProgramWithoutDisplayTest, RunsHeadlessAndSaysSo) {

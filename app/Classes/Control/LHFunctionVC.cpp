@@ -3,6 +3,7 @@
 #include "app/Classes/Control/LHControlCommand.h"
 #include "app/Classes/Control/LHControlHeader.h"
 #include "app/Classes/Control/LHFunctionVCInterface.h"
+#include "app/Classes/Control/LHOfflineNotice.h"
 #include "app/Classes/Main/LHDeviceStatus.h"
 #include "app/Classes/Main/LHStatusTopic.h"
 #include "app/Classes/Other/UIColor+LH.h"
@@ -50,13 +51,23 @@ void LHFunctionVC::viewWillAppear(bool) {
     platform::Log::write("传进来的self.sourceArray:" + std::to_string(sourceArray.size()) + " fields");
     setButton();
     showUIWithSourceArray(sourceArray);
+    LHOfflineNotice::update(offlineNotice);
     std::weak_ptr<LHFunctionVC> weak = std::static_pointer_cast<LHFunctionVC>(shared_from_this());
-    LHStatusTopic::install(LHStatusTopic::statusHandler([weak](const std::vector<std::string>& fields) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->sourceArray = fields;
-        self->showUIWithSourceArray(self->sourceArray);
-    }));
+    LHStatusTopic::install(LHStatusTopic::statusHandler(
+        [weak](const std::vector<std::string>& fields) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->sourceArray = fields;
+            self->showUIWithSourceArray(self->sourceArray);
+        },
+        LHOfflineNotice::follow(offlineNotice)));
+}
+
+double LHFunctionVC::rowHeight() { return (platform::Screen::mainScreen().bounds().height() - 108 - 50) * 0.25; }
+
+double LHFunctionVC::rowTop(int row) {
+    constexpr double kGap = 10;
+    return LHControlHeader::kHeight + kGap + row * (rowHeight() + kGap);
 }
 
 std::shared_ptr<platform::Button> LHFunctionVC::buttonForTag(long tag) const {
@@ -86,13 +97,12 @@ void LHFunctionVC::setButton() {
     for (auto [tag, key] : texts) {
         if (auto label = labelForTag(tag)) label->setText(platform::LocalizedString(key));
     }
-    auto screen = platform::Screen::mainScreen().bounds();
-    double width = screen.width(), rowHeight = (screen.height() - 108 - 50) * 0.25;
+    double width = platform::Screen::mainScreen().bounds().width();
     auto place = [&](long tag, int row) {
         auto button = buttonForTag(tag);
         auto label = labelForTag(tag);
         if (!button) return;
-        button->setFrame({width * 0.25, 64 + row * (rowHeight + 10), width * 0.5, rowHeight});
+        button->setFrame({width * 0.25, rowTop(row), width * 0.5, rowHeight()});
         auto f = button->frame();
         if (label) label->setFrame({f.maxX() - 60, f.maxY() - 25, 55, 25});
     };

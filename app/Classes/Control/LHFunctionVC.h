@@ -2,7 +2,8 @@
 // Tab 1 of the control area: the air cleaner's extra functions (UV lamp, anion, ozone, humidify,
 // and a fifth button that also drives ozone) as toggle buttons showing their state from the status
 // record, shown and arranged by the model's type. A tap flips one function; the button changes when
-// the device's status says so. Layout from its interface file "LHFunctionVC". Main thread only.
+// the device's status says so. While the device is offline it says so under its header. Layout
+// from its interface file "LHFunctionVC". Main thread only.
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@ public:
 
     std::weak_ptr<platform::Button> fuyangImage, liziImage, jiareImage, wetBtn, jingdianBtn;
     std::weak_ptr<platform::Label> ionsLB, ozoneLB, O3LB, humiLB, jingdianLB;
+    std::weak_ptr<platform::Label> offlineNotice;
     bool isFuyang = false, isLizi = false, isJiare = false, isWet = false, isJingdian = false;
     std::optional<std::string> typeID;
     std::optional<std::string> deviceID;
@@ -49,6 +51,11 @@ public:
     // A tap on the button with this tag.
     void functionBtn(long tag);
     void listBtn();
+
+    // The rows of buttons down the screen (0 to 3): a quarter each of what the header and the tab bar
+    // leave, 10 points apart, the first 10 points under the header band.
+    static double rowHeight();
+    static double rowTop(int row);
 
     // The button and label of a tag; none for another tag.
     std::shared_ptr<platform::Button> buttonForTag(long tag) const;

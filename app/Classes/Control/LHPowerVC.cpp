@@ -2,6 +2,7 @@
 
 #include "app/Classes/Control/LHControlCommand.h"
 #include "app/Classes/Control/LHControlHeader.h"
+#include "app/Classes/Control/LHOfflineNotice.h"
 #include "app/Classes/Control/LHPowerVCInterface.h"
 #include "app/Classes/Main/LHDeviceStatus.h"
 #include "app/Classes/Main/LHStatusTopic.h"
@@ -27,10 +28,15 @@ void LHPowerVC::viewWillAppear(bool) {
 
 void LHPowerVC::updateUIWithArray() {
     auto status = LHDeviceStatus::sharedDeviceStatus();
+    bool offline = LHOfflineNotice::update(offlineNotice);
     auto button = powerBtn.lock();
     if (!button) return;
-    if (!status->isOnlind) {
+    // A device out of reach can be switched neither off nor on: the button is dimmed and its line
+    // says why a tap does nothing (the tap still tells it too).
+    button->setAlpha(offline ? 0.5 : 1.0);
+    if (offline) {
         button->setBackgroundImage(platform::Image::imageNamed(kOffImage), platform::ControlStateNormal);
+        if (auto label = textLB.lock()) label->setText(platform::LocalizedString("notOnlinedev"));
         return;
     }
     button->setBackgroundImage(platform::Image::imageNamed(status->isOn ? kOnImage : kOffImage),

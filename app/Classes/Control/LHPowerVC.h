@@ -1,7 +1,8 @@
 #pragma once
 // Tab 5 of the control area: switches the air cleaner on and off and shows its power state, which
-// it redraws from each status push and at once when the device goes offline or comes back. Layout
-// from its interface file "LHPowerVC". Main thread only.
+// it redraws from each status push and at once when the device goes offline or comes back. While
+// the device is offline it says so, under its header and under the button, instead of offering a
+// switch it cannot make. Layout from its interface file "LHPowerVC". Main thread only.
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@ public:
 
     std::weak_ptr<platform::Button> powerBtn;
     std::weak_ptr<platform::Label> textLB;
+    std::weak_ptr<platform::Label> offlineNotice;
     std::optional<std::string> deviceID;
     // Set by the main control screen; not read.
     std::optional<std::string> type;

@@ -2,6 +2,7 @@
 #include "app/Classes/Control/LHPowerVCInterface.h"
 
 #include "app/Classes/Control/LHControlHeader.h"
+#include "app/Classes/Control/LHOfflineNotice.h"
 #include "app/Classes/Control/LHPowerVC.h"
 #include "app/Classes/Other/LHAction.h"
 #include "app/Classes/Other/UIColor+LH.h"
@@ -30,6 +31,7 @@ std::shared_ptr<platform::View> build(platform::ViewController& owner) {
     text->setTextColor(LH::colorWithR(90, 90, 90));
     view->addSubview(text);
     screen.textLB = text;
+    screen.offlineNotice = LHOfflineNotice::addUnderHeader(view);
     return view;
 }
 

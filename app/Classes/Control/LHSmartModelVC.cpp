@@ -2,9 +2,11 @@
 
 #include "app/Classes/Control/LHControlCommand.h"
 #include "app/Classes/Control/LHControlHeader.h"
+#include "app/Classes/Control/LHOfflineNotice.h"
 #include "app/Classes/Control/LHSmartModelVCInterface.h"
 #include "app/Classes/Main/LHDeviceStatus.h"
 #include "app/Classes/Main/LHStatusTopic.h"
+#include "app/Classes/Other/NSString+LH.h"
 #include "app/Classes/Other/UIColor+LH.h"
 #include "platform/Bundle.h"
 #include "platform/Log.h"
@@ -14,14 +16,10 @@ namespace {
 // The screen's texts are the Chinese ones, looked up as keys so that other languages read them in
 // their own words.
 std::string withValues(const std::string& key, std::initializer_list<std::string> values) {
-    std::string text = platform::LocalizedString(key);
-    for (const auto& value : values) {
-        auto mark = text.find("%@");
-        if (mark == std::string::npos) break;
-        text.replace(mark, 2, value);
-    }
-    return text;
+    return LH::withValues(platform::LocalizedString(key), values);
 }
+
+const platform::Color kSmartOnColor = LH::colorWithR(54, 119, 46);
 
 }  // namespace
 
@@ -43,10 +41,25 @@ void LHSmartModelVC::viewWillAppear(bool) {
     isShowView = true;
     sourceArray = LHDeviceStatus::sharedDeviceStatus()->s00Array;
     updateUIWithArray(sourceArray);
+    showOnlineState();
     std::weak_ptr<LHSmartModelVC> weak = std::static_pointer_cast<LHSmartModelVC>(shared_from_this());
-    LHStatusTopic::install(LHStatusTopic::statusHandler([weak](const std::vector<std::string>& fields) {
-        if (auto self = weak.lock()) self->updateUIWithArray(fields);
-    }));
+    LHStatusTopic::install(LHStatusTopic::statusHandler(
+        [weak](const std::vector<std::string>& fields) {
+            if (auto self = weak.lock()) self->updateUIWithArray(fields);
+        },
+        [weak](bool) {
+            if (auto self = weak.lock()) self->showOnlineState();
+        }));
+}
+
+void LHSmartModelVC::showOnlineState() {
+    double shade = LHOfflineNotice::update(offlineNotice) ? 0.5 : 1.0;
+    if (auto v = backView.lock()) v->setAlpha(shade);
+    for (auto* label : {&PM25LB, &airLevelLB, &tempLB, &humidityLB}) {
+        if (auto l = label->lock()) l->setAlpha(shade);
+    }
+    // The switch cannot reach the device either (a tap says so).
+    if (auto b = smartBtn.lock()) b->setAlpha(shade);
 }
 
 void LHSmartModelVC::updateUIWithArray(const std::vector<std::string>& list) {
@@ -59,9 +72,20 @@ void LHSmartModelVC::updateUIWithArray(const std::vector<std::string>& list) {
     status->isSleepMode = !LHStatusTopic::isTrue(list[kFanField]);
     if (auto l = smartLabel.lock())
         l->setText(platform::LocalizedString(status->isSmartMode ? "点击关闭" : "点击开启"));
-    if (auto l = tempLB.lock()) l->setText(get10jinzhi(list[kTemperatureField]) + "℃");
-    if (auto l = humidityLB.lock()) l->setText(withValues("湿度 %@%@", {get10jinzhi(list[kHumidityField]), "%"}));
-    std::string pm25 = get10jinzhi(list[kPM25Field]);
+    if (auto b = smartBtn.lock()) {
+        // The switch shows its state: lit green while smart mode is on, grey while it is off.
+        b->setSelected(status->isSmartMode);
+        b->setBorderColor(status->isSmartMode ? kSmartOnColor : LH::colorWithR(170, 170, 170));
+        b->setBackgroundColor(status->isSmartMode ? LH::colorWithR(222, 240, 222) : platform::Color::whiteColor());
+    }
+    // A reading beyond what the device measures is no reading: it shows as a malformed field does.
+    auto reading = [&list](size_t field, unsigned long long highest) {
+        return std::to_string(LHStatusTopic::hexValue(list[field], highest));
+    };
+    if (auto l = tempLB.lock()) l->setText(reading(kTemperatureField, LHStatusTopic::kHighestTemperature) + "℃");
+    if (auto l = humidityLB.lock())
+        l->setText(withValues("湿度 %@%@", {reading(kHumidityField, LHStatusTopic::kHighestHumidity), "%"}));
+    std::string pm25 = reading(kPM25Field, LHStatusTopic::kHighestPM25);
     if (auto l = PM25LB.lock()) l->setText(withValues("PM2.5   %@ug/m³", {pm25}));
     auto grade = static_cast<size_t>(getAirLevel(pm25));
     if (auto l = airLevelLB.lock()) {

@@ -1,8 +1,9 @@
 #pragma once
 // Tab 4 of the control area: the indoor air the device measures (PM2.5 with its grade and the
-// grade's background picture, temperature, humidity) and the smart mode switch. It draws the
-// current-device record's list as it comes into view and each status push after. Layout from its
-// interface file "LHSmartModelVC". Main thread only.
+// grade's background picture, temperature, humidity) and the smart mode switch, lit while smart
+// mode is on. It draws the current-device record's list as it comes into view and each status push
+// after; while the device is offline it says so under its header and dims the last readings, which
+// are no longer live. Layout from its interface file "LHSmartModelVC". Main thread only.
 #include <array>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@ public:
     std::weak_ptr<platform::ImageView> backView;
     std::weak_ptr<platform::Button> smartBtn;
     std::weak_ptr<platform::Label> smartLabel, tempLB, humidityLB, airLevelLB, PM25LB;
+    std::weak_ptr<platform::Label> offlineNotice;
     bool isShowView = false;
     // The four grades' texts and background pictures, grade 0 first.
     std::vector<std::string> airLevelArray, backViewImageArray;
@@ -42,4 +44,8 @@ public:
     // Hexadecimal text as decimal text.
     static std::string get10jinzhi(const std::string& text);
     void backButton();
+
+private:
+    // The notice and the readings' look for the device's online state.
+    void showOnlineState();
 };

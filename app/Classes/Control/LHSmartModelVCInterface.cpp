@@ -3,6 +3,7 @@
 #include "app/Classes/Control/LHSmartModelVCInterface.h"
 
 #include "app/Classes/Control/LHControlHeader.h"
+#include "app/Classes/Control/LHOfflineNotice.h"
 #include "app/Classes/Control/LHSmartModelVC.h"
 #include "app/Classes/Other/LHAction.h"
 #include "app/Classes/Other/UIColor+LH.h"
@@ -42,17 +43,20 @@ std::shared_ptr<platform::View> build(platform::ViewController& owner) {
 
     constexpr double kSize = 110;
     auto button = std::make_shared<platform::Button>(platform::Rect{(width - kSize) / 2, 395, kSize, kSize});
-    button->setImage(platform::Image::imageNamed("智能-2"), platform::ControlStateNormal);
+    // Grey while smart mode is off, green while it is on (the screen selects it then).
+    button->setImage(platform::Image::imageNamed("智能-1"), platform::ControlStateNormal);
+    button->setImage(platform::Image::imageNamed("智能-2"), platform::ControlStateSelected);
     button->setBackgroundColor(white);
     button->setCornerRadius(kSize / 2);
     button->setBorderWidth(2);
-    button->setBorderColor(LH::colorWithR(54, 119, 46));
+    button->setBorderColor(LH::colorWithR(170, 170, 170));
     LH::onTap(button, target, &LHSmartModelVC::smartBtnClick);
     view->addSubview(button);
     screen.smartBtn = button;
     auto line = addLabel(view, {20, 515, width - 40, 30}, LH::colorWithR(90, 90, 90));
     line->setFont(platform::Font::systemFontOfSize(17));
     screen.smartLabel = line;
+    screen.offlineNotice = LHOfflineNotice::addUnderHeader(view);
     return view;
 }
 

@@ -1,16 +1,19 @@
 #include "app/Classes/Control/LHTimingVC.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/Classes/Control/LHControlCommand.h"
 #include "app/Classes/Control/LHControlHeader.h"
+#include "app/Classes/Control/LHOfflineNotice.h"
 #include "app/Classes/Control/LHTimingVCInterface.h"
 #include "app/Classes/Main/LHDeviceStatus.h"
 #include "app/Classes/Main/LHStatusTopic.h"
 #include "app/Classes/Other/MBProgressHUD+MJ.h"
 #include "app/Classes/Other/UIColor+LH.h"
 #include "platform/Bundle.h"
+#include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -19,7 +22,8 @@
 
 namespace {
 
-constexpr int64_t kLastHour = 11, kLastMinute = 59;
+// The wheels' last rows; the device itself takes up to 23 hours.
+constexpr int64_t kLastHour = 11, kLastMinute = 59, kDeviceLastHour = 23;
 const platform::Color kChosenColor = LH::colorWithR(0, 154, 56);
 
 std::string twoDigits(int64_t value) {
@@ -46,10 +50,21 @@ void LHTimingVC::viewDidLoad() {
     }
     auto label = countDownlabel.lock();
     if (label) label->setTimerType(platform::TimerLabelType::Timer);
-    // The cover that keeps the wheels from turning while the timer is unavailable.
+    // The cover that keeps the wheels from turning while the timer is unavailable; it pales them
+    // and says why.
     if (auto top = topView.lock()) {
         clearView = std::make_shared<platform::View>(top->frame());
+        clearView->setBackgroundColor(platform::Color(1, 1, 1, 0.8));
         clearView->setHidden(true);
+        // On a band of its own across the middle, where the chosen rows would be.
+        unavailableLabel = std::make_shared<platform::Label>(
+            platform::Rect{0, top->frame().height() / 2 - 30, top->frame().width(), 60});
+        unavailableLabel->setBackgroundColor(platform::Color::whiteColor());
+        unavailableLabel->setNumberOfLines(2);
+        unavailableLabel->setTextAlignment(platform::TextAlignment::Center);
+        unavailableLabel->setFont(platform::Font::boldSystemFontOfSize(17));
+        unavailableLabel->setTextColor(LH::colorWithR(90, 90, 90));
+        clearView->addSubview(unavailableLabel);
         if (auto parent = top->superview()) parent->addSubview(clearView);
     }
     if (label) {
@@ -86,6 +101,9 @@ void LHTimingVC::viewWillAppear(bool) {
         };
         hourUnitLabel = make(places.first, "ShowH");
         minuteUnitLabel = make(places.second, "ShowM");
+        // The cover lies over the labels too, and the offline notice over everything.
+        if (clearView) view()->bringSubviewToFront(clearView);
+        if (auto notice = offlineNotice.lock()) view()->bringSubviewToFront(notice);
     }
     if (auto l = kaijiLabel.lock()) l->setText(platform::LocalizedString("kaishiDaojishi"));
     if (auto label = countDownlabel.lock()) {
@@ -96,13 +114,21 @@ void LHTimingVC::viewWillAppear(bool) {
     getS00();
     auto status = LHDeviceStatus::sharedDeviceStatus();
     std::weak_ptr<LHTimingVC> weak = std::static_pointer_cast<LHTimingVC>(shared_from_this());
-    auto handler = LHStatusTopic::statusHandler([weak](const std::vector<std::string>& fields) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->sourceArray = fields;
-        self->updateUIWithArray(self->sourceArray);
-    });
-    if (status->isSmartMode || status->isSleepMode) noTimingWithisSmartMode(true);
+    auto handler = LHStatusTopic::statusHandler(
+        [weak](const std::vector<std::string>& fields) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->sourceArray = fields;
+            self->updateUIWithArray(self->sourceArray);
+        },
+        LHOfflineNotice::follow(offlineNotice));
+    if (status->isSmartMode || status->isSleepMode) {
+        noTimingWithisSmartMode(true);
+    } else if (status->s00HeardAt) {
+        // The device's last known state until the fresh one asked for arrives.
+        draw(status->s00Array, platform::Clock::now() - *status->s00HeardAt);
+    }
+    LHOfflineNotice::update(offlineNotice);
     LHStatusTopic::install(std::move(handler));
 }
 
@@ -116,8 +142,10 @@ void LHTimingVC::viewDidAppear(bool) {
 
 void LHTimingVC::viewWillDisappear(bool) {
     // A countdown out of sight would switch the device off from what it last heard: it stops, and
-    // the next appearance starts again from the status it asks for.
-    if (auto label = countDownlabel.lock()) {
+    // the next appearance draws the device's state again.
+    if (havecountDown) {
+        noTimingWithisSmartMode(false);
+    } else if (auto label = countDownlabel.lock()) {
         label->pause();
         label->reset();
     }
@@ -131,17 +159,22 @@ void LHTimingVC::getS00() {
 std::string LHTimingVC::get10jinzhi(const std::string& text) { return LHStatusTopic::hexNumber(text); }
 
 LHTimingVC::Setting LHTimingVC::settingOf(const std::string& field) {
-    auto pair = [&field](size_t at) -> int64_t {
+    auto pair = [&field](size_t at, int64_t highest) -> int64_t {
         if (field.size() < at + 1) return 0;
-        return static_cast<int64_t>(platform::textHexValue(field.substr(at, 2)));
+        return static_cast<int64_t>(LHStatusTopic::hexValue(field.substr(at, 2), static_cast<uint64_t>(highest)));
     };
-    return {pair(0), pair(2)};
+    return {pair(0, kDeviceLastHour), pair(2, kLastMinute)};
 }
 
-void LHTimingVC::updateUIWithArray(const std::vector<std::string>& list) {
+void LHTimingVC::updateUIWithArray(const std::vector<std::string>& list) { draw(list, 0); }
+
+void LHTimingVC::draw(const std::vector<std::string>& list, double age) {
     if (list.size() < kShortestList) return;
     auto status = LHDeviceStatus::sharedDeviceStatus();
-    auto left = static_cast<int64_t>(platform::textHexValue(list[15]));
+    auto reported = static_cast<int64_t>(LHStatusTopic::hexValue(list[15], LHStatusTopic::kHighestSecondsLeft));
+    // Whole seconds since (a hair short of one counts as one: the clock's seconds are not exact).
+    auto passed = static_cast<int64_t>(std::floor(age + 1e-3));
+    int64_t left = std::max<int64_t>(0, reported - passed);
     if (!status->isOn) return noTimingWithisSmartMode(false);
     if (status->isSmartMode || status->isSleepMode) return noTimingWithisSmartMode(true);
     if (!LHStatusTopic::isTrue(list[2])) return noTimingWithisSmartMode(false);
@@ -154,7 +187,12 @@ void LHTimingVC::updateUIWithArray(const std::vector<std::string>& list) {
         label->reset();
     }
     countDownValue = left;
-    if (label) label->setCountDownTime(static_cast<double>(left));
+    // The wheels show the device's setting; what they cannot show is taken as their last row, so
+    // that a start sends what the wheels show.
+    auto setting = settingOf(list[3]);
+    hourTime = std::min(setting.hours, kLastHour);
+    minsTime = std::min(setting.minutes, kLastMinute);
+    selectRows(hourTime, minsTime);
     bool counting = left != 0;
     if (stop)
         stop->setBackgroundImage(platform::Image::imageNamed(counting ? kStartImage : kStopImage),
@@ -162,28 +200,22 @@ void LHTimingVC::updateUIWithArray(const std::vector<std::string>& list) {
     if (start)
         start->setBackgroundImage(platform::Image::imageNamed(counting ? kStopImage : kStartImage),
                                   platform::ControlStateNormal);
-    if (label) counting ? label->start() : label->reset();
+    if (counting && label) {
+        label->setCountDownTime(static_cast<double>(left));
+        label->start();
+    } else if (!counting) {
+        showChosenTime();
+    }
     havecountDown = counting;
     if (clearView) clearView->setHidden(true);
     if (start) start->setEnabled(true);
     if (stop) stop->setEnabled(true);
-
-    // The wheels show the device's setting; what they cannot show is taken as their last row, so
-    // that a start sends what the wheels show.
-    auto setting = settingOf(list[3]);
-    hourTime = std::min(setting.hours, kLastHour);
-    minsTime = std::min(setting.minutes, kLastMinute);
-    if (auto picker = pickerView.lock()) {
-        picker->selectRow(static_cast<long>(hourTime), 0, true);
-        picker->selectRow(static_cast<long>(minsTime), 1, true);
-    }
 }
 
 void LHTimingVC::noTimingWithisSmartMode(bool unavailable) {
     countDownValue = 0;
     auto start = startBtn.lock();
     auto stop = pauseBtn.lock();
-    if (auto label = countDownlabel.lock()) label->setCountDownTime(0);
     if (stop) stop->setBackgroundImage(platform::Image::imageNamed(kStopImage), platform::ControlStateNormal);
     if (start)
         start->setBackgroundImage(platform::Image::imageNamed(unavailable ? kStopImage : kStartImage),
@@ -192,13 +224,37 @@ void LHTimingVC::noTimingWithisSmartMode(bool unavailable) {
     if (stop) stop->setEnabled(!unavailable);
     if (unavailable) {
         hourTime = minsTime = 0;
-        if (auto picker = pickerView.lock()) {
-            picker->selectRow(0, 0, true);
-            picker->selectRow(0, 1, true);
-        }
+        selectRows(0, 0);
     }
+    // Idle, the clock shows what the wheels would start (none while unavailable).
+    showChosenTime();
     if (clearView) clearView->setHidden(!unavailable);
+    if (unavailable && unavailableLabel) {
+        bool smart = LHDeviceStatus::sharedDeviceStatus()->isSmartMode;
+        unavailableLabel->setText(platform::LocalizedString(smart ? "timer_smart_mode" : "timer_sleep_mode"));
+    }
     havecountDown = false;
+}
+
+void LHTimingVC::showChosenTime() {
+    auto label = countDownlabel.lock();
+    if (!label) return;
+    label->pause();
+    label->reset();
+    label->setCountDownTime(static_cast<double>(hourTime * 3600 + minsTime * 60));
+}
+
+void LHTimingVC::selectRows(int64_t hours, int64_t minutes) {
+    auto picker = pickerView.lock();
+    if (!picker) return;
+    const long rows[2] = {static_cast<long>(hours), static_cast<long>(minutes)};
+    for (long component = 0; component < 2; ++component) {
+        picker->selectRow(rows[component], component, true);
+        auto& previous = highlighted_[component];
+        if (previous != rows[component]) styleRow(picker->viewForRow(previous, component), false);
+        styleRow(picker->viewForRow(rows[component], component), true);
+        previous = rows[component];
+    }
 }
 
 long LHTimingVC::pickerViewNumberOfRowsInComponent(const std::shared_ptr<platform::PickerView>&, long component) {
@@ -248,6 +304,8 @@ void LHTimingVC::pickerViewDidSelectRow(const std::shared_ptr<platform::PickerVi
     hourTime = hours;
     minsTime = minutes;
     countDownValue = minutes * 60 + hours * 3600;
+    // Idle, the pick stays on the clock through a reset (the tab left, a status without a timer).
+    if (!havecountDown) showChosenTime();
     if (auto label = countDownlabel.lock()) label->setText(twoDigits(hours) + ":" + twoDigits(minutes) + ":00");
 }
 
@@ -257,7 +315,10 @@ void LHTimingVC::start() {
         MJ::showError(platform::LocalizedString("CountDown_TimeNotZero"));
         return;
     }
-    if (havecountDown) return;
+    if (havecountDown) {
+        MJ::showError(platform::LocalizedString("timer_running"));
+        return;
+    }
     auto shown = view();
     platform::ProgressHUD::showHUDAddedTo(shown, true);
     std::weak_ptr<platform::View> weakView = shown;
@@ -280,7 +341,11 @@ void LHTimingVC::start() {
 
 void LHTimingVC::pause() {
     if (!LHControlCommand::passes(LHControlCommand::Guards::OnlineAndOn)) return;
-    if (havecountDown) sendEndTiming();
+    if (!havecountDown) {
+        MJ::showError(platform::LocalizedString("timer_not_running"));
+        return;
+    }
+    sendEndTiming();
 }
 
 void LHTimingVC::sendEndTiming() {

@@ -4,8 +4,11 @@
 // runs the screen counts down with it and offers to stop it; when its own count reaches zero it
 // switches the device off itself. Unavailable (wheels covered, buttons off) in smart or sleep mode.
 // Start and stop are announced to the application delegate ("countdown", "pause"). The countdown
-// runs only while the screen is in view: each appearance starts again from the status it asks for.
-// Layout from its interface file "LHTimingVC". Main thread only.
+// runs only while the screen is in view: each appearance draws the last status heard, its time left
+// less the time since, and asks for a fresh one. While idle the clock shows the time on the wheels;
+// the cover of an unavailable timer says why, a button that does nothing says why, and while the
+// device is offline the screen says so under its header. Layout from its interface file
+// "LHTimingVC". Main thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -39,12 +42,15 @@ public:
     std::weak_ptr<platform::Button> startBtn, pauseBtn;
     std::weak_ptr<platform::Label> hourLB, kaijiLabel;
     std::weak_ptr<platform::TimerLabel> countDownlabel;
+    std::weak_ptr<platform::Label> offlineNotice;
 
     std::vector<std::string> hourArray, minArrray;
     int64_t hourTime = 0, minsTime = 0;
     bool havecountDown = false;
     int64_t countDownValue = 0;
     std::shared_ptr<platform::View> clearView;
+    // On the cover: why the timer is unavailable (smart mode or sleep mode).
+    std::shared_ptr<platform::Label> unavailableLabel;
     std::optional<std::string> deviceID;
     std::vector<std::string> sourceArray;
     // The unit labels over the wheels, made once.
@@ -66,7 +72,8 @@ public:
     void noTimingWithisSmartMode(bool unavailable);
 
     // The timer setting of status field 3: two hexadecimal digits of hours, then two of minutes;
-    // a pair that is missing or no hexadecimal number reads 0.
+    // a pair that is missing, no hexadecimal number, or beyond the device's 23 hours or 59 minutes
+    // reads 0.
     struct Setting {
         int64_t hours = 0, minutes = 0;
     };
@@ -90,6 +97,12 @@ public:
                                                  double countTime) override;
 
 private:
+    // Draws a status list heard `age` seconds ago: the seconds left are that much fewer now.
+    void draw(const std::vector<std::string>& list, double age);
+    // The clock of an idle timer: the time on the wheels, kept through a reset.
+    void showChosenTime();
+    // Turns the wheels to the hours and minutes, each one's row shown chosen.
+    void selectRows(int64_t hours, int64_t minutes);
     void styleRow(const std::shared_ptr<platform::View>& row, bool chosen) const;
     // The row each wheel shows highlighted.
     long highlighted_[2] = {-1, -1};

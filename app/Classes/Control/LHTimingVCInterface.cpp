@@ -4,6 +4,7 @@
 #include "app/Classes/Control/LHTimingVCInterface.h"
 
 #include "app/Classes/Control/LHControlHeader.h"
+#include "app/Classes/Control/LHOfflineNotice.h"
 #include "app/Classes/Control/LHTimingVC.h"
 #include "app/Classes/Other/LHAction.h"
 #include "app/Classes/Other/UIColor+LH.h"
@@ -67,6 +68,7 @@ std::shared_ptr<platform::View> build(platform::ViewController& owner) {
     };
     screen.startBtn = makeButton(width / 2 - 145, &LHTimingVC::start);
     screen.pauseBtn = makeButton(width / 2 + 15, &LHTimingVC::pause);
+    screen.offlineNotice = LHOfflineNotice::addUnderHeader(view);
     return view;
 }
 

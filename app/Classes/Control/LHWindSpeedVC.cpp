@@ -2,6 +2,7 @@
 
 #include "app/Classes/Control/LHControlCommand.h"
 #include "app/Classes/Control/LHControlHeader.h"
+#include "app/Classes/Control/LHOfflineNotice.h"
 #include "app/Classes/Control/LHWindSpeedVCInterface.h"
 #include "app/Classes/Main/LHDeviceStatus.h"
 #include "app/Classes/Main/LHStatusTopic.h"
@@ -57,13 +58,16 @@ void LHWindSpeedVC::viewWillAppear(bool) {
     sourceArray = LHDeviceStatus::sharedDeviceStatus()->s00Array;
     platform::Log::write("传进来的self.sourceArray:" + std::to_string(sourceArray.size()) + " fields");
     updateUIWithArray(sourceArray);
+    LHOfflineNotice::update(offlineNotice);
     std::weak_ptr<LHWindSpeedVC> weak = std::static_pointer_cast<LHWindSpeedVC>(shared_from_this());
-    LHStatusTopic::install(LHStatusTopic::statusHandler([weak](const std::vector<std::string>& fields) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->sourceArray = fields;
-        self->updateUIWithArray(self->sourceArray);
-    }));
+    LHStatusTopic::install(LHStatusTopic::statusHandler(
+        [weak](const std::vector<std::string>& fields) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->sourceArray = fields;
+            self->updateUIWithArray(self->sourceArray);
+        },
+        LHOfflineNotice::follow(offlineNotice)));
 }
 
 std::optional<std::string> LHWindSpeedVC::pictureForLevel(int64_t level, const std::optional<std::string>& typeID) {

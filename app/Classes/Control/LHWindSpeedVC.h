@@ -2,7 +2,8 @@
 // Tab 3 of the control area: one large button steps the fan to its next level on each tap, and a
 // press of two seconds puts the device to sleep (level 0). Type "1" models have five levels, the
 // others three. While smart mode is on the device chooses the fan itself and both gestures are
-// refused with an alert. Layout from its interface file "LHWindSpeedVC". Main thread only.
+// refused with an alert. While the device is offline it says so under its header. Layout from its
+// interface file "LHWindSpeedVC". Main thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@ public:
 
     std::weak_ptr<platform::Button> speedBtn;
     std::weak_ptr<platform::Label> tipsLB, contentLB, sleepTipsLabel;
+    std::weak_ptr<platform::Label> offlineNotice;
     // The level last drawn.
     int64_t fanLevel = 0;
     std::optional<std::string> typeID;

@@ -3,6 +3,7 @@
 #include "app/Classes/Control/LHWindSpeedVCInterface.h"
 
 #include "app/Classes/Control/LHControlHeader.h"
+#include "app/Classes/Control/LHOfflineNotice.h"
 #include "app/Classes/Control/LHWindSpeedVC.h"
 #include "app/Classes/Other/LHAction.h"
 #include "app/Classes/Other/UIColor+LH.h"
@@ -28,7 +29,9 @@ std::shared_ptr<platform::View> build(platform::ViewController& owner) {
     view->addSubview(button);
     screen.speedBtn = button;
 
-    auto sleepTip = std::make_shared<platform::Label>(platform::Rect{20, 335, width - 40, 26});
+    // Two lines: the smart mode tip is longer than the screen is wide.
+    auto sleepTip = std::make_shared<platform::Label>(platform::Rect{20, 324, width - 40, 50});
+    sleepTip->setNumberOfLines(2);
     sleepTip->setTextAlignment(platform::TextAlignment::Center);
     sleepTip->setFont(platform::Font::systemFontOfSize(16));
     sleepTip->setTextColor(LH::colorWithR(54, 119, 46));
@@ -46,6 +49,7 @@ std::shared_ptr<platform::View> build(platform::ViewController& owner) {
     content->setTextColor(LH::colorWithR(100, 100, 100));
     view->addSubview(content);
     screen.contentLB = content;
+    screen.offlineNotice = LHOfflineNotice::addUnderHeader(view);
     return view;
 }
 

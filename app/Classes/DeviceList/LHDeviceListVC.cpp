@@ -1,9 +1,9 @@
 #include "app/Classes/DeviceList/LHDeviceListVC.h"
 
-#include "app/Classes/Main/LHMaincontrollerVC.h"
 #include "app/Classes/DeviceList/LHdeviceCell.h"
 #include "app/Classes/DeviceList/config/LHInputWiFiVC.h"
 #include "app/Classes/Main/LHDeviceStatus.h"
+#include "app/Classes/Main/LHMaincontrollerVC.h"
 #include "app/Classes/Main/LHOnlineRecord.h"
 #include "app/Classes/Main/LHStatusTopic.h"
 #include "app/Classes/Other/LHTool.h"
@@ -166,7 +166,7 @@ VLMqttMessageBlock LHDeviceListVC::onlineEventHandler(std::weak_ptr<LHDeviceList
 }
 
 void LHDeviceListVC::onlineEvent(const std::string& deviceID, bool online) {
-    MJ::showError(platform::LocalizedString(online ? "deviceOnlin" : "notOnlinedev"));
+    MJ::showError(online ? platform::LocalizedString("deviceOnlin") : offlineMessage(deviceID));
     if (!model) model = std::make_shared<DeviceListmodel>();
     model->isOnline = online;
     model->titleName = deviceID;
@@ -192,6 +192,17 @@ std::optional<long> LHDeviceListVC::rowOf(const std::string& deviceID) const {
         if (deviceArr[i]->ID == deviceID) return static_cast<long>(i);
     }
     return std::nullopt;
+}
+
+std::string LHDeviceListVC::offlineMessage(const std::string& deviceID) const {
+    // The list holds several devices: the message says which one, by the name its row shows.
+    VLDevice unlisted;
+    unlisted.ID = deviceID;
+    const VLDevice* device = &unlisted;
+    for (const auto& listed : deviceArr) {
+        if (listed->ID == deviceID) device = listed.get();
+    }
+    return LH::withValues(platform::LocalizedString("notOnlinedev_named"), {titleForDevice(*device)});
 }
 
 std::string LHDeviceListVC::titleForDevice(const VLDevice& device) {
@@ -246,6 +257,7 @@ void LHDeviceListVC::openDeviceAtRow(long row) {
     control->deviceArray = device->s00Array.value_or(std::vector<std::string>{});
     control->type = device->type;
     status->s00Array = device->s00Array.value_or(std::vector<std::string>{});
+    status->s00HeardAt.reset();
     status->isOn = !status->s00Array.empty() && LHStatusTopic::isTrue(status->s00Array.front());
     if (auto nav = navigationController()) nav->pushViewController(control, true);
 }

@@ -65,6 +65,8 @@ public:
 
     // What a row shows as the device's name.
     static std::string titleForDevice(const VLDevice& device);
+    // The message of a device going offline, naming it as its row does (by its ID when not listed).
+    std::string offlineMessage(const std::string& deviceID) const;
 
     long tableViewNumberOfRowsInSection(const std::shared_ptr<platform::TableView>&, long) override;
     std::shared_ptr<platform::TableViewCell> tableViewCellForRowAtIndexPath(const std::shared_ptr<platform::TableView>&,

@@ -23,6 +23,10 @@ public:
     std::optional<std::string> typeID;
     // The last status field list of the open device.
     std::vector<std::string> s00Array;
+    // When that list was heard as a status record (process clock), so that a screen drawing it
+    // later knows how old its seconds-left field is; none while the list is the cloud record's,
+    // taken when the device was opened.
+    std::optional<double> s00HeardAt;
 
     LHDeviceStatus() = default;
     LHDeviceStatus(const LHDeviceStatus&) = delete;

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <sstream>
 
+#include "app/Classes/Control/LHOfflineNotice.h"
 #include "app/Classes/Main/LHDeviceStatus.h"
 #include "app/Classes/Main/LHMaincontrollerVCInterface.h"
 #include "app/Classes/Main/LHStatusTopic.h"
@@ -147,8 +148,10 @@ void LHMaincontrollerVC::viewWillAppear(bool) {
     timer = platform::Timer::scheduled(1.0, true, [weak](const std::shared_ptr<platform::Timer>&) {
         if (auto self = weak.lock()) self->getXingqi();
     });
-    // Nothing here is drawn from the status: the record follows it for the tabs.
-    auto shared = LHStatusTopic::statusHandler(nullptr);
+    // Nothing here is drawn from the status, which the record follows for the tabs; only whether
+    // the device is online.
+    LHOfflineNotice::update(offlineNotice);
+    auto shared = LHStatusTopic::statusHandler(nullptr, LHOfflineNotice::follow(offlineNotice));
     VLMqtt::receiveMessage([weak, shared](const std::string& topic, const std::shared_ptr<VLHardwareCMD>& command) {
         if (auto self = weak.lock()) self->statusArrived(topic);
         shared(topic, command);

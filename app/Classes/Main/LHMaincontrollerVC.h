@@ -3,7 +3,8 @@
 // the city, the weather and the outdoor temperature of the phone's position, and five entry buttons
 // that open the control tab bar at their tab. Each time it comes into view it asks the device for
 // its whole status, asks for the weather, starts its clock and takes the push feed back; leaving
-// it stops the clock. Its layout is the interface file "LHMaincontrollerVC". Main thread only.
+// it stops the clock. While the device is offline it says so above the entries. Its layout is the
+// interface file "LHMaincontrollerVC". Main thread only.
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,6 +37,7 @@ public:
     std::weak_ptr<platform::Button> backButton;
     std::weak_ptr<platform::Label> gongneng, dingshi, fengsu, jiance, dianyuan;
     std::weak_ptr<platform::Label> didianLabel, shiwenLabel;
+    std::weak_ptr<platform::Label> offlineNotice;
 
     std::shared_ptr<LHTabBarController> tabBarcon;
     std::shared_ptr<platform::Timer> timer;

@@ -1,5 +1,6 @@
 #include "app/Classes/Main/LHMaincontrollerVCInterface.h"
 
+#include "app/Classes/Control/LHOfflineNotice.h"
 #include "app/Classes/Main/LHMaincontrollerVC.h"
 #include "app/Classes/Other/LHAction.h"
 #include "app/Classes/Other/UIColor+LH.h"
@@ -50,6 +51,11 @@ std::shared_ptr<platform::View> build(platform::ViewController& owner) {
     screen.didianLabel = addLabel(view, {38, 217, 190, 28}, 20, platform::TextAlignment::Left);
     screen.tianqi = addLabel(view, {38, 249, 190, 28}, 16, platform::TextAlignment::Left);
     screen.shiwenLabel = addLabel(view, {width - 170, 214, 132, 64}, 40, platform::TextAlignment::Right);
+    // Between the weather card and the entries, while the device is offline.
+    auto offline = LHOfflineNotice::add(view, {20, 300, width - 40, 30});
+    offline->setCornerRadius(8);
+    offline->setClipsToBounds(true);
+    screen.offlineNotice = offline;
 
     // The five entries: three, then two, round buttons with their labels under them.
     struct Entry {

@@ -6,6 +6,8 @@
 #include "app/Classes/Main/LHOnlineRecord.h"
 #include "app/Classes/Other/MBProgressHUD+MJ.h"
 #include "platform/Bundle.h"
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
 #include "sdk/Model/VLTextComponents.h"
 
 namespace {
@@ -57,13 +59,11 @@ long long LHStatusTopic::wholeNumber(const std::string& text) {
     return negative ? -number : number;
 }
 
-std::string LHStatusTopic::hexNumber(const std::string& text) {
-    size_t i = skipBlanks(text);
-    unsigned long long number = 0;
-    for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
-        if (number < (1ULL << 59)) number = number * 16 + std::stoul(std::string(1, text[i]), nullptr, 16);
-    }
-    return std::to_string(number);
+std::string LHStatusTopic::hexNumber(const std::string& text) { return std::to_string(platform::textHexValue(text)); }
+
+unsigned long long LHStatusTopic::hexValue(const std::string& text, unsigned long long highest) {
+    unsigned long long value = platform::textHexValue(text);
+    return value <= highest ? value : 0;
 }
 
 VLMqttMessageBlock LHStatusTopic::statusHandler(std::function<void(const std::vector<std::string>&)> redraw,
@@ -86,6 +86,7 @@ VLMqttMessageBlock LHStatusTopic::statusHandler(std::function<void(const std::ve
         // A stray short topic is no status record: it never flips the power flag.
         if (push->fields.size() < kMinimumStatusFields) return;
         status->s00Array = push->fields;
+        status->s00HeardAt = platform::Clock::now();
         status->isOn = isTrue(push->value);
         status->isSmartMode = isTrue(push->fields[4]);
         status->isSleepMode = !isTrue(push->fields[1]);

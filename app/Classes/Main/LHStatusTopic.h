@@ -29,9 +29,19 @@ struct LHStatusTopic {
     static bool isTrue(const std::string& text);
     // The leading decimal digits (with a sign); 0 when there are none.
     static long long wholeNumber(const std::string& text);
-    // The text read as unsigned hexadecimal up to the first other character, written back in
-    // decimal ("4B" -> "75"; none -> "0").
+    // The text read as unsigned hexadecimal (an optional "0x" in front, then up to the first other
+    // character), written back in decimal ("4B" and "0x4B" -> "75"; none -> "0"). Every hexadecimal
+    // status field is read this one way.
     static std::string hexNumber(const std::string& text);
+    // A hexadecimal field as a number within what the device reports there: a value above `highest`
+    // is no reading the device makes, and counts as a text without a number does (0).
+    static unsigned long long hexValue(const std::string& text, unsigned long long highest);
+
+    // The most the device reports in its hexadecimal fields: PM2.5 in ug/m3 (its sensor's range),
+    // temperature in degrees Celsius, relative humidity in %, and the seconds left of its switch-off
+    // timer (the longest it takes is 23:59).
+    static constexpr unsigned long long kHighestPM25 = 1000, kHighestTemperature = 100, kHighestHumidity = 100,
+                                        kHighestSecondsLeft = 23 * 3600 + 59 * 60;
 
     // A status record carries at least this many fields (the record reads fields 0, 1 and 4).
     static constexpr size_t kMinimumStatusFields = 5;

@@ -93,4 +93,16 @@ bool judgePassWordLegalBetween(const std::string& text, long from, long to) {
     return digit && letter;
 }
 
+std::string withValues(std::string format, std::initializer_list<std::string> values) {
+    size_t from = 0;
+    for (const auto& value : values) {
+        auto mark = format.find("%@", from);
+        if (mark == std::string::npos) break;
+        format.replace(mark, 2, value);
+        // A value that holds "%@" itself is not filled in.
+        from = mark + value.size();
+    }
+    return format;
+}
+
 }  // namespace LH

@@ -1,6 +1,7 @@
 #pragma once
 // Text helpers of the screens.
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 
 namespace LH {
@@ -17,5 +18,7 @@ size_t length(const std::string& text);
 void saveToUserDefaultWithKey(const std::string& text, const std::string& key);
 // Letters and digits only, not only digits, not only letters, `from` to `to` characters long.
 bool judgePassWordLegalBetween(const std::string& text, long from, long to);
+// The format with each "%@" in turn replaced by the next value; marks beyond the values stay.
+std::string withValues(std::string format, std::initializer_list<std::string> values);
 
 }  // namespace LH
