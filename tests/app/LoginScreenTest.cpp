@@ -88,9 +88,22 @@ TEST_F(LoginScreenTest, SigningInOffWifiKeepsTheRememberedHomeNetwork) {
     EXPECT_EQ(VLDatabase::getDefaultSSID(), "OldHome");
 }
 
+// The device's own access point is never the home network: setup would send the device a network
+// it can never join.
+TEST_F(LoginScreenTest, SigningInOnADevicesAccessPointKeepsTheRememberedHomeNetwork) {
+    answerSignIn();
+    VLDatabase::setDefaultSSID("OldHome");
+    wifi->setSSID(std::string("TOLVANE_B2"));
+    auto login = showLogin();
+    fillIn(login, kPhone, kPassword);
+    ASSERT_TRUE(tapText("Sign in"));
+    ASSERT_TRUE(pumpUntil([&] { return navigationStack().size() == 2; }));
+    EXPECT_EQ(VLDatabase::getDefaultSSID(), "OldHome");
+}
+
 struct FailureCase {
     const char* name;
-    long long code;  // -1009: no network at all
+    long long code;  // -1009: no network at all; -1004: the cloud's port closed; -1001: a silent cloud
     std::optional<std::string> message;
 };
 

@@ -20,7 +20,6 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "sdk/API/VLAPI.h"
-#include "sdk/Tool/VLDatabase.h"
 
 namespace {
 
@@ -105,12 +104,7 @@ void LHDeviceListVC::viewWillAppear(bool) {
     LHStatusTopic::install(onlineEventHandler(self()));
 }
 
-void LHDeviceListVC::saveHomeNetwork() {
-    // As sign-in does: only a name that is there; never a device's own access point.
-    auto ssid = LHTool::SSID();
-    if (!ssid || ssid->empty() || ssid->rfind(kAccessPointPrefix, 0) == 0) return;
-    VLDatabase::setDefaultSSID(*ssid);
-}
+void LHDeviceListVC::saveHomeNetwork() { LHTool::rememberHomeNetwork(); }
 
 void LHDeviceListVC::loadNewData() {
     std::weak_ptr<LHDeviceListVC> weak = self();

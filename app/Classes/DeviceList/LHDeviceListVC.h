@@ -31,8 +31,6 @@ public:
     static constexpr const char* kCellIdentifier = "deviceListVC";
     static constexpr double kRowHeight = 80;
     static constexpr const char* kCompanyPrefix = "105B";
-    // A joined network with this prefix is a device's own access point.
-    static constexpr const char* kAccessPointPrefix = "TOLVANE_";
     enum AlertTag : long { RemoveAlert = 0, RenameAlert = 1 };
 
     LHDeviceListVC() = default;

@@ -20,7 +20,6 @@
 #include "sdk/API/VLAPI.h"
 #include "sdk/Account/VLAccount.h"
 #include "sdk/Model/VLResultCode.h"
-#include "sdk/Tool/VLDatabase.h"
 #include "sdk/Tool/VLMqtt.h"
 
 namespace {
@@ -222,8 +221,7 @@ void LHLoginViewController::login() {
         [screen, hud, phone, password] {
             VLAccount::saveAccount(phone, password, kLoginAreaCode);
             VLMqtt::connect();
-            // Off Wi-Fi the remembered home network stays as it was.
-            if (auto ssid = LHTool::SSID(); ssid && !ssid->empty()) VLDatabase::setDefaultSSID(*ssid);
+            LHTool::rememberHomeNetwork();
             if (auto nav = screen->navigationController())
                 nav->pushViewController(std::make_shared<LHDeviceListVC>(), true);
             if (hud) hud->hide(true);
