@@ -16,6 +16,7 @@
 #include "sdk/Tool/NSString+VLCategory.h"
 #include "sdk/Tool/VLDatabase.h"
 #include "tests/app/AppScreenTest.h"
+#include "tests/support/SilentPeer.h"
 
 namespace {
 
@@ -112,11 +113,17 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class LoginFailureTest : public LoginScreenTest, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(LoginFailureTest, FailureHidesTheWaitAndTellsOnlyTheCodesItKnows) {
+TEST_P(LoginFailureTest, FailureHidesTheWaitAndSaysWhatFailed) {
     const auto& c = GetParam();
-    if (c.code == -1009) {
-        reachability->set(platform::ReachabilityStatus::NotReachable, platform::DataNetworkType::None);
+    testsupport::SilentPeer silent;
+    if (c.code == -1009 || c.code == -1004) {
+        if (c.code == -1009) {
+            reachability->set(platform::ReachabilityStatus::NotReachable, platform::DataNetworkType::None);
+        }
         ::setenv("VELMORA_API_HOST_TEST", ("127.0.0.1:" + std::to_string(testsupport::freeLoopbackPort())).c_str(), 1);
+    } else if (c.code == -1001) {
+        ::setenv("VELMORA_API_HOST_TEST", ("127.0.0.1:" + std::to_string(silent.port())).c_str(), 1);
+        ::setenv("VELMORA_REQUEST_TIMEOUT", "1", 1);
     } else {
         reply("/user/login", std::to_string(c.code));
     }
@@ -129,15 +136,22 @@ TEST_P(LoginFailureTest, FailureHidesTheWaitAndTellsOnlyTheCodesItKnows) {
     EXPECT_EQ(login->userNameField.lock()->text(), kPhone);
     EXPECT_EQ(defaultsText("userID"), kPhone);
     EXPECT_FALSE(VLAccount::loadAccount());
+    ::unsetenv("VELMORA_REQUEST_TIMEOUT");
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, LoginFailureTest,
-                         ::testing::Values(FailureCase{"Offline", -1009,
-                                                       "The Internet connection appears to be offline"},
-                                           FailureCase{"WrongPassword", 20007, "Wrong mobile number or password"},
-                                           FailureCase{"NoSuchUser", 20014, "Wrong mobile number or password"},
-                                           FailureCase{"Other", 20001, std::nullopt}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Every failure says something a person understands: which part failed, and the cloud's code when
+// the cloud refused.
+INSTANTIATE_TEST_SUITE_P(
+    Codes, LoginFailureTest,
+    ::testing::Values(FailureCase{"Offline", -1009, "The Internet connection appears to be offline"},
+                      FailureCase{"CloudUnreachable", -1004,
+                                  "Cannot reach the server. Check the network and try again"},
+                      FailureCase{"CloudSilent", -1001, "The server did not answer in time. Please try again"},
+                      FailureCase{"WrongPassword", 20007, "Wrong mobile number or password"},
+                      FailureCase{"NoSuchUser", 20014, "Wrong mobile number or password"},
+                      FailureCase{"MissingValue", 40001, "Some required information is missing"},
+                      FailureCase{"Other", 20001, "The server could not do this (code 20001)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoginScreenTest, EmptyPhoneIsRefusedBeforeAnythingIsWritten) {
     auto login = showLogin();

@@ -10,11 +10,13 @@
 // return here by popping to index 1, and this screen's appearance reloads the list.
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/Classes/DeviceList/DeviceListmodel.h"
 #include "app/Classes/Other/SDCycleScrollView.h"
+#include "platform/Error.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TableView.h"
@@ -92,6 +94,8 @@ private:
     void removeDevice(const std::string& deviceID);
     void renameDevice(const std::string& deviceID, const std::optional<std::string>& name);
     void listArrived(const std::vector<std::shared_ptr<VLDevice>>& devices, unsigned long askedAt);
+    // The cloud's list did not come: said, and the rows kept, marked as not updated.
+    void listFailed(const platform::Error& error);
     // Online words heard after the list shown was asked for.
     void applyOnlineWords();
     void reloadRowsOf(const std::string& deviceID);
@@ -101,4 +105,7 @@ private:
     bool versionTapAttached_ = false;
     // The online-word moment the rows shown were asked for at.
     unsigned long shownAskedAt_ = 0;
+    // Devices whose rows show what the cloud said before a reload failed, until the next list or
+    // an online word of their own.
+    std::set<std::string> staleDevices_;
 };

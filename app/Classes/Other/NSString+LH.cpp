@@ -93,4 +93,15 @@ bool judgePassWordLegalBetween(const std::string& text, long from, long to) {
     return digit && letter;
 }
 
+std::string replacingPlaceholders(std::string text, std::initializer_list<std::string> values) {
+    size_t from = 0;
+    for (const auto& value : values) {
+        auto mark = text.find("%@", from);
+        if (mark == std::string::npos) break;
+        text.replace(mark, 2, value);
+        from = mark + value.size();
+    }
+    return text;
+}
+
 }  // namespace LH

@@ -1,6 +1,7 @@
 #pragma once
 // Text helpers of the screens.
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 
 namespace LH {
@@ -17,5 +18,8 @@ size_t length(const std::string& text);
 void saveToUserDefaultWithKey(const std::string& text, const std::string& key);
 // Letters and digits only, not only digits, not only letters, `from` to `to` characters long.
 bool judgePassWordLegalBetween(const std::string& text, long from, long to);
+// The text with its "%@" placeholders replaced by `values`, in order (a localised format's
+// arguments); placeholders beyond the values stay.
+std::string replacingPlaceholders(std::string text, std::initializer_list<std::string> values);
 
 }  // namespace LH
