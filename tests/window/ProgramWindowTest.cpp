@@ -9,17 +9,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/Classes/Login/LHLoginViewController.h"
-#include "app/Classes/Other/AppDelegate.h"
-#include "app/Linux/Identity.h"
-#include "platform/ProgramIdentity.h"
-#include "platform/ui/Snapshot.h"
 #include "tests/localcloud/support/LocalCloudPeers.h"
-#include "tests/support/ScreenHarness.h"
-#include "tests/window/support/ChildOutput.h"
-#include "tests/window/support/XClient.h"
-#include "tests/window/support/XInput.h"
-#include "tests/window/support/XvfbServer.h"
+#include "tests/window/ProgramWindowTest.h"
 
 namespace {
 
@@ -30,63 +21,6 @@ constexpr const char* kPassword = "pw-typed-by-hand-7";
 constexpr const char* kWrongPassword = "not-the-pw-3";
 constexpr const char* kDevice = "105B0000000000A1";
 constexpr const char* kDeviceKey = "demo-device-key";
-
-class ProgramWindowTest : public testsupport::ScreenHarness {
-protected:
-    void SetUp() override {
-        ScreenHarness::SetUp();
-        platform::ProgramIdentity::set(programIdentity());
-        if (!server.started()) GTEST_SKIP() << "no virtual X server: " << server.failure();
-    }
-
-    // Starts the program on the virtual display with `extra` settings; `cloud` is where its cloud
-    // hosts point (a closed port when there is no cloud).
-    void startProgram(const std::string& cloud, std::vector<std::pair<std::string, std::string>> extra) {
-        std::vector<std::pair<std::string, std::string>> env = {
-            {"DISPLAY", server.display()},
-            {"WAYLAND_DISPLAY", ""},
-            {"GTK_A11Y", "none"},
-            {"TOLVANE_DATA_ROOT", dir.path() + "/data"},
-            {"TOLVANE_LANGUAGES", "en-US"},
-            {"TOLVANE_REGION", "US"},
-            {"TOLVANE_WIFI_SSID", "HomeNet"},
-            {"VELMORA_API_HOST_PRODUCTION", cloud},
-            {"VELMORA_API_HOST_TEST", cloud},
-            {"VELMORA_CRASH_HOST", cloud},
-            {"VELMORA_APPSTORE_HOST", cloud},
-            {"VELMORA_PUSH_HOST_PRODUCTION", "127.0.0.1"},
-            {"VELMORA_PUSH_HOST_TEST", "127.0.0.1"},
-        };
-        env.insert(env.end(), extra.begin(), extra.end());
-        // The program laid out in this process for the geometry is pointed at the same place.
-        for (const auto& [name, value] : env) {
-            if (name.rfind("VELMORA_", 0) == 0) ::setenv(name.c_str(), value.c_str(), 1);
-        }
-        program = std::make_unique<testsupport::ChildProcess>(
-            std::vector<std::string>{TOLVANE_PROGRAM, "--snapshot-dir", screens()}, log(), env);
-        x = std::make_unique<windowtest::XClient>(server.display());
-        ASSERT_TRUE(x->connected());
-        xwindow = x->waitForWindow(program->pid(), 60);
-        ASSERT_NE(xwindow, 0u) << windowtest::readText(log());
-    }
-
-    void TearDown() override {
-        if (program) program->stop();
-        ScreenHarness::TearDown();
-    }
-
-    std::string log() const { return dir.path() + "/program.log"; }
-    std::string screens() const { return dir.path() + "/screens"; }
-    bool logShows(const std::string& fragment) const {
-        return windowtest::readText(log()).find(fragment) != std::string::npos;
-    }
-
-    windowtest::XvfbServer server;
-    testsupport::TempDir dir{"program-window"};
-    std::unique_ptr<testsupport::ChildProcess> program;
-    std::unique_ptr<windowtest::XClient> x;
-    unsigned long xwindow = 0;
-};
 
 TEST_F(ProgramWindowTest, TheWindowShowsTheSignInScreenAsTheProgramsPictureDoes) {
     startProgram("127.0.0.1:" + std::to_string(testsupport::freeLoopbackPort()), {{"TOLVANE_WINDOW_SCALE", "2"}});
@@ -124,10 +58,6 @@ TEST_F(ProgramWindowTest, ASignInTypedAndClickedReachesTheDeviceList) {
     auto login = std::dynamic_pointer_cast<LHLoginViewController>(navigationStack().at(0));
     ASSERT_TRUE(login);
     window()->layoutIfNeeded();
-    auto centre = [](const std::shared_ptr<platform::View>& v) {
-        auto b = v->bounds();
-        return v->convertPointToView({b.midX(), b.midY()}, nullptr);
-    };
     auto account = centre(login->userNameField.lock()), password = centre(login->passwordField.lock());
     auto signIn = findText("Sign in");
     ASSERT_TRUE(signIn);
@@ -170,8 +100,12 @@ TEST_F(ProgramWindowTest, ASignInTypedAndClickedReachesTheDeviceList) {
     x->capture(xwindow)->writePNG(windowtest::snapshotPath("program-window-device-list"));
 
     program->stop();
+    ASSERT_TRUE(std::filesystem::exists(fullLog()));
     for (const char* typed : {kPassword, kWrongPassword}) {
-        EXPECT_EQ(windowtest::readText(log()).find(typed), std::string::npos) << "a password was written out";
+        for (const auto& written : {log(), fullLog()}) {
+            EXPECT_EQ(windowtest::readText(written).find(typed), std::string::npos)
+                << "a password was written out to " << written;
+        }
     }
 }
 
