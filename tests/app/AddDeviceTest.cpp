@@ -171,7 +171,9 @@ TEST_F(AddDeviceTest, TheRingCountsToOneHundredAndTwentyThenTheRunTimesOut) {
     advance(1);
     EXPECT_EQ(ringText(config), "120s");
     EXPECT_EQ(status(config), "The device did not answer in time");
-    EXPECT_EQ(hudMessage(), "Adding the device failed");
+    // (Its first line: a bind tried meanwhile, which this server does not answer, adds its reason.)
+    ASSERT_TRUE(hudMessage());
+    EXPECT_EQ(hudMessage()->substr(0, hudMessage()->find('\n')), "Adding the device failed");
     EXPECT_EQ(hudIcon(), "error.png") << "a failure never shows as a success";
     EXPECT_DOUBLE_EQ(config->progressView.lock()->ratio(), 0.0) << "nor as a full ring";
     EXPECT_TRUE(config->isFinished());

@@ -4,21 +4,13 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
-#include <fstream>
 #include <sstream>
-#include <thread>
 
-#include "tests/support/TestSupport.h"
+#include "tests/app/ProgramProcess.h"
 
 namespace {
 
-std::string contents(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using apptest::contents;
 
 // The program's own lines ("<stamp> TolvaneAirCleaner[<pid>] <message>"), without their stamps.
 std::vector<std::string> programLines(const std::string& text) {
@@ -33,27 +25,12 @@ std::vector<std::string> programLines(const std::string& text) {
 
 TEST(ProgramLogTest, TheTerminalShowsWhatAPersonFollowsAndTheLogFileKeepsEveryLine) {
     testsupport::TempDir root("program-log");
-    std::string nowhere = "127.0.0.1:" + std::to_string(testsupport::freeLoopbackPort());
     std::string terminal = root.path() + "/terminal.txt";
     std::string file = root.path() + "/data/Library/Logs/TolvaneAirCleaner.log";
-    testsupport::ChildProcess program({TOLVANE_PROGRAM, "--headless", "--sign-in", "13800000000"}, terminal,
-                                      {{"TOLVANE_DATA_ROOT", root.path() + "/data"},
-                                       {"TOLVANE_LANGUAGES", "en-US"},
-                                       {"TOLVANE_WIFI_SSID", ""},
-                                       {"TOLVANE_SIGN_IN_PASSWORD", "pw-9"},
-                                       {"VELMORA_API_HOST_PRODUCTION", nowhere},
-                                       {"VELMORA_API_HOST_TEST", nowhere},
-                                       {"VELMORA_CRASH_HOST", nowhere},
-                                       {"VELMORA_APPSTORE_HOST", nowhere},
-                                       {"VELMORA_PUSH_HOST_PRODUCTION", "127.0.0.1"},
-                                       {"VELMORA_PUSH_HOST_TEST", "127.0.0.1"}});
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (contents(terminal).find("login: sign-in failed") == std::string::npos) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << contents(terminal);
-        ASSERT_TRUE(program.running()) << contents(terminal);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_EQ(program.stop(10.0), 0);
+    auto program = apptest::startOffline(root.path(), {"--headless", "--sign-in", "13800000000"}, terminal,
+                                         {{"TOLVANE_SIGN_IN_PASSWORD", "pw-9"}});
+    ASSERT_TRUE(apptest::terminalShows(*program, terminal, "login: sign-in failed"));
+    EXPECT_EQ(program->stop(10.0), 0);
 
     auto shown = programLines(contents(terminal));
     auto kept = programLines(contents(file));

@@ -16,11 +16,7 @@ namespace {
 
 using windowtest::Picture;
 
-constexpr const char* kMobile = "13800000000";
-constexpr const char* kPassword = "pw-typed-by-hand-7";
 constexpr const char* kWrongPassword = "not-the-pw-3";
-constexpr const char* kDevice = "105B0000000000A1";
-constexpr const char* kDeviceKey = "demo-device-key";
 
 TEST_F(ProgramWindowTest, TheWindowShowsTheSignInScreenAsTheProgramsPictureDoes) {
     startProgram("127.0.0.1:" + std::to_string(testsupport::freeLoopbackPort()), {{"TOLVANE_WINDOW_SCALE", "2"}});

@@ -27,6 +27,11 @@
 class ProgramWindowTest : public testsupport::ScreenHarness {
 protected:
     using Env = std::vector<std::pair<std::string, std::string>>;
+    // The demo account and its air cleaner, as the peers make them.
+    static constexpr const char* kMobile = "13800000000";
+    static constexpr const char* kPassword = "pw-typed-by-hand-7";
+    static constexpr const char* kDevice = "105B0000000000A1";
+    static constexpr const char* kDeviceKey = "demo-device-key";
 
     void SetUp() override {
         ScreenHarness::SetUp();

@@ -22,11 +22,6 @@ namespace {
 
 using windowtest::Picture;
 
-constexpr const char* kMobile = "13800000000";
-constexpr const char* kPassword = "pw-typed-by-hand-7";
-constexpr const char* kDevice = "105B0000000000A1";
-constexpr const char* kDeviceKey = "demo-device-key";
-
 // Sixteen status fields: on, fan level `fan`, no timer, smart off, the air at 35 µg/m³.
 std::vector<std::string> fields(const std::string& fan) {
     return {"1", fan, "0", "0000", "0", "0", "0", "0", "0", "23", "0", "1A", "32", "0", "0", "0"};
@@ -170,6 +165,19 @@ protected:
                                           24);
     }
 
+    // Waits for the message `text` over `screen` (shown on the window itself, centred), and checks
+    // that its icon says what it means: the success icon for good news, else the error icon.
+    void expectMessage(const std::string& screen, const std::string& text, bool good) {
+        ASSERT_TRUE(waitForLog("overlay: " + screen + " \"" + text + "\"")) << windowtest::readText(log());
+        auto likeness = successLikeness();
+        ASSERT_TRUE(likeness) << "no icon over the window with \"" << text << "\"";
+        if (good) {
+            EXPECT_GT(*likeness, 0.8) << text << ": good news shows the success icon";
+        } else {
+            EXPECT_LT(*likeness, 0.2) << text << ": a failure shows the error icon";
+        }
+    }
+
     // The message over the window (shown on the window itself, centred): how much its icon looks
     // like the success icon rather than the error icon, taken while it shows.
     std::optional<double> successLikeness() {
@@ -239,12 +247,7 @@ TEST_F(RoadWindowTest, SigningInWithTheCloudStoppedSaysSo) {
     input = inputOnSignIn();
     ASSERT_TRUE(input);
     signIn(*input, kMobile, kPassword);
-    ASSERT_TRUE(
-        waitForLog("overlay: LHLoginViewController \"Cannot reach the server. Check the network and try again\""))
-        << windowtest::readText(log());
-    auto likeness = successLikeness();
-    ASSERT_TRUE(likeness) << "no icon over the window";
-    EXPECT_LT(*likeness, 0.2) << "a failure shows the error icon";
+    expectMessage("LHLoginViewController", "Cannot reach the server. Check the network and try again", false);
     EXPECT_FALSE(logShows("screen: LHDeviceListVC"));
 }
 
@@ -256,22 +259,15 @@ TEST_F(RoadWindowTest, TheListTellsOnlineWordsAndAPullWithTheCloudStopped) {
     signInToTheList();
 
     peers.dropDevice(device);
-    ASSERT_TRUE(waitForLog("overlay: LHDeviceListVC \"The device is offline\"")) << windowtest::readText(log());
-    auto offline = successLikeness();
-    ASSERT_TRUE(offline);
-    EXPECT_LT(*offline, 0.2) << "offline shows the error icon";
+    expectMessage("LHDeviceListVC", "The device is offline", false);
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     peers.returnDevice(device);
-    ASSERT_TRUE(waitForLog("overlay: LHDeviceListVC \"The device is online\"")) << windowtest::readText(log());
-    auto online = successLikeness();
-    ASSERT_TRUE(online);
-    EXPECT_GT(*online, 0.8) << "back online shows the success icon";
+    expectMessage("LHDeviceListVC", "The device is online", true);
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
 
     peers.stopCloud();
     input->drag(spots.listRow, {spots.listRow.x, spots.listRow.y + 200}, 12);
-    ASSERT_TRUE(waitForLog("overlay: LHDeviceListVC \"Cannot reach the server. Check the network and try again\""))
-        << windowtest::readText(log());
+    expectMessage("LHDeviceListVC", "Cannot reach the server. Check the network and try again", false);
 }
 
 // With the cloud hung, a power tap says so on the power tab within the control's time-out (10 s),
@@ -324,11 +320,7 @@ TEST_F(RoadWindowTest, RegistrationWithALocaleWithoutATerritoryReachesCodeSent) 
     input->click(phone);
     input->type("13900000001");
     input->click(getCode);
-    ASSERT_TRUE(waitForLog("overlay: LHRegisterVC \"The verification code has been sent\""))
-        << windowtest::readText(log()) << peers.logs();
-    auto likeness = successLikeness();
-    ASSERT_TRUE(likeness) << "no icon over the window";
-    EXPECT_GT(*likeness, 0.8) << "good news shows the success icon";
+    expectMessage("LHRegisterVC", "The verification code has been sent", true);
     EXPECT_NE(peers.logs().find("SMS code for +86 13900000001"), std::string::npos) << peers.logs();
 }
 

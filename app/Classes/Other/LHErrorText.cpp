@@ -1,5 +1,7 @@
 #include "app/Classes/Other/LHErrorText.h"
 
+#include <optional>
+
 #include "app/Classes/Other/NSString+LH.h"
 #include "platform/Bundle.h"
 #include "sdk/Model/VLResultCode.h"
@@ -8,19 +10,20 @@ namespace LHErrorText {
 
 namespace {
 
-enum class Part { Offline, Unreachable, TimedOut, Other };
-
-Part partOf(const platform::Error& error) {
+// The way to the server: no network, the server out of reach, or no answer in time; none when the
+// server answered.
+std::optional<std::string> wayToTheServer(const platform::Error& error, const char* unreachableKey,
+                                          const char* timedOutKey) {
     namespace URLError = platform::URLError;
     switch (error.code) {
-    case URLError::NotConnectedToInternet: return Part::Offline;
-    case URLError::TimedOut: return Part::TimedOut;
+    case URLError::NotConnectedToInternet: return platform::LocalizedString("The Internet offline");
+    case URLError::TimedOut: return platform::LocalizedString(timedOutKey);
     case URLError::CannotFindHost:
     case URLError::CannotConnectToHost:
     case URLError::NetworkConnectionLost:
     case URLError::SecureConnectionFailed:
-    case URLError::ServerCertificateUntrusted: return Part::Unreachable;
-    default: return Part::Other;
+    case URLError::ServerCertificateUntrusted: return platform::LocalizedString(unreachableKey);
+    default: return std::nullopt;
     }
 }
 
@@ -32,26 +35,20 @@ std::string withCode(const char* key, const platform::Error& error) {
 }  // namespace
 
 std::string describe(const platform::Error& error) {
-    switch (partOf(error)) {
-    case Part::Offline: return platform::LocalizedString("The Internet offline");
-    case Part::Unreachable: return platform::LocalizedString("error_unreachable");
-    case Part::TimedOut: return platform::LocalizedString("error_timeout");
-    case Part::Other: break;
-    }
+    if (auto text = wayToTheServer(error, "error_unreachable", "error_timeout")) return *text;
     if (error.code == VLResultCode::MissingParameter) return platform::LocalizedString("error_missing");
     return withCode("error_server", error);
 }
 
 std::string describeControl(const platform::Error& error) {
-    switch (partOf(error)) {
-    case Part::Offline: return platform::LocalizedString("The Internet offline");
-    case Part::Unreachable: return platform::LocalizedString("control_unreachable");
-    case Part::TimedOut: return platform::LocalizedString("control_timeout");
-    case Part::Other: break;
-    }
+    if (auto text = wayToTheServer(error, "control_unreachable", "control_timeout")) return *text;
     if (error.code == VLResultCode::DeviceOffline) return platform::LocalizedString("notOnlinedev");
     if (error.code == VLResultCode::PushUnavailable) return withCode("control_push", error);
     return withCode("control_refused", error);
+}
+
+std::string failedBecause(const std::string& text, const std::optional<platform::Error>& why) {
+    return why ? text + "\n" + describe(*why) : text;
 }
 
 }  // namespace LHErrorText

@@ -105,9 +105,7 @@ void LHConfigDeviceVC::tick() {
         count_ = 0;
         finish();
         // The cloud's last refusal of the bind, when there was one, is why.
-        std::string text = platform::LocalizedString("socket_add_failed");
-        if (lastBindError_) text += "\n" + LHErrorText::describe(*lastBindError_);
-        MJ::showError(text);
+        MJ::showError(LHErrorText::failedBecause(platform::LocalizedString("socket_add_failed"), lastBindError_));
         backAfter(1.5);
         return;
     }

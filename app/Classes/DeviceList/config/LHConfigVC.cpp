@@ -64,9 +64,7 @@ void LHConfigVC::progressChanged(double progress) {
     if (auto percent = percentLB.lock()) percent->setText(text);
     // A full ring is the time limit: the run failed, and the ring says so by emptying.
     if (progress == 1.0 && !finished_) {
-        std::string text = platform::LocalizedString("socket_add_failed");
-        if (lastBindError_) text += "\n" + LHErrorText::describe(*lastBindError_);
-        finish(text, false);
+        finish(LHErrorText::failedBecause(platform::LocalizedString("socket_add_failed"), lastBindError_), false);
         if (auto ring = progressView.lock()) ring->setProgress(0);
     }
 }
