@@ -27,7 +27,7 @@ public:
         args.push_back(nullptr);
         pid_t pid = 0;
         if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, args.data(), environ) != 0) {
-            Log::write("cannot start " + program + " to open an address");
+            Log::warning("cannot start " + program + " to open an address");
             return false;
         }
         // The opener may outlive this call (a browser starting); it is reaped when it ends.

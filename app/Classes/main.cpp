@@ -3,6 +3,8 @@
 // The screen shows in a desktop window when a display can be opened and --headless is not given;
 // otherwise the program runs headless, as in tests.
 // --snapshot-dir writes a PNG of the window each time the screen in front changes.
+// The full log goes to <data root>/Library/Logs/TolvaneAirCleaner.log; the terminal shows the
+// screens, the messages over them, the sign-in and warnings.
 // --sign-in signs in as ACCOUNT from the sign-in screen, with the password from the environment
 // variable TOLVANE_SIGN_IN_PASSWORD (kept off the command line, where other users could read it).
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "app/Classes/Other/AppDelegate.h"
 #include "app/Linux/AutoSignIn.h"
 #include "app/Linux/Identity.h"
+#include "app/Linux/ProgramLog.h"
 #include "app/Linux/ScreenRecorder.h"
 #include "platform/Application.h"
 #include "platform/Bundle.h"
@@ -57,6 +60,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // From here on the terminal gets only what a person follows there; the log file keeps it all.
+    ProgramLog::start();
     platform::Bundle::setMainBundlePath(TOLVANE_RESOURCES_DIR);
     bool windowed = !headless && platform::WindowApplication::initialize();
     if (!headless && !windowed) std::fprintf(stderr, "%s: no display to open; running headless\n", argv[0]);

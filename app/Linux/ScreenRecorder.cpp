@@ -117,6 +117,6 @@ void ScreenRecorder::picture(const std::string& name) {
     std::snprintf(number, sizeof number, "%03d", ++count_ % 1000);
     std::string path = *dir_ + "/" + number + "-" + name + ".png";
     if (auto shot = platform::Snapshot::ofView(window); !shot || !shot->writePNG(path)) {
-        platform::Log::write("screen: cannot write " + path);
+        platform::Log::warning("screen: cannot write " + path);
     }
 }

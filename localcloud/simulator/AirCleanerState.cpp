@@ -30,16 +30,23 @@ AirCleanerState::Outcome AirCleanerState::apply(const std::string& sensor, const
     if (sensor.size() != 2 || sensor[0] != '0' || sensor[1] < '1' || sensor[1] > '9') return Outcome::Ignored;
     int index = sensor[1] - '0';
     if (switches[index] != nullptr) {
+        bool was = *switches[index];
         if (!parseSwitch(value, *switches[index])) return Outcome::Ignored;
         if (index == 1 && !power) {
             timerRunning = false;
             countdownSeconds = 0;
+        }
+        bool switchedOn = !was && *switches[index];
+        if (switchedOn && fanLevel == 0) {
+            if (index == 1) fanLevel = wakingFanLevel;
+            if (index == 5) fanLevel = smartFanLevel();
         }
         return Outcome::Changed;
     }
     if (index == 2) {
         if (value.size() != 1 || value[0] < '0' || value[0] > '0' + maxFanLevel_) return Outcome::Ignored;
         fanLevel = value[0] - '0';
+        if (fanLevel > 0) wakingFanLevel = fanLevel;
         return Outcome::Changed;
     }
     if (index == 4) {
@@ -55,6 +62,12 @@ AirCleanerState::Outcome AirCleanerState::apply(const std::string& sensor, const
         return Outcome::Changed;
     }
     return Outcome::Ignored;  // sensor "03": the running flag is the device's own
+}
+
+int AirCleanerState::smartFanLevel() const {
+    // The air-quality grades the program shows: up to 35, 75 and 150 µg/m³, and above.
+    int level = pm25 <= 35 ? 1 : pm25 <= 75 ? 2 : pm25 <= 150 ? 3 : maxFanLevel_;
+    return std::min(level, maxFanLevel_);
 }
 
 int AirCleanerState::drift(int value, int step, int low, int high, int pull) {

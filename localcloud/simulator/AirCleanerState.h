@@ -30,8 +30,14 @@ public:
 
     std::string statusFields() const;
 
+    // The fan level smart mode chooses for the air as it is now: higher for dirtier air, never sleep.
+    int smartFanLevel() const;
+
     bool power = false;
     int fanLevel = 2;  // 0 is sleep
+    // The level the fan last ran at awake. Sleep is left as a real air cleaner leaves it: switching
+    // on again wakes the fan at this level, and smart mode wakes it at a level of its own choosing.
+    int wakingFanLevel = 2;
     bool timerRunning = false;
     int timerHours = 0;
     int timerMinutes = 0;

@@ -295,7 +295,7 @@ double ScreenWindow::scaleSetting() {
     std::string name = ProgramIdentity::environmentName("WINDOW_SCALE");
     std::string value = Settings::value("WindowScale", name, "1");
     if (value == "1" || value == "2") return value == "2" ? 2 : 1;
-    Log::write(name + " is 1 or 2, not \"" + value + "\": the window is drawn at 1");
+    Log::warning(name + " is 1 or 2, not \"" + value + "\": the window is drawn at 1");
     return 1;
 }
 

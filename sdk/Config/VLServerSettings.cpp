@@ -1,5 +1,8 @@
 #include "sdk/Config/VLServerSettings.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/Settings.h"
 
 namespace VLServerSettings {
@@ -13,6 +16,16 @@ uint16_t port(const std::string& infoKey, const std::string& envName, uint16_t f
     }
     long number = std::stol(*text);
     return number >= 1 && number <= 65535 ? static_cast<uint16_t>(number) : fallback;
+}
+
+// A whole number of seconds above 0, else the default.
+long seconds(const std::string& infoKey, const std::string& envName, long fallback) {
+    auto text = platform::Settings::value(infoKey, envName);
+    if (!text || text->empty() || text->find_first_not_of("0123456789") != std::string::npos || text->size() > 6) {
+        return fallback;
+    }
+    long value = std::stol(*text);
+    return value > 0 ? value : fallback;
 }
 
 }  // namespace
@@ -43,14 +56,16 @@ std::string appStoreHost() {
 
 std::string caFile() { return platform::Settings::value("VelmoraCAFile", "VELMORA_CA_FILE", ""); }
 
-long requestTimeout() {
-    constexpr long kDefault = 60;
-    auto text = platform::Settings::value("VelmoraRequestTimeout", "VELMORA_REQUEST_TIMEOUT");
-    if (!text || text->empty() || text->find_first_not_of("0123456789") != std::string::npos || text->size() > 6) {
-        return kDefault;
-    }
-    long seconds = std::stol(*text);
-    return seconds > 0 ? seconds : kDefault;
+long requestTimeout() { return seconds("VelmoraRequestTimeout", "VELMORA_REQUEST_TIMEOUT", 60); }
+
+long controlTimeout() {
+    return std::min(seconds("VelmoraControlTimeout", "VELMORA_CONTROL_TIMEOUT", 10), requestTimeout());
+}
+
+long requestTimeoutFor(const std::string& url) {
+    std::string_view path(url);
+    path = path.substr(0, path.find_first_of("?#"));
+    return path.ends_with("/control") ? controlTimeout() : requestTimeout();
 }
 
 std::string softAPHost() {

@@ -30,6 +30,8 @@ inline constexpr long long SmsTooOften = 20016;
 inline constexpr long long EmailNotBound = 20032;
 inline constexpr long long MessageInvalid = 30071;
 inline constexpr long long CodeWrong = 30072;
+// The cloud took a control but cannot pass it on to the device: its message service is down.
+inline constexpr long long PushUnavailable = 50001;
 
 constexpr bool isSuccess(long long code) {
     return code == Success || code == SuccessSwitchOff || code == Success30117 || code == SuccessThirdpartyBound;

@@ -54,7 +54,7 @@ void send(platform::Transfer::Method method, const std::string& url, const Field
     for (const auto& part : parts) {
         if (part) transfer.parts.push_back({part->fileData, part->name, part->fileName, part->mimeType});
     }
-    transfer.timeoutMilliseconds = VLServerSettings::requestTimeout() * 1000;
+    transfer.timeoutMilliseconds = VLServerSettings::requestTimeoutFor(url) * 1000;
     transfer.caFile = VLServerSettings::caFile();
     platform::TransferLoop::shared().start(
         std::move(transfer), [url, parameters = fields, success = std::move(success),

@@ -171,7 +171,11 @@ TEST_F(AddDeviceTest, TheRingCountsToOneHundredAndTwentyThenTheRunTimesOut) {
     advance(1);
     EXPECT_EQ(ringText(config), "120s");
     EXPECT_EQ(status(config), "The device did not answer in time");
-    EXPECT_EQ(hudMessage(), "Adding the device failed");
+    // (Its first line: a bind tried meanwhile, which this server does not answer, adds its reason.)
+    ASSERT_TRUE(hudMessage());
+    EXPECT_EQ(hudMessage()->substr(0, hudMessage()->find('\n')), "Adding the device failed");
+    EXPECT_EQ(hudIcon(), "error.png") << "a failure never shows as a success";
+    EXPECT_DOUBLE_EQ(config->progressView.lock()->ratio(), 0.0) << "nor as a full ring";
     EXPECT_TRUE(config->isFinished());
     advance(1.4);
     EXPECT_EQ(navigationStack().size(), 3u);
@@ -260,6 +264,19 @@ TEST_F(AddDeviceTest, AlreadyBoundEndsWithoutAnOverlayOtherRefusalsAreRetried) {
     EXPECT_FALSE(hudMessage());
     advance(2);
     EXPECT_EQ(navigationStack().back(), list);
+}
+
+// A run that times out while the cloud kept refusing the bind says why, in the cloud's words.
+TEST_F(AddDeviceTest, ATimedOutRunTellsTheCloudsLastRefusal) {
+    auto config = openProvisioning(identityOf(kDevice, "1"));
+    reachBinding(config);
+    reply("/device/add", "10001");
+    size_t asked = requests("/device/add").size();
+    second(config);
+    ASSERT_TRUE(waitForRequests("/device/add", asked + 1));
+    while (!config->isFinished()) advance(1);
+    EXPECT_EQ(hudMessage(), "Adding the device failed\nThe server could not do this (code 10001)");
+    EXPECT_EQ(hudIcon(), "error.png");
 }
 
 TEST_F(AddDeviceTest, LeavingMidRunStopsEverything) {

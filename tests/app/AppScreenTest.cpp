@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/Locale.h"
 #include "platform/RunLoop.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Storyboard.h"
 #include "sdk/Account/VLToken.h"
 #include "sdk/Config/VLAPIManager.h"
@@ -92,6 +93,16 @@ std::shared_ptr<LHNavigationController> AppScreenTest::showInNavigation(
 std::shared_ptr<LHNavigationController> AppScreenTest::showScene(const std::string& identifier) {
     auto scene = platform::Storyboard::storyboardWithName("Login")->instantiateViewControllerWithIdentifier(identifier);
     return showInNavigation(scene);
+}
+
+std::optional<std::string> AppScreenTest::hudIcon() const {
+    auto hud = shownHUD();
+    auto icon = hud ? std::dynamic_pointer_cast<platform::ImageView>(hud->customView()) : nullptr;
+    if (!icon || !icon->image()) return std::nullopt;
+    for (const char* name : {"success.png", "error.png"}) {
+        if (icon->image() == platform::Image::imageNamed(std::string("MBProgressHUD.bundle/") + name)) return name;
+    }
+    return "other";
 }
 
 std::shared_ptr<platform::TableView> AppScreenTest::frontTable() const {

@@ -40,6 +40,9 @@ protected:
 
     // The first table of the front screen.
     std::shared_ptr<platform::TableView> frontTable() const;
+    // The icon of the topmost overlay showing: "success.png" or "error.png" (the program's two), any
+    // other image as "other"; none without an overlay or an icon.
+    std::optional<std::string> hudIcon() const;
     // Replaces the program's bundle by a copy whose Info has `changes` merged in.
     void useInfo(const nlohmann::json& changes);
     // Signed in as the program leaves it: a stored token with the account's password, for 2 hours.

@@ -149,12 +149,14 @@ TEST_F(DeviceListTest, OnlineEventsMarkTheRowsOfTheirDevice) {
         std::string topic;
         std::vector<std::string> marks;
         std::optional<std::string> message;
+        std::string icon;  // coming online is good news, going offline is not
     };
     // The offline message names its device as the row does (one not listed by its ID's name).
     std::vector<Case> cases = {
-        {"listed, offline", std::string("/") + kB2 + "/S-1/1/0", {"Online", "Offline"}, "Study is offline"},
-        {"listed, online", std::string("/") + kB2 + "/S-1/1/1", {"Online", "Online"}, "The device is online"},
-        {"unlisted", std::string("/") + kC3 + "/S-1/1/0", {"Online", "Online"}, "105B0000C3 is offline"},
+        {"listed, offline", std::string("/") + kB2 + "/S-1/1/0", {"Online", "Offline"}, "Study is offline", "error.png"},
+        {"listed, online", std::string("/") + kB2 + "/S-1/1/1", {"Online", "Online"}, "The device is online",
+         "success.png"},
+        {"unlisted", std::string("/") + kC3 + "/S-1/1/0", {"Online", "Online"}, "105B0000C3 is offline", "error.png"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,6 +166,7 @@ TEST_F(DeviceListTest, OnlineEventsMarkTheRowsOfTheirDevice) {
         push(std::string("/") + kA1 + "/S-1/1/7");
         push(c.topic);
         ASSERT_TRUE(pumpUntil([&] { return hudMessage() == c.message; }));
+        EXPECT_EQ(hudIcon(), c.icon);
         std::vector<std::string> marks;
         for (auto& r : rows(list)) marks.push_back(r.at(1));
         EXPECT_EQ(marks, c.marks);
@@ -437,14 +440,54 @@ TEST_F(DeviceListTest, FiveTapsOnTheBarShowTheVersionAndTheAddButtonOpensTheWifi
     EXPECT_EQ(wifiScreen->headSSID, "TOLVANE_B2");
 }
 
-TEST_F(DeviceListTest, PullingDownReloadsAndAFailedReloadKeepsTheRows) {
+// A reload that fails says why and keeps the rows, but no longer as the cloud's word: each says it
+// is the last known state until a list or an online word of its own comes.
+TEST_F(DeviceListTest, PullingDownReloadsAndAFailedReloadKeepsTheRowsAsNotUpdated) {
+    auto list = openList({device(kA1, true, "Kitchen"), device(kB2, false, "Study")}, 2);
+    ASSERT_TRUE(waitForLink());
+    auto reload = [&](size_t asked) {
+        EXPECT_TRUE(pull(table(list), 120));
+        EXPECT_TRUE(pumpUntil([&] { return requests("/device/list").size() == asked; }));
+        EXPECT_TRUE(pumpUntil([&] { return !table(list)->refreshHeader()->isRefreshing(); }));
+    };
+    reply("/device/list", "10001");
+    reload(2);
+    EXPECT_EQ(hudMessage(), "The server could not do this (code 10001)");
+    EXPECT_EQ(hudIcon(), "error.png");
+    const std::vector<std::vector<std::string>> stale = {{"Kitchen", "Last known: Online (not updated)"},
+                                                         {"Study", "Last known: Offline (not updated)"}};
+    EXPECT_EQ(rows(list), stale);
+    EXPECT_EQ(cell(list, 0)->onlineLabel->textColor(), platform::Color::grayColor());
+    advance(1.5);
+
+    // An online word is fresh news for its own row only.
+    push(std::string("/") + kB2 + "/S-1/1/1");
+    ASSERT_TRUE(pumpUntil([&] { return hudMessage() == "The device is online"; }));
+    EXPECT_EQ(rows(list), (std::vector<std::vector<std::string>>{{"Kitchen", "Last known: Online (not updated)"},
+                                                                 {"Study", "Online"}}));
+    advance(1.5);
+
+    // The cloud out of reach says so.
+    server->stop();
+    reload(2);
+    EXPECT_EQ(hudMessage(), "Cannot reach the server. Check the network and try again");
+    advance(1.5);
+}
+
+TEST_F(DeviceListTest, AListAfterAFailedReloadIsFreshAgain) {
     auto list = openList({device(kA1, true, "Kitchen")}, 1);
     reply("/device/list", "10001");
     ASSERT_TRUE(pull(table(list), 120));
     ASSERT_TRUE(waitForRequests("/device/list", 2));
     ASSERT_TRUE(pumpUntil([&] { return !table(list)->refreshHeader()->isRefreshing(); }));
+    EXPECT_EQ(rows(list), (std::vector<std::vector<std::string>>{{"Kitchen", "Last known: Online (not updated)"}}));
+    advance(1.5);
+    answerList({device(kA1, true, "Kitchen")});
+    ASSERT_TRUE(pull(table(list), 120));
+    ASSERT_TRUE(waitForRequests("/device/list", 3));
+    ASSERT_TRUE(pumpUntil([&] { return !table(list)->refreshHeader()->isRefreshing(); }));
     EXPECT_EQ(rows(list), (std::vector<std::vector<std::string>>{{"Kitchen", "Online"}}));
-    EXPECT_FALSE(hudMessage());
+    EXPECT_EQ(cell(list, 0)->onlineLabel->textColor(), platform::Color(0.0, 0.7176470588235294, 0.1568627450980392));
 }
 
 }  // namespace

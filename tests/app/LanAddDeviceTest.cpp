@@ -168,10 +168,26 @@ TEST_F(LanAddDeviceTest, TheRingCountsTheTimeLimit) {
     EXPECT_FALSE(config->isFinished());
     step(40);
     EXPECT_TRUE(config->isFinished());
-    EXPECT_EQ(percent(config), "100%");
+    // The run failed: neither the ring nor the overlay says otherwise.
+    EXPECT_EQ(percent(config), " 0%");
+    EXPECT_DOUBLE_EQ(config->progressView.lock()->progress(), 0.0);
     EXPECT_EQ(hudMessage(), platform::LocalizedString("socket_add_failed"));
+    EXPECT_EQ(hudIcon(), "error.png");
     advance(2);
     EXPECT_EQ(navigationStack().back(), below);
+}
+
+// A run that reaches the time limit while the cloud kept refusing the bind says why.
+TEST_F(LanAddDeviceTest, ATimedOutRunTellsTheCloudsLastRefusal) {
+    reply("/device/add", "10001");
+    auto config = openConfig();
+    acknowledge(config);
+    step();
+    ASSERT_TRUE(waitForRequests("/device/add"));
+    while (!config->isFinished()) step();
+    EXPECT_EQ(hudMessage(),
+              platform::LocalizedString("socket_add_failed") + "\nThe server could not do this (code 10001)");
+    EXPECT_EQ(hudIcon(), "error.png");
 }
 
 // The delayed return pops only while the screen is on the stack; leaving it ends the run.

@@ -16,6 +16,7 @@
 #include "sdk/Tool/NSString+VLCategory.h"
 #include "sdk/Tool/VLDatabase.h"
 #include "tests/app/AppScreenTest.h"
+#include "tests/support/SilentPeer.h"
 
 namespace {
 
@@ -88,9 +89,22 @@ TEST_F(LoginScreenTest, SigningInOffWifiKeepsTheRememberedHomeNetwork) {
     EXPECT_EQ(VLDatabase::getDefaultSSID(), "OldHome");
 }
 
+// The device's own access point is never the home network: setup would send the device a network
+// it can never join.
+TEST_F(LoginScreenTest, SigningInOnADevicesAccessPointKeepsTheRememberedHomeNetwork) {
+    answerSignIn();
+    VLDatabase::setDefaultSSID("OldHome");
+    wifi->setSSID(std::string("TOLVANE_B2"));
+    auto login = showLogin();
+    fillIn(login, kPhone, kPassword);
+    ASSERT_TRUE(tapText("Sign in"));
+    ASSERT_TRUE(pumpUntil([&] { return navigationStack().size() == 2; }));
+    EXPECT_EQ(VLDatabase::getDefaultSSID(), "OldHome");
+}
+
 struct FailureCase {
     const char* name;
-    long long code;  // -1009: no network at all
+    long long code;  // -1009: no network at all; -1004: the cloud's port closed; -1001: a silent cloud
     std::optional<std::string> message;
 };
 
@@ -99,11 +113,17 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class LoginFailureTest : public LoginScreenTest, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(LoginFailureTest, FailureHidesTheWaitAndTellsOnlyTheCodesItKnows) {
+TEST_P(LoginFailureTest, FailureHidesTheWaitAndSaysWhatFailed) {
     const auto& c = GetParam();
-    if (c.code == -1009) {
-        reachability->set(platform::ReachabilityStatus::NotReachable, platform::DataNetworkType::None);
+    testsupport::SilentPeer silent;
+    if (c.code == -1009 || c.code == -1004) {
+        if (c.code == -1009) {
+            reachability->set(platform::ReachabilityStatus::NotReachable, platform::DataNetworkType::None);
+        }
         ::setenv("VELMORA_API_HOST_TEST", ("127.0.0.1:" + std::to_string(testsupport::freeLoopbackPort())).c_str(), 1);
+    } else if (c.code == -1001) {
+        ::setenv("VELMORA_API_HOST_TEST", ("127.0.0.1:" + std::to_string(silent.port())).c_str(), 1);
+        ::setenv("VELMORA_REQUEST_TIMEOUT", "1", 1);
     } else {
         reply("/user/login", std::to_string(c.code));
     }
@@ -116,15 +136,22 @@ TEST_P(LoginFailureTest, FailureHidesTheWaitAndTellsOnlyTheCodesItKnows) {
     EXPECT_EQ(login->userNameField.lock()->text(), kPhone);
     EXPECT_EQ(defaultsText("userID"), kPhone);
     EXPECT_FALSE(VLAccount::loadAccount());
+    ::unsetenv("VELMORA_REQUEST_TIMEOUT");
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, LoginFailureTest,
-                         ::testing::Values(FailureCase{"Offline", -1009,
-                                                       "The Internet connection appears to be offline"},
-                                           FailureCase{"WrongPassword", 20007, "Wrong mobile number or password"},
-                                           FailureCase{"NoSuchUser", 20014, "Wrong mobile number or password"},
-                                           FailureCase{"Other", 20001, std::nullopt}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Every failure says something a person understands: which part failed, and the cloud's code when
+// the cloud refused.
+INSTANTIATE_TEST_SUITE_P(
+    Codes, LoginFailureTest,
+    ::testing::Values(FailureCase{"Offline", -1009, "The Internet connection appears to be offline"},
+                      FailureCase{"CloudUnreachable", -1004,
+                                  "Cannot reach the server. Check the network and try again"},
+                      FailureCase{"CloudSilent", -1001, "The server did not answer in time. Please try again"},
+                      FailureCase{"WrongPassword", 20007, "Wrong mobile number or password"},
+                      FailureCase{"NoSuchUser", 20014, "Wrong mobile number or password"},
+                      FailureCase{"MissingValue", 40001, "Some required information is missing"},
+                      FailureCase{"Other", 20001, "The server could not do this (code 20001)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoginScreenTest, EmptyPhoneIsRefusedBeforeAnythingIsWritten) {
     auto login = showLogin();

@@ -4,8 +4,14 @@
 // reported as a failure, on screen too. Malformed topics change nothing on any tab.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+
 #include "platform/Log.h"
+#include "platform/RunLoop.h"
 #include "tests/app/ControlScreenTest.h"
+#include "tests/support/SilentPeer.h"
 
 namespace {
 
@@ -119,34 +125,121 @@ TEST_F(OfflineControlTest, AControlTheCloudRefusesAsOfflineIsAFailure) {
     auto has = [&](const std::string& prefix) {
         return std::any_of(logged.begin(), logged.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
     };
-    // Each tab's tap: logged as a failure, never as a success, and told on screen.
+    // Each tab's control, the fan tab's hold among them: logged as a failure, never as a success, and
+    // told on screen.
     struct Case {
+        const char* name;
         int tab;
-        std::function<std::shared_ptr<platform::View>()> button;
+        std::function<void()> act;
         const char* failed;
         const char* succeeded;
     };
     const Case cases[] = {
-        {3, [&] { return area->smartModelVC->smartBtn.lock(); }, "控制失败", "控制成功"},
-        {4, [&] { return area->powerVC->powerBtn.lock(); }, "控制失败", "控制成功"},
-        {2, [&] { return area->windSpeedVC->speedBtn.lock(); }, "操作失败", "操作成功"},
-        {0, [&] { return area->funcionVC->liziImage.lock(); }, "控制失败", "控制成功"},
+        {"smart tap", 3, [&] { ASSERT_TRUE(tap(area->smartModelVC->smartBtn.lock())); }, "控制失败", "控制成功"},
+        {"power tap", 4, [&] { ASSERT_TRUE(tap(area->powerVC->powerBtn.lock())); }, "控制失败", "控制成功"},
+        {"fan tap", 2, [&] { ASSERT_TRUE(tap(area->windSpeedVC->speedBtn.lock())); }, "操作失败", "操作成功"},
+        {"fan hold", 2, [&] { longPress(area->windSpeedVC->speedBtn.lock(), 2.5); }, "操作失败", "操作成功"},
+        {"function tap", 0, [&] { ASSERT_TRUE(tap(area->funcionVC->liziImage.lock())); }, "控制失败", "控制成功"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         tapTab(area, c.tab);
         settle();
         size_t before = sent().size();
         logged.clear();
-        ASSERT_TRUE(tap(c.button())) << c.tab;
-        ASSERT_TRUE(waitForSent(before + 1)) << c.tab;
+        c.act();
+        ASSERT_TRUE(waitForSent(before + 1));
         // The refusal travels back a moment later: waited for, whatever the machine is doing.
         pumpUntil([&] { return has(c.failed); });
-        EXPECT_TRUE(has(c.failed)) << c.tab;
-        EXPECT_FALSE(has(c.succeeded)) << c.tab;
-        EXPECT_EQ(hudMessage(), "The device did not take the command") << c.tab;
+        EXPECT_TRUE(has(c.failed));
+        EXPECT_FALSE(has(c.succeeded));
+        EXPECT_EQ(hudMessage(), "The device is offline");
+        EXPECT_EQ(hudIcon(), "error.png");
         advance(1.5);
     }
     platform::Log::setSink(nullptr);
+}
+
+// A control that fails says which part failed: the way to the cloud, the cloud (no answer in time,
+// within the control's own time-out), its message service, the device, or the cloud's refusal.
+TEST_F(OfflineControlTest, AFailedControlSaysWhichPartFailed) {
+    openRecord("1", fields());
+    showMain();
+    auto area = openTab(5);
+    ASSERT_TRUE(waitForSent(1));
+    testsupport::SilentPeer silent;
+    ::setenv("VELMORA_REQUEST_TIMEOUT", "60", 1);
+    ::setenv("VELMORA_CONTROL_TIMEOUT", "1", 1);
+    struct Case {
+        const char* name;
+        std::function<void()> cloud;
+        const char* message;
+    };
+    auto cloudAt = [](const std::string& host) {
+        for (const char* name : {"VELMORA_API_HOST_TEST", "VELMORA_API_HOST_PRODUCTION"}) {
+            ::setenv(name, host.c_str(), 1);
+        }
+    };
+    std::string closed = "127.0.0.1:" + std::to_string(testsupport::freeLoopbackPort());
+    std::string hung = "127.0.0.1:" + std::to_string(silent.port());
+    const Case cases[] = {
+        {"refused", [&] { reply("/sensor/control", "10001"); }, "The server refused the command (code 10001)"},
+        {"device offline", [&] { reply("/sensor/control", "20004"); }, "The device is offline"},
+        {"message service down", [&] { reply("/sensor/control", "50001"); },
+         "The server cannot pass commands on to the device right now (code 50001)"},
+        {"cloud out of reach", [&] { cloudAt(closed); }, "Cannot reach the server: the command was not sent"},
+        {"cloud hung", [&] { cloudAt(hung); },
+         "The server did not answer in time: the command may not have reached the device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.cloud();
+        ASSERT_TRUE(tap(area->powerVC->powerBtn.lock()));
+        EXPECT_TRUE(pumpUntil([&] { return hudMessage() == c.message; })) << hudMessage().value_or("(none)");
+        EXPECT_EQ(hudIcon(), "error.png");
+        advance(1.5);
+    }
+    ::unsetenv("VELMORA_REQUEST_TIMEOUT");
+    ::unsetenv("VELMORA_CONTROL_TIMEOUT");
+}
+
+// A failure that comes after its screen has gone is not put over the screen in front by then.
+TEST_F(OfflineControlTest, AFailureWhoseScreenHasGoneIsOnlyLogged) {
+    testsupport::LogCapture log;
+    openRecord("1", fields());
+    showMain();
+    auto area = openTab(5);
+    ASSERT_TRUE(waitForSent(1));
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"another tab", [&] { tapTab(area, 3); }},
+        {"back to the main screen", [&] { ASSERT_TRUE(tapBack(area->selectedViewController())); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (navigation->topViewController() != area) area = openTab(5);
+        tapTab(area, 4);
+        std::promise<void> release;
+        auto released = release.get_future().share();
+        auto asked = std::make_shared<std::atomic<bool>>(false);
+        server->on("/v2.0/sensor/control", [released, asked](const testsupport::ReceivedRequest&) {
+            *asked = true;
+            released.wait_for(std::chrono::seconds(20));
+            return testsupport::HttpsReply{200, R"({"result_code":"10001","result_message":""})"};
+        });
+        ASSERT_TRUE(tap(area->powerVC->powerBtn.lock()));
+        ASSERT_TRUE(pumpUntil([&] { return asked->load(); }));
+        c.leave();
+        release.set_value();
+        // (Coming back into view, the main control screen asks for a status, which fails the same way.)
+        ASSERT_TRUE(pumpUntil([&] { return log.contains("控制失败"); }));
+        platform::RunLoop::runFor(0.5);
+        platform::RunLoop::drain();
+        EXPECT_FALSE(hudMessage()) << "shown over another screen";
+    }
 }
 
 TEST_F(OfflineControlTest, MalformedTopicsChangeNothingOnAnyTab) {

@@ -47,7 +47,13 @@ TEST_F(ProgramToolsTest, EachScreenChangeIsLoggedAndPictured) {
     EXPECT_TRUE(log.contains("screen: LHDeviceListVC \"My devices\""));
     EXPECT_TRUE(std::filesystem::is_regular_file(pictures.path() + "/001-LHLoginViewController.png"));
     EXPECT_TRUE(std::filesystem::is_regular_file(pictures.path() + "/002-LHDeviceListVC.png"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pictures.path()), {}), 2);
+    // One picture per screen change (the list, signed in nowhere, also tells that its load failed,
+    // pictured as an overlay of its own).
+    long screens = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(pictures.path())) {
+        screens += !entry.path().filename().string().ends_with("-overlay.png");
+    }
+    EXPECT_EQ(screens, 2);
 }
 
 TEST_F(ProgramToolsTest, SignInOnAPersonsBehalfWaitsForTheSignInScreenAndUsesIt) {

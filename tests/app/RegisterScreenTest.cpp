@@ -9,6 +9,7 @@
 #include "app/Classes/Login/LHRegisterVC.h"
 #include "app/Classes/Login/countryCode/SectionsViewController.h"
 #include "app/Classes/Other/LHNavigationController.h"
+#include "platform/Locale.h"
 #include "platform/RunLoop.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Storyboard.h"
@@ -102,6 +103,7 @@ TEST_F(RegisterScreenTest, CodeRequestCountsDownSixtySecondsAndIgnoresASecondTap
     EXPECT_EQ(request.form.at("area_code"), "44");
     EXPECT_EQ(screen->tickes, "T-1");
     EXPECT_EQ(hudMessage(), "The verification code has been sent");
+    EXPECT_EQ(hudIcon(), "success.png") << "good news shows as such";
 
     advance(1.0);
     EXPECT_EQ(codeTitle(screen), "59 s");
@@ -145,19 +147,21 @@ TEST_P(CodeErrorTest, FailedCodeRequestTellsWhyAndResetsTheButton) {
     askForCode(screen);
     ASSERT_TRUE(waitForRequests("/common/message_valid"));
     EXPECT_EQ(hudMessage(), GetParam().message);
+    EXPECT_EQ(hudIcon(), "error.png");
     EXPECT_EQ(codeTitle(screen), "Get code");
     EXPECT_FALSE(screen->isChecking);
     EXPECT_EQ(screen->checkField.lock()->text(), "");
     EXPECT_FALSE(screen->tickes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, CodeErrorTest,
-                         ::testing::Values(CodeErrorCase{"TooSoon", "20016",
-                                                         "Please wait a moment before asking for another code"},
-                                           CodeErrorCase{"Taken", "20012", "This mobile number is already registered"},
-                                           CodeErrorCase{"NoUser", "20014", "No account uses this mobile number"},
-                                           CodeErrorCase{"Unlisted", "20001", std::nullopt}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Codes, CodeErrorTest,
+    ::testing::Values(CodeErrorCase{"TooSoon", "20016", "Please wait a moment before asking for another code"},
+                      CodeErrorCase{"Taken", "20012", "This mobile number is already registered"},
+                      CodeErrorCase{"NoUser", "20014", "No account uses this mobile number"},
+                      CodeErrorCase{"NoDialCode", "40001", "Choose your country or region first"},
+                      CodeErrorCase{"Unlisted", "20001", "The server could not do this (code 20001)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RegisterScreenTest, ChecksRunInOrderAndSendNothing) {
     struct Case {
@@ -247,6 +251,7 @@ TEST_F(RegisterScreenTest, ResetTellsSuccessFillsSignInAndGoesBack) {
     EXPECT_EQ(request.form.at("password"), VLCategory::MD5("xyz789"));
     EXPECT_EQ(request.form.at("valid_code"), "4321");
     EXPECT_EQ(hudMessage(), "Your password has been reset");
+    EXPECT_EQ(hudIcon(), "success.png");
     EXPECT_EQ(login->userNameField.lock()->text(), kPhone) << "the account whose password was reset";
     EXPECT_EQ(login->passwordField.lock()->text(), "xyz789");
     EXPECT_EQ(platform::UserDefaults::standard().stringForKey("areaCode"), std::nullopt);
@@ -263,6 +268,58 @@ TEST_F(RegisterScreenTest, WrongCodeIsTold) {
     EXPECT_EQ(hudMessage(), "The verification code is wrong");
     advance(5.0);
     EXPECT_EQ(navigation->topViewController(), screen);
+}
+
+// Registration and reset failures the screen has no text of its own for say which part failed.
+TEST_F(RegisterScreenTest, OtherFailuresOfRegistrationAndResetSayWhatFailed) {
+    for (bool isRegister : {true, false}) {
+        std::string path = isRegister ? "/user/register_mobile" : "/user/forgotpwd_mobile";
+        reply(path, "20001");
+        auto screen = open(isRegister);
+        readyToSend(screen);
+        if (isRegister) {
+            ASSERT_TRUE(tap(screen->agreeBtn.lock()));
+        }
+        ASSERT_TRUE(tapText("Done"));
+        ASSERT_TRUE(waitForRequests(path));
+        EXPECT_EQ(hudMessage(), "The server could not do this (code 20001)") << path;
+        EXPECT_EQ(hudIcon(), "error.png") << path;
+        advance(2.0);
+        navigation->popViewControllerAnimated(false);
+    }
+    // The cloud out of reach.
+    ::setenv("VELMORA_API_HOST_TEST", ("127.0.0.1:" + std::to_string(testsupport::freeLoopbackPort())).c_str(), 1);
+    auto screen = open(true);
+    askForCode(screen);
+    ASSERT_TRUE(pumpUntil([&] { return !screen->isChecking; }));
+    EXPECT_EQ(hudMessage(), "Cannot reach the server. Check the network and try again");
+}
+
+// A locale with no territory (C.UTF-8) names no country: the screens take the default country, so
+// that a code can be asked for at all.
+TEST_F(RegisterScreenTest, ALocaleWithoutATerritoryTakesTheDefaultCountry) {
+    struct Case {
+        std::optional<std::string> setting;
+        const char* dialCode;
+        const char* country;
+    };
+    const Case cases[] = {{std::nullopt, "86", "China"}, {std::string("JP"), "81", "Japan"}};
+    for (const auto& c : cases) {
+        if (c.setting) ::setenv("TOLVANE_DEFAULT_REGION", c.setting->c_str(), 1);
+        platform::Locale::setCurrentRegion(std::string(""));
+        server->clearRequests();
+        reply("/common/message_valid", "0", {{"ticket", "T-1"}});
+        auto screen = open(true);
+        EXPECT_TRUE(showsText(std::string("+") + c.dialCode)) << c.country;
+        EXPECT_TRUE(showsText(c.country));
+        askForCode(screen);
+        ASSERT_TRUE(waitForRequests("/common/message_valid"));
+        EXPECT_EQ(requests("/common/message_valid").at(0).form.at("area_code"), c.dialCode);
+        EXPECT_EQ(hudMessage(), "The verification code has been sent");
+        advance(2.0);
+        navigation->popViewControllerAnimated(false);
+        ::unsetenv("TOLVANE_DEFAULT_REGION");
+    }
 }
 
 TEST_F(RegisterScreenTest, AgreementPageShowsTheBundledText) {

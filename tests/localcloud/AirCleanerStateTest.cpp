@@ -131,6 +131,44 @@ TEST(AirCleanerState, SwitchingOffStopsTheTimer) {
     EXPECT_EQ(state.countdownSeconds, 0);
 }
 
+// Sleep is no trap: switching off and on again wakes the fan at the level it last ran at, and smart
+// mode wakes it at a level of its own choosing for the air. Awake, neither changes the level.
+TEST(AirCleanerState, SleepEndsAsARealAirCleanersDoes) {
+    AirCleanerState state;
+    state.apply("01", "1");
+    state.apply("02", "4");
+    state.apply("02", "0");
+    state.apply("01", "0");
+    EXPECT_EQ(fields(state)[1], "0") << "switching off leaves the level";
+    state.apply("01", "1");
+    EXPECT_EQ(fields(state)[1], "4") << "switching on again wakes it at its last level";
+    state.apply("01", "1");
+    EXPECT_EQ(fields(state)[1], "4");
+
+    struct Case {
+        const char* type;
+        int pm25;
+        const char* level;
+    } cases[] = {{"1", 20, "1"}, {"1", 60, "2"}, {"1", 120, "3"}, {"1", 300, "5"}, {"3", 300, "3"}, {"3", 35, "1"}};
+    for (const auto& c : cases) {
+        AirCleanerState asleep(1, AirCleanerState::fanLevelsForType(c.type));
+        asleep.apply("01", "1");
+        asleep.apply("02", "0");
+        asleep.pm25 = c.pm25;
+        asleep.apply("05", "1");
+        EXPECT_EQ(fields(asleep)[1], c.level) << "type " << c.type << ", PM2.5 " << c.pm25;
+        asleep.apply("05", "0");
+        EXPECT_EQ(fields(asleep)[1], c.level) << "smart mode off leaves the level it chose";
+    }
+
+    AirCleanerState awake;
+    awake.apply("01", "1");
+    awake.apply("02", "5");
+    awake.pm25 = 10;
+    awake.apply("05", "1");
+    EXPECT_EQ(fields(awake)[1], "5") << "an awake fan keeps its level";
+}
+
 TEST(AirCleanerState, AirValuesDriftWithinPlausibleBounds) {
     AirCleanerState state(7);
     state.apply("01", "1");

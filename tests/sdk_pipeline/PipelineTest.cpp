@@ -215,6 +215,45 @@ TEST_F(PipelineTest, SilentServerEndsInATimeOut) {
     EXPECT_EQ(calls, (std::vector<std::string>{"global failure -1001", "failure -1001"}));
 }
 
+// A control is what a person waits for after a tap: it ends at the control time-out, while a request
+// beside it to the same silent peer still waits for the longer one of every other request.
+TEST_F(PipelineTest, AControlEndsAtItsOwnTimeOutWhileOtherRequestsWaitLonger) {
+    testsupport::SilentPeer silent;
+    ::setenv("VELMORA_REQUEST_TIMEOUT", "60", 1);
+    ::setenv("VELMORA_CONTROL_TIMEOUT", "1", 1);
+    std::string base = "https://127.0.0.1:" + std::to_string(silent.port()) + "/v2.0";
+    auto listEnded = std::make_shared<bool>(false);
+    VLIOTTool::postWithURL(
+        base + "/device/list", VLParameters{}, [listEnded](const std::shared_ptr<VLResult>&) { *listEnded = true; },
+        [listEnded](const platform::Error&) { *listEnded = true; });
+    post(base + "/sensor/control");
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return done; }, 20));
+    ::unsetenv("VELMORA_REQUEST_TIMEOUT");
+    ::unsetenv("VELMORA_CONTROL_TIMEOUT");
+    EXPECT_EQ(calls, (std::vector<std::string>{"global failure -1001", "failure -1001"}));
+    EXPECT_FALSE(*listEnded) << "the list request waits for the request time-out";
+}
+
+TEST(RequestTimeoutSetting, AControlTakesWholeSecondsAboveZeroElseTenAndNeverMoreThanARequest) {
+    const std::tuple<const char*, const char*, long> cases[] = {{"5", "60", 5}, {"0", "60", 10},  {"abc", "60", 10},
+                                                                {"", "60", 10}, {"30", "20", 20}, {"", "4", 4}};
+    for (auto [control, request, seconds] : cases) {
+        ::setenv("VELMORA_CONTROL_TIMEOUT", control, 1);
+        ::setenv("VELMORA_REQUEST_TIMEOUT", request, 1);
+        EXPECT_EQ(VLServerSettings::controlTimeout(), seconds) << "'" << control << "' '" << request << "'";
+    }
+    ::setenv("VELMORA_CONTROL_TIMEOUT", "7", 1);
+    ::setenv("VELMORA_REQUEST_TIMEOUT", "50", 1);
+    const std::pair<const char*, long> urls[] = {{"https://h/v2.0/sensor/control", 7},
+                                                 {"https://h/v2.0/smart/scene/control?x=1", 7},
+                                                 {"https://h/v2.0/device/list", 50},
+                                                 {"https://h/v2.0/control/list", 50},
+                                                 {"https://h/v2.0/sensor/controls", 50}};
+    for (auto [url, seconds] : urls) EXPECT_EQ(VLServerSettings::requestTimeoutFor(url), seconds) << url;
+    ::unsetenv("VELMORA_CONTROL_TIMEOUT");
+    ::unsetenv("VELMORA_REQUEST_TIMEOUT");
+}
+
 TEST(RequestTimeoutSetting, WholeSecondsAboveZeroElseSixty) {
     const std::pair<const char*, long> cases[] = {{"5", 5},    {"0", 60}, {"-3", 60},
                                                   {"abc", 60}, {"", 60},  {"9999999", 60}};

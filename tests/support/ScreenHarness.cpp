@@ -254,11 +254,16 @@ std::shared_ptr<View> ScreenHarness::findText(const std::string& text) const {
 
 bool ScreenHarness::showsText(const std::string& text) const { return findText(text) != nullptr; }
 
-std::optional<std::string> ScreenHarness::hudMessage() const {
+std::shared_ptr<platform::ProgressHUD> ScreenHarness::shownHUD() const {
     std::shared_ptr<platform::ProgressHUD> top;
     visit(window_, [&](const std::shared_ptr<View>& v) {
         if (auto hud = std::dynamic_pointer_cast<platform::ProgressHUD>(v); hud && hud->isShowing()) top = hud;
     });
+    return top;
+}
+
+std::optional<std::string> ScreenHarness::hudMessage() const {
+    auto top = shownHUD();
     if (!top) return std::nullopt;
     return top->detailsLabelText().empty() ? top->labelText() : top->detailsLabelText();
 }

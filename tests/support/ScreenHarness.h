@@ -10,6 +10,7 @@
 
 #include "platform/Application.h"
 #include "platform/ui/PickerView.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/TableView.h"
@@ -70,7 +71,8 @@ protected:
     std::vector<std::string> texts() const;
     bool showsText(const std::string& text) const;
     std::shared_ptr<platform::View> findText(const std::string& text) const;
-    // The message of the topmost overlay showing (details text, else label text).
+    // The topmost overlay showing, and its message (details text, else label text).
+    std::shared_ptr<platform::ProgressHUD> shownHUD() const;
     std::optional<std::string> hudMessage() const;
     struct AlertInfo {
         std::optional<std::string> title, message;

@@ -11,92 +11,20 @@
 #include <thread>
 
 #include "app/Classes/DeviceList/LHDeviceListVC.h"
-#include "app/Classes/Login/LHLoginViewController.h"
 #include "app/Classes/Main/LHDeviceStatus.h"
 #include "app/Classes/Main/LHMaincontrollerVC.h"
-#include "app/Classes/Other/AppDelegate.h"
 #include "app/Classes/Other/LHNavigationController.h"
 #include "app/Classes/Other/TaBar/LHTabBar.h"
 #include "app/Classes/Other/TaBar/LHTabBarController.h"
-#include "app/Linux/Identity.h"
-#include "platform/ProgramIdentity.h"
 #include "platform/UserDefaults.h"
-#include "platform/ui/Snapshot.h"
 #include "tests/localcloud/support/LocalCloudPeers.h"
-#include "tests/support/ScreenHarness.h"
-#include "tests/window/support/ChildOutput.h"
-#include "tests/window/support/XClient.h"
-#include "tests/window/support/XInput.h"
-#include "tests/window/support/XvfbServer.h"
+#include "tests/window/ProgramWindowTest.h"
 
 namespace {
 
 using windowtest::Picture;
 
-constexpr const char* kMobile = "13800000000";
-constexpr const char* kPassword = "pw-typed-by-hand-7";
 constexpr const char* kWrongPassword = "not-the-pw-3";
-constexpr const char* kDevice = "105B0000000000A1";
-constexpr const char* kDeviceKey = "demo-device-key";
-
-class ProgramWindowTest : public testsupport::ScreenHarness {
-protected:
-    void SetUp() override {
-        ScreenHarness::SetUp();
-        platform::ProgramIdentity::set(programIdentity());
-        if (!server.started()) GTEST_SKIP() << "no virtual X server: " << server.failure();
-    }
-
-    // Starts the program on the virtual display with `extra` settings; `cloud` is where its cloud
-    // hosts point (a closed port when there is no cloud).
-    void startProgram(const std::string& cloud, std::vector<std::pair<std::string, std::string>> extra,
-                      std::vector<std::string> arguments = {}) {
-        std::vector<std::pair<std::string, std::string>> env = {
-            {"DISPLAY", server.display()},
-            {"WAYLAND_DISPLAY", ""},
-            {"GTK_A11Y", "none"},
-            {"TOLVANE_DATA_ROOT", dir.path() + "/data"},
-            {"TOLVANE_LANGUAGES", "en-US"},
-            {"TOLVANE_REGION", "US"},
-            {"TOLVANE_WIFI_SSID", "HomeNet"},
-            {"VELMORA_API_HOST_PRODUCTION", cloud},
-            {"VELMORA_API_HOST_TEST", cloud},
-            {"VELMORA_CRASH_HOST", cloud},
-            {"VELMORA_APPSTORE_HOST", cloud},
-            {"VELMORA_PUSH_HOST_PRODUCTION", "127.0.0.1"},
-            {"VELMORA_PUSH_HOST_TEST", "127.0.0.1"},
-        };
-        env.insert(env.end(), extra.begin(), extra.end());
-        // The program laid out in this process for the geometry is pointed at the same place.
-        for (const auto& [name, value] : env) {
-            if (name.rfind("VELMORA_", 0) == 0) ::setenv(name.c_str(), value.c_str(), 1);
-        }
-        std::vector<std::string> command{TOLVANE_PROGRAM, "--snapshot-dir", screens()};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        program = std::make_unique<testsupport::ChildProcess>(command, log(), env);
-        x = std::make_unique<windowtest::XClient>(server.display());
-        ASSERT_TRUE(x->connected());
-        xwindow = x->waitForWindow(program->pid(), 60);
-        ASSERT_NE(xwindow, 0u) << windowtest::readText(log());
-    }
-
-    void TearDown() override {
-        if (program) program->stop();
-        ScreenHarness::TearDown();
-    }
-
-    std::string log() const { return dir.path() + "/program.log"; }
-    std::string screens() const { return dir.path() + "/screens"; }
-    bool logShows(const std::string& fragment) const {
-        return windowtest::readText(log()).find(fragment) != std::string::npos;
-    }
-
-    windowtest::XvfbServer server;
-    testsupport::TempDir dir{"program-window"};
-    std::unique_ptr<testsupport::ChildProcess> program;
-    std::unique_ptr<windowtest::XClient> x;
-    unsigned long xwindow = 0;
-};
 
 TEST_F(ProgramWindowTest, TheWindowShowsTheSignInScreenAsTheProgramsPictureDoes) {
     startProgram("127.0.0.1:" + std::to_string(testsupport::freeLoopbackPort()), {{"TOLVANE_WINDOW_SCALE", "2"}});
@@ -134,10 +62,6 @@ TEST_F(ProgramWindowTest, ASignInTypedAndClickedReachesTheDeviceList) {
     auto login = std::dynamic_pointer_cast<LHLoginViewController>(navigationStack().at(0));
     ASSERT_TRUE(login);
     window()->layoutIfNeeded();
-    auto centre = [](const std::shared_ptr<platform::View>& v) {
-        auto b = v->bounds();
-        return v->convertPointToView({b.midX(), b.midY()}, nullptr);
-    };
     auto account = centre(login->userNameField.lock()), password = centre(login->passwordField.lock());
     auto signIn = findText("Sign in");
     ASSERT_TRUE(signIn);
@@ -180,15 +104,13 @@ TEST_F(ProgramWindowTest, ASignInTypedAndClickedReachesTheDeviceList) {
     x->capture(xwindow)->writePNG(windowtest::snapshotPath("program-window-device-list"));
 
     program->stop();
+    ASSERT_TRUE(std::filesystem::exists(fullLog()));
     for (const char* typed : {kPassword, kWrongPassword}) {
-        EXPECT_EQ(windowtest::readText(log()).find(typed), std::string::npos) << "a password was written out";
+        for (const auto& written : {log(), fullLog()}) {
+            EXPECT_EQ(windowtest::readText(written).find(typed), std::string::npos)
+                << "a password was written out to " << written;
+        }
     }
-}
-
-// Where a view's middle is on the screen, in points.
-platform::Point centreOf(const std::shared_ptr<platform::View>& view) {
-    auto b = view->bounds();
-    return view->convertPointToView({b.midX(), b.midY()}, nullptr);
 }
 
 TEST_F(ProgramWindowTest, ThePowerAndSmartTabsShowTheDeviceOfflineWhileItIsGone) {
@@ -226,7 +148,7 @@ TEST_F(ProgramWindowTest, ThePowerAndSmartTabsShowTheDeviceOfflineWhileItIsGone)
     auto offlinePower = Picture::fromPNG(powerPath), offlineNotice = Picture::fromPNG(noticePath);
     ASSERT_TRUE(offlinePower && offlineNotice);
     auto noticeAt = notice->convertPointToView({0, 0}, nullptr);
-    auto smartTab = centreOf(area->customTabBar->subviews().at(3));
+    auto smartTab = centre(area->customTabBar->subviews().at(3));
     // The list's first row and the main control screen's power entry.
     auto list = std::make_shared<LHDeviceListVC>();
     show(std::make_shared<LHNavigationController>(list));

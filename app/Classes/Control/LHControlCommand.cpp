@@ -1,6 +1,7 @@
 #include "app/Classes/Control/LHControlCommand.h"
 
 #include "app/Classes/Main/LHDeviceStatus.h"
+#include "app/Classes/Other/LHErrorText.h"
 #include "app/Classes/Other/MBProgressHUD+MJ.h"
 #include "platform/Bundle.h"
 #include "platform/Log.h"
@@ -40,10 +41,28 @@ VLErrorBlock logFailure(std::string text) {
     };
 }
 
-VLErrorBlock reportFailure(std::string text) {
-    return [log = logFailure(std::move(text))](const platform::Error& error) {
+namespace {
+
+bool onDisplay(const std::shared_ptr<platform::View>& view) {
+    if (!view || !view->window()) return false;
+    for (auto v = view; v; v = v->superview()) {
+        if (v->isHidden()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void tell(const std::weak_ptr<platform::ViewController>& screen, const std::string& text) {
+    auto shown = screen.lock();
+    if (!shown || !shown->isViewLoaded() || !onDisplay(shown->view())) return;
+    MJ::showError(text, shown->view());
+}
+
+VLErrorBlock reportFailure(std::string text, std::weak_ptr<platform::ViewController> screen) {
+    return [log = logFailure(std::move(text)), screen = std::move(screen)](const platform::Error& error) {
         log(error);
-        MJ::showError(platform::LocalizedString("controlFailed"));
+        tell(screen, LHErrorText::describeControl(error));
     };
 }
 

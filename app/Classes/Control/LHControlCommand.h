@@ -3,9 +3,11 @@
 // checked in order, each refusing with its message and nothing sent; then one sensor control
 // through the cloud. The screens change nothing by themselves: the device's new state comes back as
 // a status push. Main thread only.
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/ui/ViewController.h"
 #include "sdk/API/VLAPI.h"
 
 namespace LHControlCommand {
@@ -27,8 +29,13 @@ void send(const std::optional<std::string>& deviceID, const std::string& sensorI
 // error where it has one.
 VLVoidBlock logSuccess(std::string text);
 VLErrorBlock logFailure(std::string text);
-// A command the person gave that did not go through (the cloud or the way to it failed): logged as
-// logFailure does, and told on screen ("controlFailed"), so that a tap never fails unseen.
-VLErrorBlock reportFailure(std::string text);
+// A command the person gave on `screen` that did not go through: logged as logFailure does, and told
+// on that screen, saying which part failed (LHErrorText::describeControl), so that a tap never fails
+// unseen. A failure that comes after the screen has left the window is only logged: it is not put
+// over whatever screen is in front by then.
+VLErrorBlock reportFailure(std::string text, std::weak_ptr<platform::ViewController> screen);
+// Shows `text` (with the error icon) on `screen` while the screen is on display; after it has gone,
+// or left the window, nothing is shown.
+void tell(const std::weak_ptr<platform::ViewController>& screen, const std::string& text);
 
 }  // namespace LHControlCommand

@@ -140,7 +140,8 @@ void LHFunctionVC::functionBtn(long tag) {
     for (const auto& function : functions()) {
         if (function.tag != tag) continue;
         LHControlCommand::send(deviceID, function.sensor, this->*function.state ? "0" : "1",
-                               LHControlCommand::logSuccess("控制成功"), LHControlCommand::reportFailure("控制失败%@"));
+                               LHControlCommand::logSuccess("控制成功"),
+                               LHControlCommand::reportFailure("控制失败%@", weak_from_this()));
         return;
     }
 }

@@ -52,7 +52,7 @@ void LHPowerVC::powerBtnClicl() {
     if (!LHControlCommand::passes(LHControlCommand::Guards::Online)) return;
     bool on = LHDeviceStatus::sharedDeviceStatus()->isOn;
     LHControlCommand::send(deviceID, "01", on ? "0" : "1", LHControlCommand::logSuccess("控制成功"),
-                           LHControlCommand::reportFailure("控制失败"));
+                           LHControlCommand::reportFailure("控制失败", weak_from_this()));
 }
 
 void LHPowerVC::backButton() { LHControlHeader::leave(*this); }

@@ -109,7 +109,7 @@ void LHSmartModelVC::smartBtnClick() {
     if (!LHControlCommand::passes(LHControlCommand::Guards::OnlineAndOn)) return;
     bool smart = LHDeviceStatus::sharedDeviceStatus()->isSmartMode;
     LHControlCommand::send(deviceID, "05", smart ? "0" : "1", LHControlCommand::logSuccess("控制成功"),
-                           LHControlCommand::reportFailure("控制失败%@"));
+                           LHControlCommand::reportFailure("控制失败%@", weak_from_this()));
 }
 
 void LHSmartModelVC::backButton() { LHControlHeader::leave(*this); }

@@ -126,7 +126,7 @@ void LHWindSpeedVC::changeSpeed() {
         return;
     }
     LHControlCommand::send(deviceID, "02", *next, LHControlCommand::logSuccess("操作成功"),
-                           LHControlCommand::reportFailure("操作失败%@"));
+                           LHControlCommand::reportFailure("操作失败%@", weak_from_this()));
 }
 
 void LHWindSpeedVC::longTapAction(const std::shared_ptr<platform::GestureRecognizer>& recognizer) {
@@ -134,7 +134,7 @@ void LHWindSpeedVC::longTapAction(const std::shared_ptr<platform::GestureRecogni
     if (recognizer->state() != platform::GestureRecognizerState::Began) return;
     if (!mayControl()) return;
     LHControlCommand::send(deviceID, "02", "0", LHControlCommand::logSuccess("操作成功"),
-                           LHControlCommand::reportFailure("操作失败%@"));
+                           LHControlCommand::reportFailure("操作失败%@", weak_from_this()));
 }
 
 void LHWindSpeedVC::backButton() { LHControlHeader::leave(*this); }

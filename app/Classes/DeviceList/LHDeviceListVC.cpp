@@ -6,6 +6,7 @@
 #include "app/Classes/Main/LHMaincontrollerVC.h"
 #include "app/Classes/Main/LHOnlineRecord.h"
 #include "app/Classes/Main/LHStatusTopic.h"
+#include "app/Classes/Other/LHErrorText.h"
 #include "app/Classes/Other/LHTool.h"
 #include "app/Classes/Other/MBProgressHUD+MJ.h"
 #include "app/Classes/Other/NSBundle+LH.h"
@@ -20,7 +21,6 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "sdk/API/VLAPI.h"
-#include "sdk/Tool/VLDatabase.h"
 
 namespace {
 
@@ -105,12 +105,7 @@ void LHDeviceListVC::viewWillAppear(bool) {
     LHStatusTopic::install(onlineEventHandler(self()));
 }
 
-void LHDeviceListVC::saveHomeNetwork() {
-    // As sign-in does: only a name that is there; never a device's own access point.
-    auto ssid = LHTool::SSID();
-    if (!ssid || ssid->empty() || ssid->rfind(kAccessPointPrefix, 0) == 0) return;
-    VLDatabase::setDefaultSSID(*ssid);
-}
+void LHDeviceListVC::saveHomeNetwork() { LHTool::rememberHomeNetwork(); }
 
 void LHDeviceListVC::loadNewData() {
     std::weak_ptr<LHDeviceListVC> weak = self();
@@ -120,13 +115,19 @@ void LHDeviceListVC::loadNewData() {
             if (auto list = weak.lock()) list->listArrived(devices, askedAt);
         },
         [weak](const platform::Error& error) {
-            auto list = weak.lock();
-            if (!list) return;
-            if (error.code == platform::URLError::NotConnectedToInternet) {
-                MJ::showError(platform::LocalizedString("The Internet offline"));
-            }
-            if (auto table = list->tableView.lock()) table->refreshHeader()->endRefreshing();
+            if (auto list = weak.lock()) list->listFailed(error);
         });
+}
+
+void LHDeviceListVC::listFailed(const platform::Error& error) {
+    MJ::showError(LHErrorText::describe(error));
+    // The rows stay, but what they say is no longer what the cloud says.
+    staleDevices_.clear();
+    for (const auto& device : deviceArr) staleDevices_.insert(device->ID.value_or(""));
+    if (auto table = tableView.lock()) {
+        table->refreshHeader()->endRefreshing();
+        table->reloadData();
+    }
 }
 
 void LHDeviceListVC::listArrived(const std::vector<std::shared_ptr<VLDevice>>& devices, unsigned long askedAt) {
@@ -134,6 +135,7 @@ void LHDeviceListVC::listArrived(const std::vector<std::shared_ptr<VLDevice>>& d
     if (table) table->refreshHeader()->endRefreshing();
     if (devices.empty()) MJ::showError(platform::LocalizedString("not_find_device"));
     deviceArr.clear();
+    staleDevices_.clear();
     for (const auto& device : devices) {
         if (!device || !device->ID || device->ID->rfind(kCompanyPrefix, 0) != 0) continue;
         if (LHStatusTopic::wholeNumber(device->type.value_or("")) == 2) continue;
@@ -147,7 +149,10 @@ void LHDeviceListVC::listArrived(const std::vector<std::shared_ptr<VLDevice>>& d
 void LHDeviceListVC::applyOnlineWords() {
     auto status = LHDeviceStatus::sharedDeviceStatus();
     for (const auto& device : deviceArr) {
-        if (auto word = LHOnlineRecord::heardSince(*device->ID, shownAskedAt_)) device->online = *word;
+        if (auto word = LHOnlineRecord::heardSince(*device->ID, shownAskedAt_)) {
+            device->online = *word;
+            staleDevices_.erase(*device->ID);
+        }
         // The open device's record says what its row says.
         if (status->deviceID == device->ID) status->isOnlind = device->online;
     }
@@ -166,11 +171,16 @@ VLMqttMessageBlock LHDeviceListVC::onlineEventHandler(std::weak_ptr<LHDeviceList
 }
 
 void LHDeviceListVC::onlineEvent(const std::string& deviceID, bool online) {
-    MJ::showError(online ? platform::LocalizedString("deviceOnlin") : offlineMessage(deviceID));
+    if (online) {
+        LHStatusTopic::showOnlineWord(true);
+    } else {
+        MJ::showError(offlineMessage(deviceID));
+    }
     if (!model) model = std::make_shared<DeviceListmodel>();
     model->isOnline = online;
     model->titleName = deviceID;
     LHOnlineRecord::record(deviceID, online);
+    staleDevices_.erase(deviceID);
     for (const auto& device : deviceArr) {
         if (device->ID == model->titleName) device->online = model->isOnline;
     }
@@ -226,11 +236,15 @@ std::shared_ptr<platform::TableViewCell> LHDeviceListVC::tableViewCellForRowAtIn
     const auto& device = *deviceArr.at(static_cast<size_t>(indexPath.row));
     cell->titleLabel->setText(titleForDevice(device));
     cell->titleLabel->setFont(platform::Font::systemFontOfSize(17));
-    cell->onlineLabel->setText(
-        platform::LocalizedString(device.online ? "socket_online_status_on" : "socket_online_status_off"));
+    std::string online =
+        platform::LocalizedString(device.online ? "socket_online_status_on" : "socket_online_status_off");
+    bool stale = staleDevices_.count(device.ID.value_or("")) > 0;
+    if (stale) online = LH::withValues(platform::LocalizedString("socket_online_status_stale"), {online});
+    cell->onlineLabel->setText(online);
     cell->onlineLabel->setFont(platform::Font::systemFontOfSize(12));
-    cell->onlineLabel->setTextColor(device.online ? platform::Color(0.0, 0.7176470588235294, 0.1568627450980392)
-                                                  : platform::Color::redColor());
+    cell->onlineLabel->setTextColor(stale           ? platform::Color::grayColor()
+                                    : device.online ? platform::Color(0.0, 0.7176470588235294, 0.1568627450980392)
+                                                    : platform::Color::redColor());
     cell->iconImage->setImage(platform::Image::imageNamed(device.online ? "设备2" : "设备4"));
     return cell;
 }

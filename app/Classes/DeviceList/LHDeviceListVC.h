@@ -10,11 +10,13 @@
 // return here by popping to index 1, and this screen's appearance reloads the list.
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/Classes/DeviceList/DeviceListmodel.h"
 #include "app/Classes/Other/SDCycleScrollView.h"
+#include "platform/Error.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TableView.h"
@@ -31,8 +33,6 @@ public:
     static constexpr const char* kCellIdentifier = "deviceListVC";
     static constexpr double kRowHeight = 80;
     static constexpr const char* kCompanyPrefix = "105B";
-    // A joined network with this prefix is a device's own access point.
-    static constexpr const char* kAccessPointPrefix = "TOLVANE_";
     enum AlertTag : long { RemoveAlert = 0, RenameAlert = 1 };
 
     LHDeviceListVC() = default;
@@ -96,6 +96,8 @@ private:
     void removeDevice(const std::string& deviceID);
     void renameDevice(const std::string& deviceID, const std::optional<std::string>& name);
     void listArrived(const std::vector<std::shared_ptr<VLDevice>>& devices, unsigned long askedAt);
+    // The cloud's list did not come: said, and the rows kept, marked as not updated.
+    void listFailed(const platform::Error& error);
     // Online words heard after the list shown was asked for.
     void applyOnlineWords();
     void reloadRowsOf(const std::string& deviceID);
@@ -105,4 +107,7 @@ private:
     bool versionTapAttached_ = false;
     // The online-word moment the rows shown were asked for at.
     unsigned long shownAskedAt_ = 0;
+    // Devices whose rows show what the cloud said before a reload failed, until the next list or
+    // an online word of their own.
+    std::set<std::string> staleDevices_;
 };

@@ -6,6 +6,7 @@
 #include "app/Classes/Login/countryCode/LHAreaCode.h"
 #include "app/Classes/Login/countryCode/SectionsViewController.h"
 #include "app/Classes/Other/LHAction.h"
+#include "app/Classes/Other/LHErrorText.h"
 #include "app/Classes/Other/LHTool.h"
 #include "app/Classes/Other/MBProgressHUD+MJ.h"
 #include "app/Classes/Other/NSBundle+LH.h"
@@ -20,7 +21,6 @@
 #include "sdk/API/VLAPI.h"
 #include "sdk/Account/VLAccount.h"
 #include "sdk/Model/VLResultCode.h"
-#include "sdk/Tool/VLDatabase.h"
 #include "sdk/Tool/VLMqtt.h"
 
 namespace {
@@ -222,21 +222,19 @@ void LHLoginViewController::login() {
         [screen, hud, phone, password] {
             VLAccount::saveAccount(phone, password, kLoginAreaCode);
             VLMqtt::connect();
-            // Off Wi-Fi the remembered home network stays as it was.
-            if (auto ssid = LHTool::SSID(); ssid && !ssid->empty()) VLDatabase::setDefaultSSID(*ssid);
+            LHTool::rememberHomeNetwork();
             if (auto nav = screen->navigationController())
                 nav->pushViewController(std::make_shared<LHDeviceListVC>(), true);
             if (hud) hud->hide(true);
         },
         [hud](const platform::Error& error) {
             if (hud) hud->hide(true);
-            // Most codes show nothing on the screen: the log keeps a trace of why.
             platform::Log::write("login: sign-in failed, code " + std::to_string(error.code) + " (" + error.domain +
                                  ")");
-            if (error.code == platform::URLError::NotConnectedToInternet) {
-                MJ::showError(platform::LocalizedString("The Internet offline"));
-            } else if (error.code == VLResultCode::WrongPassword || error.code == VLResultCode::MobileUnknown) {
+            if (error.code == VLResultCode::WrongPassword || error.code == VLResultCode::MobileUnknown) {
                 MJ::showError(platform::LocalizedString("Password error"));
+            } else {
+                MJ::showError(LHErrorText::describe(error));
             }
         });
 }

@@ -8,6 +8,7 @@
 #include "app/Classes/Login/countryCode/LHAreaCode.h"
 #include "app/Classes/Login/countryCode/SectionsViewController.h"
 #include "app/Classes/Other/LHAction.h"
+#include "app/Classes/Other/LHErrorText.h"
 #include "app/Classes/Other/MBProgressHUD+MJ.h"
 #include "app/Classes/Other/NSString+LH.h"
 #include "app/Classes/Other/UIBarButtonItem+LH.h"
@@ -299,7 +300,7 @@ void LHRegisterVC::cheak() {
             auto s = weak.lock();
             if (!s) return;
             s->tickes = ticketText(ticket);
-            MJ::showError(platform::LocalizedString("getValidsuccess"));
+            MJ::showSuccess(platform::LocalizedString("getValidsuccess"));
         },
         [weak](const platform::Error& error) {
             auto s = weak.lock();
@@ -331,17 +332,17 @@ void LHRegisterVC::timerReset() {
 
 void LHRegisterVC::showCodeError(const platform::Error& error, bool codeRequest) {
     const char* key = nullptr;
-    if (error.code == platform::URLError::NotConnectedToInternet)
-        key = "The Internet offline";
-    else if (codeRequest && error.code == VLResultCode::MobileExists)
+    if (codeRequest && error.code == VLResultCode::MobileExists)
         key = "Mobile already exists";
     else if (codeRequest && error.code == VLResultCode::MobileUnknown)
         key = "User not exists";
     else if (codeRequest && error.code == VLResultCode::SmsTooOften)
         key = "interval is too small";
+    else if (codeRequest && error.code == VLResultCode::MissingParameter)
+        key = "choose_country";  // the number is checked before: what is missing is its dial code
     else if (!codeRequest && error.code == VLResultCode::CodeWrong)
         key = "yanzhengmaerror";
-    if (key) MJ::showError(platform::LocalizedString(key));
+    MJ::showError(key ? platform::LocalizedString(key) : LHErrorText::describe(error));
 }
 
 void LHRegisterVC::regist() {
@@ -393,7 +394,7 @@ void LHRegisterVC::regist() {
                 auto s = weak.lock();
                 if (!s) return;
                 MJ::hideHUD();
-                MJ::showError(platform::LocalizedString("find_password_success"));
+                MJ::showSuccess(platform::LocalizedString("find_password_success"));
                 // The sign-in screen gets the account whose password was just reset.
                 if (s->ForgetBlock) s->ForgetBlock(phone, confirmation);
                 s->after(3.0, &LHRegisterVC::back);

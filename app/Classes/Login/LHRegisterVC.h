@@ -76,7 +76,8 @@ private:
     void layoutFooter(const std::shared_ptr<platform::View>& footer);
     void setCheckTitle(const std::string& title);
     void stopTimer();
-    // Shows the message of the error codes the screen tells apart; others show nothing.
+    // Shows the message of the error codes the screen tells apart; any other failure says which part
+    // failed (LHErrorText).
     void showCodeError(const platform::Error& error, bool codeRequest);
     void pwHide(const std::weak_ptr<platform::TextField>& field, const std::weak_ptr<platform::Button>& button);
     void after(double seconds, void (LHRegisterVC::*action)());

@@ -50,7 +50,7 @@ std::shared_ptr<LHAccount> LHAccount::account() {
 
 void LHAccount::setAccount(const LHAccount& account) {
     if (!platform::KeyedArchiver::archiveRootObject(account.encodeWithCoder(), accountFilePath(), 0600)) {
-        platform::Log::write("account.data could not be written");
+        platform::Log::warning("account.data could not be written");
     }
 }
 

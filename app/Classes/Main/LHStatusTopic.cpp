@@ -78,7 +78,7 @@ VLMqttMessageBlock LHStatusTopic::statusHandler(std::function<void(const std::ve
         auto status = LHDeviceStatus::sharedDeviceStatus();
         if (push->deviceID != status->deviceID) return;
         if (word) {
-            MJ::showError(platform::LocalizedString(*word ? "deviceOnlin" : "notOnlinedev"));
+            showOnlineWord(*word);
             status->isOnlind = *word;
             if (onlineChanged) onlineChanged(*word);
             return;
@@ -97,4 +97,12 @@ VLMqttMessageBlock LHStatusTopic::statusHandler(std::function<void(const std::ve
 void LHStatusTopic::install(VLMqttMessageBlock handler) {
     if (!VLMqtt::isConnected()) VLMqtt::connect();
     VLMqtt::receiveMessage(std::move(handler));
+}
+
+void LHStatusTopic::showOnlineWord(bool online) {
+    if (online) {
+        MJ::showSuccess(platform::LocalizedString("deviceOnlin"));
+    } else {
+        MJ::showError(platform::LocalizedString("notOnlinedev"));
+    }
 }

@@ -58,4 +58,7 @@ struct LHStatusTopic {
     // What a screen does as it appears: connect when not connected, then install its handler, which
     // replaces any other.
     static void install(VLMqttMessageBlock handler);
+    // Tells a device's online word: "deviceOnlin" as the good news it is (the success icon),
+    // "notOnlinedev" as a failure (the error icon).
+    static void showOnlineWord(bool online);
 };

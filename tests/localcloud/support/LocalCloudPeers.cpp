@@ -197,11 +197,23 @@ void Peers::startCloud(std::vector<std::string> extraArgs) {
         if (testsupport::waitForPort(cloudPort_) && answersWithCertificateOf(cloudPort_, caFile()) &&
             processes_.back()->running()) {
             client_ = std::make_unique<CloudClient>(cloudPort_, caFile());
+            cloud_ = processes_.size() - 1;
             return;
         }
         processes_.back()->stop();  // another server took the port first: try another one
     }
     FAIL() << "the cloud did not start" << logs();
+}
+
+void Peers::pauseCloud(bool paused) {
+    ASSERT_TRUE(cloud_) << "no cloud started";
+    ::kill(processes_.at(*cloud_)->pid(), paused ? SIGSTOP : SIGCONT);
+}
+
+void Peers::stopCloud() {
+    ASSERT_TRUE(cloud_) << "no cloud started";
+    pauseCloud(false);
+    processes_.at(*cloud_)->stop();
 }
 
 std::size_t Peers::startDevice(const std::string& deviceId, const std::string& deviceKey, bool provisioning,

@@ -100,6 +100,10 @@ public:
     // The log of the broker's current run.
     std::string brokerLog() const;
     void startCloud(std::vector<std::string> extraArgs = {"--test-endpoints", "1"});
+    // The cloud hangs (SIGSTOP: connections are taken by the system and never answered) and goes on
+    // again (SIGCONT); or stops for good.
+    void pauseCloud(bool paused);
+    void stopCloud();
     // A simulated air cleaner; `softApPort` 0 means no soft-AP listener.
     // Returns a handle for stopProcess().
     std::size_t startDevice(const std::string& deviceId, const std::string& deviceKey, bool provisioning = false,
@@ -145,6 +149,7 @@ private:
     std::optional<std::size_t> broker_;
     std::string brokerLogFile_;
     int cloudPort_ = 0;
+    std::optional<std::size_t> cloud_;  // its process handle
     std::vector<std::string> logFiles_;
     std::vector<std::unique_ptr<testsupport::ChildProcess>> processes_;
     std::map<std::size_t, std::string> deviceLogs_;  // process handle -> its log file

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/Classes/DeviceList/config/LHConfigDeviceVCInterface.h"
+#include "app/Classes/Other/LHErrorText.h"
 #include "app/Classes/Other/MBProgressHUD+MJ.h"
 #include "app/Classes/Other/UIBarButtonItem+LH.h"
 #include "app/Classes/Other/UIColor+LH.h"
@@ -95,12 +96,16 @@ void LHConfigDeviceVC::tick() {
     if (finished_) return;
     auto ring = progressView.lock();
     if (count_ >= kTimeLimit) {
-        // The 121st tick: the run is over.
-        if (ring) ring->textLabel->setText(secondsText(count_));
+        // The 121st tick: the run is over, and failed. A full ring would say the opposite.
+        if (ring) {
+            ring->setRatio(0);
+            ring->textLabel->setText(secondsText(count_));
+        }
         setStatus("connectiontimedout");
         count_ = 0;
         finish();
-        MJ::showSuccess(platform::LocalizedString("socket_add_failed"));
+        // The cloud's last refusal of the bind, when there was one, is why.
+        MJ::showError(LHErrorText::failedBecause(platform::LocalizedString("socket_add_failed"), lastBindError_));
         backAfter(1.5);
         return;
     }
@@ -147,7 +152,11 @@ void LHConfigDeviceVC::addDevice() {
         },
         [weak](const platform::Error& error) {
             auto screen = weak.lock();
-            if (!screen || screen->finished_ || error.code != VLResultCode::DeviceExists) return;
+            if (!screen || screen->finished_) return;
+            if (error.code != VLResultCode::DeviceExists) {
+                screen->lastBindError_ = error;
+                return;
+            }
             screen->finish();
             screen->setStatus("DeviceExist");
             screen->backAfter(2.0);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/Error.h"
 #include "platform/Timer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
@@ -65,4 +66,6 @@ private:
 
     double count_ = 0;
     bool finished_ = false;
+    // The last bind failure other than "already bound": retried, and told if the run times out.
+    std::optional<platform::Error> lastBindError_;
 };

@@ -5,6 +5,7 @@
 
 #include "app/Classes/DeviceList/LHDeviceListVC.h"
 #include "app/Classes/DeviceList/config/LHConfigVCInterface.h"
+#include "app/Classes/Other/LHErrorText.h"
 #include "app/Classes/Other/MBProgressHUD+MJ.h"
 #include "app/Classes/Other/UIColor+LH.h"
 #include "platform/Bundle.h"
@@ -61,8 +62,11 @@ void LHConfigVC::progressChanged(double progress) {
     char text[16];
     std::snprintf(text, sizeof text, "%2.0f%%", progress * 100);
     if (auto percent = percentLB.lock()) percent->setText(text);
-    // A full ring is the time limit.
-    if (progress == 1.0 && !finished_) finish("socket_add_failed");
+    // A full ring is the time limit: the run failed, and the ring says so by emptying.
+    if (progress == 1.0 && !finished_) {
+        finish(LHErrorText::failedBecause(platform::LocalizedString("socket_add_failed"), lastBindError_), false);
+        if (auto ring = progressView.lock()) ring->setProgress(0);
+    }
 }
 
 void LHConfigVC::viewWillAppear(bool) {
@@ -144,12 +148,16 @@ void LHConfigVC::addDevice() {
         deviceID, std::nullopt, std::string(kBindType), std::nullopt, std::nullopt, std::nullopt,
         [weak] {
             auto screen = weak.lock();
-            if (screen && !screen->finished_) screen->finish("socket_add_success");
+            if (screen && !screen->finished_) screen->finish(platform::LocalizedString("socket_add_success"), true);
         },
         [weak](const platform::Error& error) {
             auto screen = weak.lock();
-            if (!screen || screen->finished_ || error.code != VLResultCode::DeviceExists) return;
-            screen->finish("deviceExist");
+            if (!screen || screen->finished_) return;
+            if (error.code != VLResultCode::DeviceExists) {
+                screen->lastBindError_ = error;
+                return;
+            }
+            screen->finish(platform::LocalizedString("deviceExist"), true);
         });
 }
 
@@ -162,9 +170,13 @@ void LHConfigVC::end() {
     if (tcpSocket) tcpSocket->disconnect();
 }
 
-void LHConfigVC::finish(const std::string& key) {
+void LHConfigVC::finish(const std::string& text, bool added) {
     end();
-    MJ::showSuccess(platform::LocalizedString(key));
+    if (added) {
+        MJ::showSuccess(text);
+    } else {
+        MJ::showError(text);
+    }
     std::weak_ptr<LHConfigVC> weak = self();
     platform::Queue::main()->after(kBackDelay, [weak] {
         if (auto screen = weak.lock()) screen->back();

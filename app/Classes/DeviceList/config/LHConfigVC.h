@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/Error.h"
 #include "platform/Timer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -66,12 +67,15 @@ private:
     void progressTick();
     // The run ends: no timer, no link.
     void end();
-    // Ends it with `key`'s text shown, and goes back 2 s later.
-    void finish(const std::string& key);
+    // Ends it with `text` shown (with the success icon when the device is bound, else the error
+    // icon), and goes back 2 s later.
+    void finish(const std::string& text, bool added);
     void progressChanged(double progress);
 
     std::shared_ptr<platform::Timer> progressTimer_;
     std::string received_;  // what the current connection received
     bool acknowledged_ = false;
     bool finished_ = false;
+    // The last bind failure other than "already bound": retried, and told if the run times out.
+    std::optional<platform::Error> lastBindError_;
 };

@@ -4,6 +4,7 @@
 #include <unicode/unistr.h>
 
 #include "platform/Locale.h"
+#include "platform/Settings.h"
 
 namespace LHAreaCode {
 
@@ -69,8 +70,14 @@ std::string displayNameForCountry(const std::string& countryCode) {
     return out;
 }
 
+std::string defaultCountry() {
+    return platform::Settings::value("TolvaneDefaultRegion", "TOLVANE_DEFAULT_REGION", kHomeMarket);
+}
+
 LocalArea localArea() {
     std::string country = platform::Locale::currentRegion();
+    // A locale with no territory (C.UTF-8, POSIX) names no country at all.
+    if (country.empty()) country = defaultCountry();
     return {dialCodeForCountry(country), displayNameForCountry(country)};
 }
 

@@ -18,7 +18,12 @@ struct LocalArea {
     std::optional<std::string> areaCode;
     std::string countryName;
 };
-// The phone's own country: its dial code from the table and its display name.
+// The country taken where the locale names none: the product's home market unless set
+// (TOLVANE_DEFAULT_REGION, Info key "TolvaneDefaultRegion"; a two-letter country code).
+inline constexpr const char* kHomeMarket = "CN";
+std::string defaultCountry();
+// The phone's own country (else the default country): its dial code from the table and its display
+// name.
 LocalArea localArea();
 
 }  // namespace LHAreaCode

@@ -29,7 +29,7 @@ nlohmann::json SectionsViewController::loadCountries() {
     std::string error;
     auto list = platform::PropertyList::readFile(*path, &error);
     if (!list || !list->is_object()) {
-        platform::Log::write("country list unreadable: " + (list ? std::string("not a dictionary") : error));
+        platform::Log::warning("country list unreadable: " + (list ? std::string("not a dictionary") : error));
         return nlohmann::json::object();
     }
     // Sections hold lists of texts; anything else in the file is left out.
