@@ -1,6 +1,6 @@
-// Pictures of the main control screen and of each control tab (the timer counting, the smart tab
-// with a grade), in English and Chinese, for people to look at. Written beside the other screens'
-// pictures by scripts/snapshots: $TOLVANE_SNAPSHOT_DIR, else snapshots/ of the source tree.
+// Pictures of the main control screen and of each control tab (the timer counting, the fan speed
+// in smart mode, the smart tab with a grade), in English and Chinese, for people to look at. Written beside the other
+// screens' pictures by scripts/snapshots: $TOLVANE_SNAPSHOT_DIR, else snapshots/ of the source tree.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -66,6 +66,13 @@ TEST_P(ControlSnapshots, WindSpeed) {
     open("1", fields({{1, "3"}}));
     openTab(3);
     write("control-wind");
+}
+
+// In smart mode the tab says that the device sets the fan speed itself.
+TEST_P(ControlSnapshots, WindSpeedInSmartMode) {
+    open("1", fields({{1, "3"}, {4, "1"}}));
+    openTab(3);
+    write("control-wind-smart");
 }
 
 TEST_P(ControlSnapshots, SmartWithAGrade) {
