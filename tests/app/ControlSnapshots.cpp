@@ -1,6 +1,7 @@
-// Pictures of the main control screen and of each control tab (the timer counting, the fan speed
-// in smart mode, the smart tab with a grade), in English and Chinese, for people to look at. Written beside the other
-// screens' pictures by scripts/snapshots: $TOLVANE_SNAPSHOT_DIR, else snapshots/ of the source tree.
+// Pictures of the main control screen and of each control tab (the timer counting, the fan speed in
+// smart mode, the smart tab with a grade), in English and Chinese, for people to look at. Written
+// beside the other screens' pictures by scripts/snapshots: $TOLVANE_SNAPSHOT_DIR, else snapshots/
+// of the source tree.
 #include <gtest/gtest.h>
 
 #include <ctime>

@@ -1,6 +1,6 @@
 // Pictures of the sign-in (with and without a message), registration (and its success screen),
-// password reset, agreement (at its top and its end), country picker,
-// device list and add-device screens (soft AP and LAN) in English and Chinese, for people to look at. Written to
+// password reset, agreement (at its top and its end), country picker, device list and add-device
+// screens (soft AP and LAN) in English and Chinese, for people to look at. Written to
 // $TOLVANE_SNAPSHOT_DIR, else snapshots/ of the source tree, as <screen>-<language>.png. Run by
 // scripts/snapshots; not part of the suite.
 #include <gtest/gtest.h>

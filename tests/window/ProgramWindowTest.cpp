@@ -1,8 +1,8 @@
-// The program with its window under a virtual X server: the window shows the launch screen while the
-// program starts, then what the program's own pictures show; the user agreement scrolls to its end;
-// and a person's sign-in, typed and clicked with real X input, reaches the device
-// list against the local cloud, its broker and a simulated air cleaner. The password typed is never
-// in what the program writes.
+// The program with its window under a virtual X server: the window shows the launch screen while
+// the program starts, then what the program's own pictures show; the user agreement scrolls to its
+// end; and a person's sign-in, typed and clicked with real X input, reaches the device list against
+// the local cloud, its broker and a simulated air cleaner. The password typed is never in what the
+// program writes.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -267,7 +267,9 @@ TEST_F(ProgramWindowTest, TheAgreementScrollsToItsLastLine) {
     ASSERT_GT(scroll->maximumContentOffset().y, scroll->minimumContentOffset().y + dragged + 40)
         << "the drag leaves some of the page for the wheel";
     // The page's last line is the end of the Chinese text.
-    EXPECT_NE(page->text().rfind("不会出售您的数据。"), std::string::npos);
+    std::string text = page->text();
+    text.erase(text.find_last_not_of(" \n") + 1);
+    EXPECT_TRUE(text.ends_with("不会出售您的数据。")) << text;
 
     startProgram("127.0.0.1:" + std::to_string(testsupport::freeLoopbackPort()), {{"TOLVANE_WINDOW_SCALE", "1"}});
     ASSERT_TRUE(windowtest::waitFor([&] { return logShows("screen: LHLoginViewController"); }, 60))
