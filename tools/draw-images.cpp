@@ -202,6 +202,18 @@ std::vector<Picture> pictures() {
              rgb(cr, 24, 31, 33);
              centredText(cr, "Tolvane", w * 0.62, h * 0.5, h * 0.42, true);
          }},
+        // The launch screen (Info key UILaunchImageFile): the sign-in screen's ground with the
+        // program's mark, shown while the program starts.
+        {"Images", "LaunchImage", 375, 667,
+         [](cairo_t* cr, double w, double h) {
+             rgb(cr, 237, 238, 239);
+             cairo_paint(cr);
+             double mw = w * 0.64, mh = mw * 60 / 160, x = (w - mw) / 2, y = h * 0.42 - mh / 2;
+             rgb(cr, 40, 160, 140);
+             airMark(cr, x + mh * 0.5, y + mh * 0.5, mh * 0.8);
+             rgb(cr, 24, 31, 33);
+             centredText(cr, "Tolvane", x + mw * 0.62, y + mh * 0.5, mh * 0.42, true);
+         }},
         {"Images", "LOGO-1", 196, 43.55555555555556,
          [](cairo_t* cr, double w, double h) {
              rgb(cr, 24, 31, 33);

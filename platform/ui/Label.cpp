@@ -24,9 +24,12 @@ Font Label::fittedFont() const {
     return font_.fontWithSize(size);
 }
 
+TextLayout::Placement Label::textPlacement() const {
+    return TextLayout::place(text_.value_or(""), fittedFont(), bounds(), alignment_, static_cast<int>(lines_));
+}
+
 void Label::drawContent(cairo_t* cr) const {
-    TextLayout::draw(cr, text_.value_or(""), fittedFont(), textColor_, bounds(), alignment_,
-                     static_cast<int>(lines_));
+    TextLayout::draw(cr, text_.value_or(""), fittedFont(), textColor_, bounds(), alignment_, static_cast<int>(lines_));
 }
 
 }  // namespace platform

@@ -31,6 +31,9 @@ public:
     // The font the text is drawn in: the label's own, or smaller where it shrinks to fit.
     Font fittedFont() const;
 
+    // Where the text is drawn in the bounds, and whether it is cut short there.
+    TextLayout::Placement textPlacement() const;
+
     // The size the text takes within `size` with this label's font and line count.
     Size sizeThatFits(Size size) const override;
     void drawContent(cairo_t* cr) const override;

@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+
 #include "platform/ui/Screen.h"
 
 namespace platform {
@@ -66,21 +68,38 @@ void NavigationBar::layoutSubviews() {
         addSubview(tv);
         titleLabel_->setText(std::nullopt);
     }
+    double leftEdge = 0, rightEdge = b.width();
     auto left = top_->leftBarButtonItem() ? top_->leftBarButtonItem() : backItem_;
     if (left) {
         auto v = left->barView(tintColor_);
         Rect f = v->frame();
         // A custom view keeps its own place; buttons sit at the leading edge.
-        if (!left->customView()) v->setFrame({8, b.midY() - f.height() / 2, f.width(), f.height()});
+        if (!left->customView()) v->setFrame({kItemMargin, b.midY() - f.height() / 2, f.width(), f.height()});
         addSubview(v);
+        leftEdge = v->frame().maxX();
     }
     if (auto right = top_->rightBarButtonItem()) {
         auto v = right->barView(tintColor_);
         Rect f = v->frame();
         if (!right->customView())
-            v->setFrame({b.width() - 8 - f.width(), b.midY() - f.height() / 2, f.width(), f.height()});
+            v->setFrame({b.width() - kItemMargin - f.width(), b.midY() - f.height() / 2, f.width(), f.height()});
         addSubview(v);
+        rightEdge = v->frame().minX();
     }
+    placeTitleBetween(leftEdge, rightEdge);
+}
+
+void NavigationBar::placeTitleBetween(double leftEdge, double rightEdge) {
+    const auto& title = titleLabel_->text();
+    if (!title || title->empty()) return;
+    // The title stays centred on the bar while the items leave it room; a wide item (a custom view
+    // that holds a title of its own) moves it into the room between them instead of under them.
+    Rect f = titleLabel_->frame();
+    double width = std::min(titleLabel_->font().sizeOfText(*title).width, f.width());
+    double from = f.midX() - width / 2, to = f.midX() + width / 2;
+    if (from >= leftEdge + kItemMargin && to <= rightEdge - kItemMargin) return;
+    double roomLeft = leftEdge + kItemMargin, roomRight = std::max(roomLeft, rightEdge - kItemMargin);
+    titleLabel_->setFrame({roomLeft, f.minY(), roomRight - roomLeft, f.height()});
 }
 
 void NavigationBar::drawContent(cairo_t* cr) const {

@@ -46,6 +46,10 @@ public:
     void drawContent(cairo_t* cr) const override;
 
 private:
+    // The room kept between the bar's edges, its items and its title.
+    static constexpr double kItemMargin = 8;
+    void placeTitleBetween(double leftEdge, double rightEdge);
+
     BarPosition barPosition_ = BarPosition::Any;
     Color barTintColor_;
     Color tintColor_;

@@ -166,6 +166,13 @@ std::string TextField::displayedText() const {
     return out;
 }
 
+std::optional<TextLayout::Placement> TextField::textPlacement() const {
+    if (isEditing()) return std::nullopt;
+    std::string shown = displayedText() + markedText_.value_or("");
+    if (shown.empty() && placeholder_) shown = *placeholder_;
+    return TextLayout::place(shown, font_, textRect(), alignment_, 1);
+}
+
 void TextField::drawContent(cairo_t* cr) const {
     Rect r = textRect();
     std::string shown = displayedText() + markedText_.value_or("");

@@ -93,6 +93,9 @@ public:
     void drawContent(cairo_t* cr) const override;
     // The text as shown (bullets for secure entry).
     std::string displayedText() const;
+    // Where the text (or the placeholder) of a field not being edited is drawn, and whether it is
+    // cut short there; while editing, the text slides to keep its end in sight, and none is given.
+    std::optional<TextLayout::Placement> textPlacement() const;
 
 protected:
     void didBecomeFirstResponder() override;

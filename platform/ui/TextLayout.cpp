@@ -81,19 +81,48 @@ Size measure(const std::string& text, const Font& font, double maxWidth, int max
 
 namespace {
 
+Rect inkOf(PangoLayout* layout) {
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(layout, &ink, &logical);
+    return {static_cast<double>(ink.x) / PANGO_SCALE, static_cast<double>(ink.y) / PANGO_SCALE,
+            static_cast<double>(ink.width) / PANGO_SCALE, static_cast<double>(ink.height) / PANGO_SCALE};
+}
+
+// How far below the top of `rect` the layout's top goes when it is centred: its line box centred
+// on a whole point. A box taller than the rect moves, where its ink is not, so that the ink stays
+// inside: a label a little shorter than its font's line box (a tab's title under its icon) keeps
+// the tails of its letters.
+double centredTop(PangoLayout* layout, const Rect& rect) {
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(layout, &w, &h);
+    double top = std::floor((rect.height() - h) / 2);
+    if (h <= rect.height()) return top;
+    Rect ink = inkOf(layout);
+    if (ink.height() > rect.height()) return top;
+    if (top + ink.maxY() > rect.height()) return rect.height() - ink.maxY();
+    if (top + ink.minY() < 0) return -ink.minY();
+    return top;
+}
+
+// The lines are laid within the width of `rect`, but a letter may reach a little past a line's
+// start or end (a "j" beginning a line): that much is drawn beside the rect, not cut.
+Rect shownArea(const Rect& rect, const Font& font) {
+    double side = font.pointSize() * 0.25;
+    return {rect.minX() - side, rect.minY(), rect.width() + 2 * side, rect.height()};
+}
+
 void show(cairo_t* cr, const std::string& text, const Font& font, const Color& color, const Rect& rect,
           TextAlignment alignment, int maxLines, bool centred) {
     if (text.empty() || rect.isEmpty()) return;
     PangoLayout* layout = pango_cairo_create_layout(cr);
     useUnhintedMetrics(pango_layout_get_context(layout));
     configure(layout, text, font, rect.width(), maxLines, alignment);
-    int w = 0, h = 0;
-    pango_layout_get_pixel_size(layout, &w, &h);
     cairo_save(cr);
-    cairo_rectangle(cr, rect.minX(), rect.minY(), rect.width(), rect.height());
+    Rect area = shownArea(rect, font);
+    cairo_rectangle(cr, area.minX(), area.minY(), area.width(), area.height());
     cairo_clip(cr);
     cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha());
-    cairo_move_to(cr, rect.minX(), rect.minY() + (centred ? std::floor((rect.height() - h) / 2) : 0));
+    cairo_move_to(cr, rect.minX(), rect.minY() + (centred ? centredTop(layout, rect) : 0));
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
     g_object_unref(layout);
@@ -104,6 +133,20 @@ void show(cairo_t* cr, const std::string& text, const Font& font, const Color& c
 void draw(cairo_t* cr, const std::string& text, const Font& font, const Color& color, const Rect& rect,
           TextAlignment alignment, int maxLines) {
     show(cr, text, font, color, rect, alignment, maxLines, true);
+}
+
+Placement place(const std::string& text, const Font& font, const Rect& rect, TextAlignment alignment, int maxLines) {
+    if (text.empty()) return {shownArea(rect, font), {}, false};
+    PangoLayout* layout = pango_layout_new(measuringContext());
+    configure(layout, text, font, rect.width(), maxLines, alignment);
+    Rect ink = inkOf(layout);
+    double top = centredTop(layout, rect);
+    // Nothing at all is drawn in an empty rect.
+    Placement placed{shownArea(rect, font),
+                     {rect.minX() + ink.minX(), rect.minY() + top + ink.minY(), ink.width(), ink.height()},
+                     rect.isEmpty() || pango_layout_is_ellipsized(layout) != 0};
+    g_object_unref(layout);
+    return placed;
 }
 
 void drawFromTop(cairo_t* cr, const std::string& text, const Font& font, const Color& color, const Rect& rect,

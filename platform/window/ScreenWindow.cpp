@@ -9,6 +9,7 @@
 #include "platform/Settings.h"
 #include "platform/ui/DisplayMark.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/LaunchScreen.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/TextField.h"
@@ -83,7 +84,11 @@ struct ScreenWindow::Impl {
 
     void draw(cairo_t* cr) {
         drawing = true;
-        if (auto window = keyWindow(); window && !window->isHidden()) {
+        auto window = keyWindow();
+        if (!window) {
+            // Until the program has a window of its own (it is still launching), as on the phone.
+            LaunchScreen::draw(cr, options.scale);
+        } else if (!window->isHidden()) {
             window->layoutIfNeeded();
             Snapshot::draw(cr, *window, options.scale);
         } else {

@@ -79,8 +79,8 @@ int run(int, char**, std::shared_ptr<ApplicationDelegate> delegate, ScreenWindow
     std::vector<guint> signalSources = {g_unix_signal_add(SIGINT, call, &end), g_unix_signal_add(SIGTERM, call, &end),
                                         watchContinue(&foreground)};
 
-    // A first, empty frame before launching: the launch may hold the main thread for a while, and
-    // the window should not sit there undrawn meanwhile.
+    // A first frame before launching, the launch screen (there is no key window yet): the launch
+    // may hold the main thread for a while, and the window should not sit there undrawn meanwhile.
     window->present();
     for (int turns = 0; window->framesDrawn() == 0 && turns < 200; ++turns) loop->iterate(0.01);
     Queue::main()->async([app] { app->finishLaunching(); });

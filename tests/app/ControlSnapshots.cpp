@@ -69,6 +69,13 @@ TEST_P(ControlSnapshots, WindSpeed) {
     write("control-wind");
 }
 
+// In smart mode the tab says that the device sets the fan speed itself.
+TEST_P(ControlSnapshots, WindSpeedInSmartMode) {
+    open("1", fields({{1, "3"}, {4, "1"}}));
+    openTab(3);
+    write("control-wind-smart");
+}
+
 TEST_P(ControlSnapshots, SmartWithAGrade) {
     // PM2.5 85: grade 2.
     open("1", fields({{4, "1"}, {9, "55"}}));
@@ -86,12 +93,6 @@ TEST_P(ControlSnapshots, TimerUnavailableInSmartMode) {
     open("1", fields({{4, "1"}}));
     openTab(2);
     write("control-timer-smart");
-}
-
-TEST_P(ControlSnapshots, WindSpeedInSmartMode) {
-    open("1", fields({{1, "3"}, {4, "1"}}));
-    openTab(3);
-    write("control-wind-smart");
 }
 
 TEST_P(ControlSnapshots, Offline) {

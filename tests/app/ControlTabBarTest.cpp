@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "app/Classes/Other/TaBar/LHBadgeButton.h"
+#include "platform/Locale.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Window.h"
 #include "tests/app/ControlScreenTest.h"
+#include "tests/support/ClippedText.h"
 
 namespace {
 
@@ -54,6 +57,30 @@ TEST_F(ControlTabBarTest, TheAskedTabStartsSelectedOnTheBar) {
         EXPECT_EQ(child->title(), titles[i]);
         ASSERT_TRUE(child->tabBarItem()->selectedImage());
         EXPECT_EQ(child->tabBarItem()->selectedImage()->renderingMode(), platform::ImageRenderingMode::AlwaysOriginal);
+    }
+}
+
+// The titles under the icons, at the bottom edge of the screen, show whole: the tails of their
+// letters too ("Fan speed"), in both languages.
+TEST_F(ControlTabBarTest, TheTabTitlesShowWhole) {
+    for (const char* language : {"en-GB", "zh-Hans-CN"}) {
+        platform::Locale::setPreferredLanguages({language});
+        auto area = LHTabBarController::create();
+        show(area);
+        window()->layoutIfNeeded();
+        std::vector<std::string> titles;
+        for (const auto& v : area->customTabBar->subviews()) {
+            auto button = std::dynamic_pointer_cast<platform::Button>(v);
+            ASSERT_TRUE(button);
+            titles.push_back(button->currentTitle().value_or(""));
+            // The title's letters lie inside the button, which reaches the bottom of the screen.
+            auto ink = button->titleLabel()->convertRectToView(button->titleLabel()->textPlacement().ink, nullptr);
+            EXPECT_LE(ink.maxY(), window()->bounds().height()) << language << " " << titles.back();
+        }
+        EXPECT_EQ(titles.size(), 5u);
+        for (const auto& clipped : testsupport::findClippedText(area->customTabBar)) {
+            ADD_FAILURE() << language << ": " << testsupport::describe(clipped);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "app/Classes/DeviceList/LHDeviceListVC.h"
 #include "app/Classes/DeviceList/config/BindDeviceViewController.h"
@@ -13,10 +14,13 @@
 #include "app/Classes/Other/LHSocketTool.h"
 #include "app/Classes/Other/LHUDPTool.h"
 #include "platform/Bundle.h"
+#include "platform/Locale.h"
 #include "platform/RunLoop.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/RefreshHeader.h"
 #include "sdk/Tool/VLDatabase.h"
 #include "tests/app/AppScreenTest.h"
+#include "tests/support/ClippedText.h"
 #include "tests/support/ScriptedTCPPeer.h"
 
 namespace {
@@ -105,6 +109,31 @@ TEST_F(LanAddDeviceTest, PasswordsOfFiveCharactersAreRefused) {
         input->back();
         advance(3);
         ASSERT_EQ(navigationStack().back(), below) << c.password;
+    }
+}
+
+// The screen's title and the back item's own title (the same words) both show, side by side.
+TEST_F(LanAddDeviceTest, TheTitleShowsBesideTheBackItemNotOverIt) {
+    for (const char* language : {"en-GB", "zh-Hans-CN"}) {
+        platform::Locale::setPreferredLanguages({language});
+        auto input = std::make_shared<LHCommenInputVC>();
+        input->headSSID = "TOLVANE_B7";
+        navigation->pushViewController(input, false);
+        window()->layoutIfNeeded();
+        std::vector<platform::Rect> inks;
+        std::function<void(const std::shared_ptr<platform::View>&)> look = [&](const auto& v) {
+            auto label = std::dynamic_pointer_cast<platform::Label>(v);
+            if (label && label->text() == platform::LocalizedString("add_device")) {
+                inks.push_back(label->convertRectToView(label->textPlacement().ink, nullptr));
+            }
+            for (const auto& sub : v->subviews()) look(sub);
+        };
+        look(window());
+        ASSERT_EQ(inks.size(), 2u) << language;
+        EXPECT_TRUE(inks[0].intersection(inks[1]).isEmpty()) << language << ": the two titles overlap";
+        EXPECT_TRUE(testsupport::findClippedText(window()).empty()) << language;
+        input->back();
+        advance(1);
     }
 }
 

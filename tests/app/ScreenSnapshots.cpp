@@ -1,5 +1,6 @@
-// Pictures of the sign-in (with and without a message), registration, agreement, country picker,
-// device list and add-device screens (soft AP and LAN) in English and Chinese, for people to look at. Written to
+// Pictures of the sign-in (with and without a message), registration (and its success screen),
+// password reset, agreement (at its top and its end), country picker, device list and add-device
+// screens (soft AP and LAN) in English and Chinese, for people to look at. Written to
 // $TOLVANE_SNAPSHOT_DIR, else snapshots/ of the source tree, as <screen>-<language>.png. Run by
 // scripts/snapshots; not part of the suite.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "app/Classes/DeviceList/config/LHConfigDeviceVC.h"
 #include "app/Classes/DeviceList/config/LHConfigVC.h"
 #include "app/Classes/DeviceList/config/LHInputWiFiVC.h"
+#include "app/Classes/Login/LHRegistSuccessVC.h"
 #include "app/Classes/Login/LHRegisterVC.h"
 #include "app/Classes/Login/countryCode/SectionsViewController.h"
 #include "app/Classes/Other/LHNavigationController.h"
@@ -21,6 +23,7 @@
 #include "platform/RunLoop.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/WebView.h"
 #include "sdk/Tool/VLDatabase.h"
 #include "tests/app/AppScreenTest.h"
 #include "tests/app/SnapshotLanguages.h"
@@ -183,6 +186,24 @@ TEST_P(ScreenSnapshots, Registration) {
     write("registration");
 }
 
+// The same screen opened for a forgotten password: no agreement row.
+TEST_P(ScreenSnapshots, PasswordReset) {
+    auto navigation = showScene("loginVC");
+    auto reset = std::dynamic_pointer_cast<LHRegisterVC>(
+        platform::Storyboard::storyboardWithName("Login")->instantiateViewControllerWithIdentifier("registerVC"));
+    reset->isRegister = false;
+    navigation->pushViewController(reset, false);
+    write("password-reset");
+}
+
+TEST_P(ScreenSnapshots, RegistrationSuccess) {
+    auto navigation = showScene("loginVC");
+    auto success = std::make_shared<LHRegistSuccessVC>();
+    success->userName = "13800138000";
+    navigation->pushViewController(success, false);
+    write("registration-success");
+}
+
 TEST_P(ScreenSnapshots, CountryPicker) {
     auto root = std::make_shared<platform::ViewController>();
     show(root);
@@ -209,6 +230,11 @@ TEST_P(ScreenSnapshots, Agreement) {
         false);
     ASSERT_TRUE(tapText(platform::LocalizedString("user_agreement")));
     write("agreement");
+    // Scrolled to its end, where the Chinese text is.
+    auto page = std::dynamic_pointer_cast<platform::WebView>(navigation->topViewController()->view());
+    ASSERT_TRUE(page);
+    page->scrollView()->setContentOffset(page->scrollView()->maximumContentOffset());
+    write("agreement-end");
 }
 
 // What a wrong password shows over the sign-in screen.

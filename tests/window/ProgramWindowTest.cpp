@@ -1,13 +1,16 @@
-// The program with its window under a virtual X server: the window shows what the program's own
-// pictures show, and a person's sign-in, typed and clicked with real X input, reaches the device
-// list against the local cloud, its broker and a simulated air cleaner. The password typed is never
-// in what the program writes. A device that drops off shows as offline on the control tabs for as
-// long as it is gone.
+// The program with its window under a virtual X server: the window shows the launch screen while
+// the program starts, then what the program's own pictures show; the user agreement scrolls to its
+// end; a person's sign-in, typed and clicked with real X input, reaches the device list against the
+// local cloud, its broker and a simulated air cleaner; the password typed is never in what the
+// program writes. A device that drops off shows as offline on the control tabs for as long as it is
+// gone.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "app/Classes/DeviceList/LHDeviceListVC.h"
@@ -17,6 +20,8 @@
 #include "app/Classes/Other/TaBar/LHTabBar.h"
 #include "app/Classes/Other/TaBar/LHTabBarController.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/LaunchScreen.h"
+#include "platform/ui/WebView.h"
 #include "tests/localcloud/support/LocalCloudPeers.h"
 #include "tests/window/ProgramWindowTest.h"
 
@@ -221,6 +226,129 @@ TEST_F(ProgramWindowTest, ThePowerAndSmartTabsShowTheDeviceOfflineWhileItIsGone)
 
     peers.returnDevice(device);
     EXPECT_TRUE(windowtest::waitFor([&] { return !showsNotice(); }, 15)) << "the notice goes with the device back";
+}
+
+// From its first frame until the sign-in screen, while the program launches (its 2 s pause
+// included), the window shows the launch screen: never a blank window.
+TEST_F(ProgramWindowTest, TheFirstFrameIsTheLaunchScreen) {
+    std::string launchPath = dir.path() + "/launch-expected.png";
+    ASSERT_TRUE(platform::LaunchScreen::image()) << "the bundle names a launch image";
+    platform::LaunchScreen::picture(1.0)->writePNG(launchPath);
+    auto launch = Picture::fromPNG(launchPath);
+    ASSERT_TRUE(launch);
+
+    startProgram("127.0.0.1:" + std::to_string(testsupport::freeLoopbackPort()), {{"TOLVANE_WINDOW_SCALE", "1"}});
+    auto blankWhite = [](const Picture& shot) {
+        for (int y = 0; y < shot.height(); y += 3) {
+            for (int x = 0; x < shot.width(); x += 3) {
+                if (shot.rgb(x, y) != 0xFFFFFF) return false;
+            }
+        }
+        return true;
+    };
+    // Pictures of the window as fast as they come, until the sign-in screen is in front.
+    std::string seen;  // L: the launch screen, W: a blank white window, O: anything else
+    auto started = std::chrono::steady_clock::now();
+    double launchSeconds = 0;
+    std::optional<std::chrono::steady_clock::time_point> firstLaunch;
+    while (std::chrono::steady_clock::now() - started < std::chrono::seconds(60)) {
+        bool signInShown = logShows("screen: LHLoginViewController");
+        auto shot = x->capture(xwindow);
+        ASSERT_TRUE(shot);
+        auto at = windowtest::locate(*shot, *launch, 40, 120);
+        char kind = at && windowtest::differingShare(*shot, *launch, *at, 24) < 0.005 ? 'L'
+                    : blankWhite(*shot)                                               ? 'W'
+                                                                                      : 'O';
+        if (seen.empty() || seen.back() != kind) seen += kind;
+        if (kind == 'L') {
+            if (!firstLaunch) firstLaunch = std::chrono::steady_clock::now();
+            launchSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - *firstLaunch).count();
+        }
+        if (signInShown && kind != 'L') break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    x->capture(xwindow)->writePNG(windowtest::snapshotPath("program-window-after-launch"));
+    // Before its first frame the window may show nothing yet (O); its first frame is the launch
+    // screen, which stays until the sign-in screen replaces it.
+    auto first = seen.find_first_not_of('O');
+    ASSERT_NE(first, std::string::npos) << seen;
+    EXPECT_EQ(seen.substr(first, 2), "LO") << "seen: " << seen;
+    EXPECT_EQ(seen.find('W'), std::string::npos) << "a blank window showed: " << seen;
+    EXPECT_GT(launchSeconds, 1.0) << "the launch screen shows through the launch's pause";
+    EXPECT_TRUE(logShows("screen: LHLoginViewController"));
+}
+
+// The user agreement, reached from the sign-in screen by clicks, scrolls with a drag and the wheel
+// down to its last line.
+TEST_F(ProgramWindowTest, TheAgreementScrollsToItsLastLine) {
+    // Where to click and what the page looks like, laid out by the same view model here.
+    ASSERT_TRUE(launch(std::make_shared<AppDelegate>()));
+    window()->layoutIfNeeded();
+    auto picture = [&](const std::string& name) {
+        std::string path = dir.path() + "/" + name + ".png";
+        platform::Snapshot::ofView(window(), 1.0)->writePNG(path);
+        return Picture::fromPNG(path);
+    };
+    auto signIn = picture("sign-in");
+    auto registerButton = findText("Register");
+    ASSERT_TRUE(registerButton);
+    auto registerAt = centre(registerButton);
+    ASSERT_TRUE(tap(registerButton));
+    auto agreementButton = findText("User Agreement");
+    ASSERT_TRUE(agreementButton);
+    auto agreementAt = centre(agreementButton);
+    ASSERT_TRUE(tap(agreementButton));
+    auto page = std::dynamic_pointer_cast<platform::WebView>(navigationStack().back()->view());
+    ASSERT_TRUE(page);
+    auto scroll = page->scrollView();
+    auto top = picture("agreement-top");
+    const double dragged = 100;
+    scroll->setContentOffset({0, scroll->minimumContentOffset().y + dragged});
+    auto afterDrag = picture("agreement-dragged");
+    scroll->setContentOffset(scroll->maximumContentOffset());
+    auto end = picture("agreement-end");
+    ASSERT_TRUE(signIn && top && afterDrag && end);
+    ASSERT_GT(scroll->maximumContentOffset().y, scroll->minimumContentOffset().y + dragged + 40)
+        << "the drag leaves some of the page for the wheel";
+    // The page's last line is the end of the Chinese text.
+    std::string text = page->text();
+    text.erase(text.find_last_not_of(" \n") + 1);
+    EXPECT_TRUE(text.ends_with("不会出售您的数据。")) << text;
+
+    startProgram("127.0.0.1:" + std::to_string(testsupport::freeLoopbackPort()), {{"TOLVANE_WINDOW_SCALE", "1"}});
+    ASSERT_TRUE(windowtest::waitFor([&] { return logShows("screen: LHLoginViewController"); }, 60))
+        << windowtest::readText(log());
+    std::optional<windowtest::Offset> at;
+    ASSERT_TRUE(windowtest::waitFor(
+        [&] { return (at = windowtest::locate(*x->capture(xwindow), *signIn, 40, 120)).has_value(); }, 10));
+    auto shows = [&](const Picture& expected) {
+        return windowtest::differingShare(*x->capture(xwindow), expected, *at, 24) < 0.005;
+    };
+    windowtest::XInput input(server.display(), xwindow, *at, 1.0, nullptr);
+    input.click(registerAt);
+    ASSERT_TRUE(windowtest::waitFor([&] { return logShows("screen: LHRegisterVC"); }, 10))
+        << windowtest::readText(log());
+    input.click(agreementAt);
+    ASSERT_TRUE(windowtest::waitFor([&] { return logShows("screen: LHAgreementVC"); }, 10))
+        << windowtest::readText(log());
+    ASSERT_TRUE(windowtest::waitFor([&] { return shows(*top); }, 10)) << "the page opens at its top";
+
+    // A finger's drag moves the page by as much as the finger moved.
+    input.drag({187, 500}, {187, 500 - dragged}, 10);
+    EXPECT_TRUE(windowtest::waitFor([&] { return shows(*afterDrag); }, 10)) << "the page follows the drag";
+    x->capture(xwindow)->writePNG(windowtest::snapshotPath("program-window-agreement-dragged"));
+    // The wheel takes it the rest of the way, and no further.
+    int notches = 0;
+    while (!shows(*end) && notches < 100) {
+        input.wheel({187, 400}, 2);
+        notches += 2;
+        windowtest::waitFor([&] { return shows(*end); }, 0.3);
+    }
+    x->capture(xwindow)->writePNG(windowtest::snapshotPath("program-window-agreement-end"));
+    EXPECT_TRUE(shows(*end)) << "the last line is reached";
+    input.wheel({187, 400}, 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(shows(*end)) << "the page stops at its end";
 }
 
 TEST(ProgramWithoutDisplayTest, RunsHeadlessAndSaysSo) {

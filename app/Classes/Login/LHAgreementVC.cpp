@@ -29,8 +29,10 @@ void LHAgreementVC::viewDidLoad() {
     LH::onTap(close, std::static_pointer_cast<LHAgreementVC>(shared_from_this()), &LHAgreementVC::buttonAction);
     web->addSubview(close);
     // The page starts below the close button (and so below the status bar): laid over the text,
-    // the button hid the end of its first lines.
+    // the button hid the end of its first lines. That inset already clears the status bar, so the
+    // navigation controller adds none of its own to the page's scroll view.
     web->setContentInset({close->frame().maxY(), 0, 0, 0});
+    setAutomaticallyAdjustsScrollViewInsets(false);
 }
 
 void LHAgreementVC::buttonAction() {
