@@ -259,7 +259,8 @@ TEST_F(RoadWindowTest, TheListTellsOnlineWordsAndAPullWithTheCloudStopped) {
     signInToTheList();
 
     peers.dropDevice(device);
-    expectMessage("LHDeviceListVC", "The device is offline", false);
+    // The list holds several devices: its message names the one by the title its row shows.
+    expectMessage("LHDeviceListVC", "105B0000A1 is offline", false);
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     peers.returnDevice(device);
     expectMessage("LHDeviceListVC", "The device is online", true);
