@@ -43,8 +43,8 @@ void WorkerPool::work() {
             ++idle_;
             wake_.wait(lock, [this] { return !jobs_.empty() || shuttingDown_; });
             --idle_;
-            // Queued connections are still served at shutdown: each ends at once, as the server
-            // has stopped, and closes its socket.
+            // Queued requests are still run at shutdown; their answers go nowhere, as the loops
+            // have stopped.
             if (jobs_.empty()) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
