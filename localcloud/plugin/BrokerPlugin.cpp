@@ -84,7 +84,7 @@ int onBasicAuth(int, void* eventData, void*) {
     auto kind = g_plugin->store->authenticate(username, event->password);
     if (!kind) {
         auto wait = g_plugin->backoff.failed(address, username, now);
-        mosquitto_log_printf(MOSQ_LOG_NOTICE, "localcloud: refused \"%s\" from %s, its next %lld ms refused unchecked",
+        mosquitto_log_printf(MOSQ_LOG_NOTICE, "localcloud: refused \"%s\" from %s; the next %lld ms refused unchecked",
                              localcloud::logText(username).c_str(), localcloud::logText(address).c_str(),
                              static_cast<long long>(wait.count()));
         return MOSQ_ERR_AUTH;
