@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -188,6 +189,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n%s", e.what(), options.usage().c_str());
         return 2;
     }
+    // A server that closes a connection under a write must not end the benchmark.
+    std::signal(SIGPIPE, SIG_IGN);
     const int idle = options.getInt("idle");
     const int requests = options.getInt("requests");
     const int rounds = options.getInt("rounds");
