@@ -15,7 +15,7 @@
 namespace localcloud {
 
 namespace {
-// TLS records are the loops' work: a few share it; requests run on the workers.
+// The loops only watch descriptors and time-outs: a few are plenty.
 std::size_t loopCount() { return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4); }
 }  // namespace
 
@@ -30,8 +30,10 @@ public:
         tls.use_certificate_chain_file(certificateFile, certificate);
         tls.use_private_key_file(keyFile, asio::ssl::context::pem, key);
         usable = !certificate && !key;
-        // An idle connection keeps no read or write buffers of OpenSSL's.
-        SSL_CTX_set_mode(tls.native_handle(), SSL_MODE_RELEASE_BUFFERS);
+        // An idle connection keeps no read or write buffers of OpenSSL's; a write that would block
+        // reports what it wrote and is taken up again later.
+        SSL_CTX_set_mode(tls.native_handle(), SSL_MODE_RELEASE_BUFFERS | SSL_MODE_ENABLE_PARTIAL_WRITE |
+                                                  SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
 
         processor.set_payload_max_length(transport.maxBody);
         // The library writes the keep-alive promise into each answer; the connection keeps it.

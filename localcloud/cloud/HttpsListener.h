@@ -1,10 +1,12 @@
 #pragma once
-// The cloud's HTTPS server. A few event loops accept connections, do their TLS handshakes and read
-// each request whole; only a complete request goes to a worker, which runs it through the HTTP
-// library's routing (routes() is an httplib::Server to set routes and handlers on, never to
-// listen). So connections that are idle, silent or half-sent hold no worker, and no number of them
-// delays a request that arrives with its bytes. The benchmark's trivial server uses the same
-// listener, so that the two differ only in what they answer.
+// The cloud's HTTPS server. A few event loops accept connections and watch them while they wait
+// for their clients; a worker takes a connection only when its client has sent something, does the
+// TLS handshake, reads a request whole and runs it through the HTTP library's routing (routes() is
+// an httplib::Server to set routes and handlers on, never to listen), writes the answer and takes
+// the next request if it comes at once, and hands the connection back to its loop when the client
+// keeps it waiting. So connections that are idle, silent or half-sent hold no worker, and no
+// number of them delays a request that arrives with its bytes. The benchmark's trivial server uses
+// the same listener, so that the two differ only in what they answer.
 //
 // Threads: serve() runs the loops (the calling thread one of them) until stop(), which may come
 // from any thread at any time, also before serve(). Handlers run on the workers.
@@ -19,8 +21,8 @@ class Server;
 namespace localcloud {
 
 struct HttpsTransport {
-    // Most requests handled at once, each on a worker thread (started as requests need them).
-    // Connections themselves hold no worker, idle or not.
+    // Most connections served at once, each by a worker thread (started as they are needed) only
+    // while its client is sending or taking something. Waiting connections hold no worker.
     std::size_t maxWorkers = 512;
     // Seconds the TLS handshake (from the connection's start), and each read of a request once it
     // has begun, may wait for the client.

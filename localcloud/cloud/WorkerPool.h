@@ -1,6 +1,7 @@
 #pragma once
-// The HTTPS server's workers: each runs one whole request's handlers at a time. A worker is started
-// whenever a request finds none free, up to a ceiling; requests beyond it wait their turn.
+// The HTTPS server's workers: each serves one connection at a time, for as long as its client sends
+// or takes something without pause. A worker is started whenever a connection finds none free, up
+// to a ceiling; connections beyond it wait their turn.
 #include <condition_variable>
 #include <cstddef>
 #include <deque>

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
             {"port", "LOCALCLOUD_PORT", "8443", "HTTPS listen port"},
             {"prefix", "LOCALCLOUD_PATH_PREFIX", "/v2.0", "path in front of every API path"},
             {"workers", "LOCALCLOUD_WORKERS", "512",
-             "most HTTPS requests handled at once (a thread each; connections hold none)"},
+             "most HTTPS connections served at once (a thread each, while its client sends or takes something)"},
             {"read-timeout", "LOCALCLOUD_READ_TIMEOUT", "5",
              "seconds a TLS handshake, or each read of a begun request, may wait for the client"},
             {"max-body", "LOCALCLOUD_MAX_BODY", "1048576", "largest request body in bytes; larger ones are refused"},
