@@ -5,6 +5,7 @@
 #include "localcloud/cloud/CloudConfig.h"
 #include "localcloud/cloud/Store.h"
 #include "localcloud/common/Hashing.h"
+#include "localcloud/common/LogText.h"
 
 namespace localcloud {
 
@@ -101,7 +102,7 @@ void addAccountRoutes(ApiRoutes& routes, ApiContext& c) {
                 false};
             c.store.saveTicket(ticket);
             // There is no SMS gateway here: the code goes to the cloud's log (and the local test endpoint).
-            std::printf("localcloud: SMS code for +%s %s: %s\n", ticket.areaCode.c_str(), mobile.c_str(),
+            std::printf("localcloud: SMS code for +%s %s: %s\n", logText(ticket.areaCode).c_str(), mobile.c_str(),
                         ticket.code.c_str());
             std::fflush(stdout);
             return ApiReply::ok(nlohmann::json{{"ticket", ticket.ticket}});

@@ -2,9 +2,7 @@
 
 #include <httplib.h>
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "localcloud/cloud/Certificates.h"
 #include "localcloud/cloud/ConnectpreResource.h"
@@ -12,6 +10,7 @@
 #include "localcloud/cloud/RequestForm.h"
 #include "localcloud/cloud/Store.h"
 #include "localcloud/cloud/StoreLookup.h"
+#include "localcloud/common/LogText.h"
 
 namespace localcloud {
 
@@ -114,7 +113,7 @@ ApiReply CloudServer::respond(const std::string& path, const Parameters& paramet
     try {
         return dispatch(path, std::move(request));
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "localcloud: %s failed: %s\n", path.c_str(), e.what());
+        std::fprintf(stderr, "localcloud: %s failed: %s\n", logText(path).c_str(), logText(e.what()).c_str());
         return ApiReply::fail(result::kServerError, "server error");
     }
 }
@@ -168,30 +167,26 @@ bool CloudServer::listen() {
         if (stopping_) return true;
         server_ =
             std::make_unique<HttpsListener>(certificates.serverCertificate, certificates.serverKey, config_.transport);
-        if (!server_->is_valid()) return false;
-        server_->Post(".*", [this](const httplib::Request& req, httplib::Response& res,
-                                   const httplib::ContentReader& reader) { serve(req, res, reader); });
-        addStoreRoutes(*server_, config_);
+        if (!server_->valid()) return false;
+        auto& routes = server_->routes();
+        routes.Post(".*", [this](const httplib::Request& req, httplib::Response& res,
+                                 const httplib::ContentReader& reader) { serve(req, res, reader); });
+        addStoreRoutes(routes, config_);
         // What the library answers itself (no such route or method, too large, malformed) still
         // gets an envelope, each with its own code, never an empty page.
-        server_->set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+        routes.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
             setEnvelope(res, httpErrorReply(res.status, req.path));
         });
         if (!server_->bind(config_.host, config_.port)) return false;
-        serving_ = true;
     }
-    bool ok = server_->listen_after_bind();
-    serving_ = false;
-    return ok;
+    // A stop() from here on, even before serving begins, ends it.
+    return server_->serve();
 }
 
 void CloudServer::stop() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    if (!serving_) return;
-    // The accept loop starts a moment after the bind; a stop before it runs would be lost.
-    while (serving_ && !server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    server_->stop();
+    if (server_) server_->stop();
 }
 
 }  // namespace localcloud

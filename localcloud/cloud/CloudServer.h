@@ -1,7 +1,6 @@
 #pragma once
 // The HTTPS API: signature and token checks in front of a table of operations; every reply is the
 // JSON envelope {"result_code": "<code as text>", "result_message": ..., "result_data": ...}.
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -57,7 +56,6 @@ private:
     std::mutex mutex_;
     bool stopping_ = false;
     std::unique_ptr<HttpsListener> server_;
-    std::atomic<bool> serving_{false};
 };
 
 std::string envelopeText(const ApiReply& reply);

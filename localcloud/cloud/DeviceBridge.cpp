@@ -7,6 +7,7 @@
 #include "localcloud/cloud/Store.h"
 #include "localcloud/common/DevicePath.h"
 #include "localcloud/common/Hashing.h"
+#include "localcloud/common/LogText.h"
 #include "localcloud/common/StoreSchema.h"
 #include "localcloud/mqtt/BrokerLink.h"
 
@@ -41,7 +42,7 @@ void DeviceBridge::onMessage(const mosquitto_message& message) {
             store_.setDeviceStatus(path->deviceId, statusText(path->data));
         }
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "localcloud: cannot record device message: %s\n", e.what());
+        std::fprintf(stderr, "localcloud: cannot record device message: %s\n", logText(e.what()).c_str());
     }
 }
 

@@ -1,21 +1,35 @@
 #pragma once
-// cpp-httplib's HTTPS server set up as the cloud serves: replies leave at once, a waiting client
-// holds only its own worker, and no request is read beyond the body limit. The benchmark's
-// trivial server uses the same listener, so that the two differ only in what they answer.
+// The cloud's HTTPS server. A few event loops accept connections and watch them while they wait
+// for their clients; a worker takes a connection only when its client has sent something, does the
+// TLS handshake, reads a request whole and runs it through the HTTP library's routing (routes() is
+// an httplib::Server to set routes and handlers on, never to listen), writes the answer and takes
+// the next request if it comes at once, and hands the connection back to its loop when the client
+// keeps it waiting. So connections that are idle, silent or half-sent hold no worker, and no
+// number of them delays a request that arrives with its bytes. The benchmark's trivial server uses
+// the same listener, so that the two differ only in what they answer.
+//
+// Threads: serve() runs the loops (the calling thread one of them) until stop(), which may come
+// from any thread at any time, also before serve(). Handlers run on the workers.
 #include <cstddef>
+#include <memory>
 #include <string>
 
-#include <httplib.h>
+namespace httplib {
+class Server;
+}  // namespace httplib
 
 namespace localcloud {
 
 struct HttpsTransport {
-    // Most connections served at once; each takes a worker thread for as long as it is open.
+    // Most connections served at once, each by a worker thread (started as they are needed) only
+    // while its client is sending or taking something. Waiting connections hold no worker.
     std::size_t maxWorkers = 512;
-    // Seconds the TLS handshake, and each read of a request, may wait for the client.
+    // Seconds the TLS handshake (from the connection's start), and each read of a request once it
+    // has begun, may wait for the client.
     int readTimeout = 5;
     int writeTimeout = 5;
-    // Seconds an idle kept-alive connection waits for its next request, and requests per connection.
+    // Seconds a connection may wait for its next request (its first after the handshake too), and
+    // requests per connection.
     int keepAliveTimeout = 5;
     std::size_t keepAliveRequests = 100;
     // Largest request body; larger ones are refused without being kept.
@@ -24,17 +38,28 @@ struct HttpsTransport {
     int backlog = 1024;
 };
 
-class HttpsListener : public httplib::SSLServer {
+class HttpsListener {
 public:
     HttpsListener(const std::string& certificateFile, const std::string& keyFile, const HttpsTransport& transport);
+    ~HttpsListener();
+    HttpsListener(const HttpsListener&) = delete;
+    HttpsListener& operator=(const HttpsListener&) = delete;
 
+    // False when the certificate or its key cannot be used.
+    bool valid() const;
+    // Where routes, the error handler and the like are set, before serve().
+    httplib::Server& routes();
     // False when the address cannot be bound.
     bool bind(const std::string& host, int port);
+    // Serves until stop(); false when nothing was bound.
+    bool serve();
+    void stop();
 
-    const HttpsTransport& transport() const { return transport_; }
+    const HttpsTransport& transport() const;
 
 private:
-    HttpsTransport transport_;
+    class Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace localcloud

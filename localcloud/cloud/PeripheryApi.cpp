@@ -8,11 +8,13 @@
 #include "localcloud/cloud/FeedbackStore.h"
 #include "localcloud/cloud/Store.h"
 #include "localcloud/cloud/StoreLookup.h"
+#include "localcloud/common/Utf8Prefix.h"
 
 namespace localcloud {
 
 namespace {
 
+// Bytes kept of each text, cut where a character begins.
 constexpr std::size_t kMaxFeedback = 2000;
 constexpr std::size_t kMaxContact = 64;
 
@@ -40,7 +42,7 @@ bool isNewer(const std::string& candidate, const std::string& installed) {
 
 std::string optionalText(const ApiRequest& r, const char* key, std::size_t limit) {
     const std::string* value = r.get(key);
-    return value ? value->substr(0, limit) : "";
+    return value ? std::string(utf8Prefix(*value, limit)) : "";
 }
 
 bool isNumber(const std::string& text) {
@@ -98,7 +100,7 @@ void addPeripheryRoutes(ApiRoutes& routes, ApiContext& c) {
             if (r.get("content")->empty()) {
                 return ApiReply::fail(result::kBadParameter, "content is empty");
             }
-            feedback->add({r.accountId, std::stoi(type), r.get("content")->substr(0, kMaxFeedback),
+            feedback->add({r.accountId, std::stoi(type), optionalText(r, "content", kMaxFeedback),
                            optionalText(r, "email", kMaxContact), optionalText(r, "mobile", kMaxContact),
                            c.store.now()});
             return ApiReply::ok();

@@ -43,8 +43,8 @@ void WorkerPool::work() {
             ++idle_;
             wake_.wait(lock, [this] { return !jobs_.empty() || shuttingDown_; });
             --idle_;
-            // Queued connections are still served at shutdown: each ends at once, as the server
-            // has stopped, and closes its socket.
+            // Queued connections are still served at shutdown, as far as they go without
+            // waiting; the stopped loops then take them back no more.
             if (jobs_.empty()) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();

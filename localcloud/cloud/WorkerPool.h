@@ -1,8 +1,7 @@
 #pragma once
-// The HTTPS server's workers. The library serves each connection, its TLS handshake and its idle
-// keep-alive waits included, on one worker from start to end; a fixed handful of workers is held
-// by as many idle clients. This pool starts a worker whenever none is free, up to a ceiling, so a
-// waiting client holds only its own thread.
+// The HTTPS server's workers: each serves one connection at a time, for as long as its client sends
+// or takes something without pause. A worker is started whenever a connection finds none free, up
+// to a ceiling; connections beyond it wait their turn.
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -11,20 +10,18 @@
 #include <thread>
 #include <vector>
 
-#include <httplib.h>
-
 namespace localcloud {
 
-class WorkerPool : public httplib::TaskQueue {
+class WorkerPool {
 public:
     explicit WorkerPool(std::size_t maxWorkers);
-    ~WorkerPool() override;
+    ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
-    void enqueue(std::function<void()> job) override;
+    void enqueue(std::function<void()> job);
     // Runs what is queued, then ends every worker.
-    void shutdown() override;
+    void shutdown();
 
     std::size_t workerCount() const;
 
@@ -32,7 +29,7 @@ private:
     void work();
 
     const std::size_t maxWorkers_;
-    // Guards everything below: the accept thread enqueues while workers take jobs.
+    // Guards everything below: the event loops enqueue while workers take jobs.
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;

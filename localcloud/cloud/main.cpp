@@ -1,4 +1,6 @@
 // localcloud: the local stand-in for the vendor's cloud. Options: see --help.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -22,9 +24,10 @@ int main(int argc, char** argv) {
             {"host", "LOCALCLOUD_HOST", "127.0.0.1", "HTTPS listen address"},
             {"port", "LOCALCLOUD_PORT", "8443", "HTTPS listen port"},
             {"prefix", "LOCALCLOUD_PATH_PREFIX", "/v2.0", "path in front of every API path"},
-            {"workers", "LOCALCLOUD_WORKERS", "512", "most HTTPS connections served at once (a thread each)"},
+            {"workers", "LOCALCLOUD_WORKERS", "512",
+             "most HTTPS connections served at once (a thread each, while its client sends or takes something)"},
             {"read-timeout", "LOCALCLOUD_READ_TIMEOUT", "5",
-             "seconds a TLS handshake or a read may wait for the client"},
+             "seconds a TLS handshake, or each read of a begun request, may wait for the client"},
             {"max-body", "LOCALCLOUD_MAX_BODY", "1048576", "largest request body in bytes; larger ones are refused"},
             {"broker-host", "LOCALCLOUD_BROKER_HOST", "127.0.0.1", "push broker address"},
             {"broker-port", "LOCALCLOUD_BROKER_PORT", "1886", "push broker port"},
@@ -62,6 +65,12 @@ int main(int argc, char** argv) {
     localcloud::CloudConfig config;
     try {
         if (!options.parse(argc, argv)) return 0;
+        // Every open connection is a descriptor, idle ones included: allow as many as the system lets.
+        rlimit files{};
+        if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+            files.rlim_cur = files.rlim_max;
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        }
         config.stateDir = options.get("state");
         config.host = options.get("host");
         config.port = options.getInt("port");

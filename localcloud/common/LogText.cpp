@@ -2,11 +2,13 @@
 
 #include <cstdio>
 
+#include "localcloud/common/Utf8Prefix.h"
+
 namespace localcloud {
 
 std::string logText(std::string_view bytes, std::size_t limit) {
     std::string out;
-    for (char c : bytes.substr(0, limit)) {
+    for (char c : utf8Prefix(bytes, limit)) {
         auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F || c == '"' || c == '\\') {
             char escaped[5];

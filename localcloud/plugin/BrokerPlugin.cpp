@@ -8,9 +8,14 @@
 // again; the listener therefore runs with "use_username_as_clientid true", so each phone session
 // is named by its token and the owner's sessions are reached by the owner's tokens.
 //
+// A device's online state as its owner hears it follows the device's own connection: a CONNECT
+// that was refused, or a session that another login with the device's key took over, leaves it
+// unchanged when it goes.
+//
 // Options: plugin_opt_store <path of the cloud's cloud.sqlite>.
 // mosquitto calls every callback from its one main thread, so the plug-in holds no locks.
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,8 +27,10 @@ extern "C" {
 }
 
 #include "localcloud/common/DevicePath.h"
+#include "localcloud/common/LogText.h"
 #include "localcloud/common/StoreSchema.h"
 #include "localcloud/plugin/AccessStore.h"
+#include "localcloud/plugin/SignInBackoff.h"
 
 namespace {
 
@@ -35,6 +42,9 @@ struct Plugin {
     std::unique_ptr<AccessStore> store;
     // Devices whose last online event, as delivered to their owners, was "online".
     std::set<std::string> online;
+    // Each device's current connection, as let in by onBasicAuth; the entry goes with it.
+    std::map<std::string, const mosquitto*> deviceConnections;
+    localcloud::SignInBackoff backoff;
 };
 
 Plugin* g_plugin = nullptr;
@@ -58,14 +68,31 @@ void deliverToOwner(const std::string& deviceId, const std::string& topic, const
     }
 }
 
+std::string addressOf(const mosquitto* client) {
+    const char* address = mosquitto_client_address(client);
+    return address ? address : "";
+}
+
 int onBasicAuth(int, void* eventData, void*) {
     auto* event = static_cast<mosquitto_evt_basic_auth*>(eventData);
     if (event->username == nullptr || event->password == nullptr) return MOSQ_ERR_AUTH;
-    auto kind = g_plugin->store->authenticate(event->username, event->password);
+    const std::string username = event->username;
+    const std::string address = addressOf(event->client);
+    auto now = localcloud::SignInBackoff::Clock::now();
+    // Refused without the slow check: the log said so when the wait began.
+    if (!g_plugin->backoff.mayCheck(address, username, now)) return MOSQ_ERR_AUTH;
+    auto kind = g_plugin->store->authenticate(username, event->password);
     if (!kind) {
-        mosquitto_log_printf(MOSQ_LOG_NOTICE, "localcloud: refused %s", event->username);
+        auto wait = g_plugin->backoff.failed(address, username, now);
+        mosquitto_log_printf(MOSQ_LOG_NOTICE, "localcloud: refused \"%s\" from %s; the next %lld ms refused unchecked",
+                             localcloud::logText(username).c_str(), localcloud::logText(address).c_str(),
+                             static_cast<long long>(wait.count()));
         return MOSQ_ERR_AUTH;
     }
+    g_plugin->backoff.succeeded(address, username);
+    // A second login with the device's key takes the session over (the broker then drops the
+    // first connection); from here on, only this connection speaks for the device.
+    if (*kind == ClientKind::Device) g_plugin->deviceConnections[username] = event->client;
     return MOSQ_ERR_SUCCESS;
 }
 
@@ -112,8 +139,23 @@ int onDisconnect(int, void* eventData, void*) {
     // A device's will reaches subscribers but not plug-in message events: tell the owner here.
     auto* event = static_cast<mosquitto_evt_disconnect*>(eventData);
     std::string user = usernameOf(event->client);
+    if (!localcloud::isDeviceId(user)) return MOSQ_ERR_SUCCESS;
+    auto current = g_plugin->deviceConnections.find(user);
+    // The broker raises this event for CONNECTs it refused as well: anyone may name a device.
+    if (current == g_plugin->deviceConnections.end()) return MOSQ_ERR_SUCCESS;
+    if (current->second != event->client) {
+        // A connection that a newer login of the device took over. The broker has published its
+        // will to the subscribers (the cloud): the device is there, so say so again.
+        if (g_plugin->online.count(user) != 0) {
+            std::string topic = "/" + user + "/S-1/1/1";
+            mosquitto_broker_publish_copy(nullptr, topic.c_str(), 0, nullptr, 0, false, nullptr);
+            deliverToOwner(user, topic, nullptr, 0);
+        }
+        return MOSQ_ERR_SUCCESS;
+    }
+    g_plugin->deviceConnections.erase(current);
     // Only once: a device that said goodbye itself has already been reported offline.
-    if (!localcloud::isDeviceId(user) || g_plugin->online.erase(user) == 0) return MOSQ_ERR_SUCCESS;
+    if (g_plugin->online.erase(user) == 0) return MOSQ_ERR_SUCCESS;
     std::string topic = "/" + user + "/S-1/1/0";
     deliverToOwner(user, topic, nullptr, 0);
     return MOSQ_ERR_SUCCESS;
@@ -147,7 +189,7 @@ int mosquitto_plugin_init(mosquitto_plugin_id_t* identifier, void** userdata, mo
     mosquitto_callback_register(identifier, MOSQ_EVT_ACL_CHECK, onAclCheck, nullptr, nullptr);
     mosquitto_callback_register(identifier, MOSQ_EVT_MESSAGE, onMessage, nullptr, nullptr);
     mosquitto_callback_register(identifier, MOSQ_EVT_DISCONNECT, onDisconnect, nullptr, nullptr);
-    mosquitto_log_printf(MOSQ_LOG_INFO, "localcloud: plug-in reading %s", storePath.c_str());
+    mosquitto_log_printf(MOSQ_LOG_INFO, "localcloud: plug-in reading %s", localcloud::logText(storePath).c_str());
     return MOSQ_ERR_SUCCESS;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "localcloud/common/DevicePath.h"
+#include "localcloud/common/LogText.h"
 #include "localcloud/common/StoreSchema.h"
 #include "localcloud/mqtt/BrokerLink.h"
 
@@ -28,15 +29,18 @@ void DeviceClient::join() {
 }
 
 void DeviceClient::connectLink() {
-    BrokerLink* link;
+    // Made outside linkMutex_: setting the library's callbacks takes the client's own callback lock,
+    // which its thread holds while calling onConnect(), which publishes under linkMutex_. Taking
+    // both in the other order here would be a lock-order inversion.
+    auto made = std::make_unique<BrokerLink>(
+        BrokerLink::Settings{deviceId_, deviceId_, deviceKey_, host_, port_, 30,
+                             std::make_pair(DevicePath{deviceId_, "-1", "1", "0"}.toString(), std::string())},
+        [this](BrokerLink& l) { onConnect(l); }, [this](const mosquitto_message& message) { onMessage(message); });
+    BrokerLink* link = made.get();
     {
         // In place before its thread starts, so that the first connection's words find it.
         std::lock_guard lock(linkMutex_);
-        link_ = std::make_unique<BrokerLink>(
-            BrokerLink::Settings{deviceId_, deviceId_, deviceKey_, host_, port_, 30,
-                                 std::make_pair(DevicePath{deviceId_, "-1", "1", "0"}.toString(), std::string())},
-            [this](BrokerLink& l) { onConnect(l); }, [this](const mosquitto_message& message) { onMessage(message); });
-        link = link_.get();
+        link_ = std::move(made);
     }
     // Only this thread replaces or ends the link.
     link->start();
@@ -79,11 +83,11 @@ void DeviceClient::onMessage(const mosquitto_message& message) {
     std::string line(static_cast<const char*>(message.payload), static_cast<std::size_t>(message.payloadlen));
     auto path = DevicePath::parse(line);
     if (!path || path->deviceId != deviceId_) {
-        std::fprintf(stderr, "aircleaner-sim: ignored control %s\n", line.c_str());
+        std::fprintf(stderr, "aircleaner-sim: ignored control \"%s\"\n", logText(line).c_str());
         return;
     }
     auto fields = control(path->sensor, path->data);
-    std::printf("aircleaner-sim: control S%s %s%s\n", path->sensor.c_str(), path->data.c_str(),
+    std::printf("aircleaner-sim: control S%s %s%s\n", logText(path->sensor).c_str(), logText(path->data).c_str(),
                 fields ? "" : " refused");
     std::fflush(stdout);
 }

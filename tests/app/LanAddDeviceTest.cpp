@@ -3,6 +3,7 @@
 // ending, the return), the hint screen, and the two socket tools.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 
@@ -165,6 +166,33 @@ TEST_F(LanAddDeviceTest, ExactBytesOnceConnectedThenBindingWithTypeOne) {
     step(4);
     EXPECT_EQ(requests("/device/add").size(), 1u);
     EXPECT_EQ(device.countReceived(kMessage), 1u);
+}
+
+// A link delivers what has arrived: "OK" may come in two reads.
+TEST_F(LanAddDeviceTest, AnOKSplitOverTwoReadsIsTheAnswer) {
+    reply("/device/add", "0");
+    device.setReplyInPieces({"O", "K"}, std::chrono::milliseconds(200));
+    auto config = openConfig();
+    ASSERT_TRUE(pumpUntil([&] { return device.countReceived(kMessage) >= 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return config->tcpSocket && config->tcpSocket->isDisconnected(); }));
+    step();
+    ASSERT_TRUE(waitForRequests("/device/add"));
+    ASSERT_TRUE(pumpUntil([&] { return config->isFinished(); }));
+    EXPECT_EQ(hudMessage(), platform::LocalizedString("socket_add_success"));
+    EXPECT_EQ(device.connections(), 1u);
+}
+
+// A device that sends on and on before its answer does not fill the phone's memory.
+TEST_F(LanAddDeviceTest, WhatADeviceSendsBeforeItsAnswerIsNotKept) {
+    device.setIdentity(std::string(256 * 1024, 'x'));
+    device.setReply(std::string("O"));
+    auto config = openConfig();
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto& kept = config->answerSoFar();
+        return !kept.empty() && kept.back() == 'O';
+    }));
+    EXPECT_EQ(config->answerSoFar(), "O");
+    EXPECT_FALSE(config->isFinished());
 }
 
 TEST_F(LanAddDeviceTest, AlreadyBoundEndsWithItsMessageAndOtherAnswersAreAskedAgain) {

@@ -3,11 +3,12 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include <httplib.h>
 
 #include "localcloud/cloud/HttpsListener.h"
 #include "localcloud/common/Options.h"
@@ -37,17 +38,16 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     localcloud::HttpsListener server(options.get("certificate"), options.get("key"), localcloud::HttpsTransport{});
-    server.Post(".*", [&body](const httplib::Request&, httplib::Response& res) {
+    server.routes().Post(".*", [&body](const httplib::Request&, httplib::Response& res) {
         res.set_content(body, "application/json;charset=UTF-8");
     });
-    if (!server.is_valid() || !server.bind("127.0.0.1", options.getInt("port"))) return 1;
+    if (!server.valid() || !server.bind("127.0.0.1", options.getInt("port"))) return 1;
     std::thread waiter([&server, signals] {
         int received = 0;
         sigwait(&signals, &received);
-        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         server.stop();
     });
-    bool ok = server.listen_after_bind();
+    bool ok = server.serve();
     waiter.join();
     return ok ? 0 : 1;
 }

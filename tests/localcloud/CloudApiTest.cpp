@@ -183,6 +183,23 @@ TEST_F(CloudApiTest, TicketDiesAfterTooManyWrongCodes) {
               "30071");
 }
 
+// With no SMS gateway the code goes to the cloud's log, one line per code: what a client sends
+// cannot start a line of its own there.
+TEST_F(CloudApiTest, AnAreaCodeCannotWriteALineOfItsOwnIntoTheLog) {
+    const std::string mobile = "13700000004";
+    const std::string forged = "86 13700000004: 000000\nlocalcloud: SMS code for +86 13900000000";
+    auto reply = cloud().post("/common/message_valid", {{"mobile", mobile}, {"type", "1"}, {"area_code", forged}});
+    ASSERT_EQ(code(reply), "0") << reply.dump();
+    std::string right = cloud().local("/sms_code", {{"mobile", mobile}})["result_data"].value("code", "");
+    std::string log = peers.logs();
+    EXPECT_EQ(testsupport::occurrences(log, "\nlocalcloud: SMS code for "), 1u) << log;
+    EXPECT_NE(log.find("localcloud: SMS code for +86 13700000004: 000000\\x0alocalcloud: SMS code for +86 "
+                       "13900000000 13700000004: " +
+                       right + "\n"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(CloudApiTest, DevicesAreAddedListedRenamedAndDeleted) {
     const std::string other = "105B0000000000B2";
     const std::string offline = "105B0000000000C3";

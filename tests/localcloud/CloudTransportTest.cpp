@@ -139,6 +139,56 @@ TEST_F(CloudConnectionsTest, IdleAndHalfSentConnectionsDoNotHoldUpSignedRequests
     for (const auto& connection : halfSent) EXPECT_TRUE(connection->open());
 }
 
+// A connection holds no worker while it waits: with two workers, many more connections than that,
+// idle in every way a client can be, hold up no request.
+TEST_F(CloudConnectionsTest, MoreIdleConnectionsThanWorkersHoldUpNoRequest) {
+    peers.startCloud({"--test-endpoints", "1", "--workers", "2", "--read-timeout", "30"});
+    const std::string request =
+        "POST /v2.0/user/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+        "Content-Length: 7\r\n\r\nx=1&y=2";
+    std::vector<std::unique_ptr<localcloudtest::SilentConnection>> silent;
+    std::vector<std::unique_ptr<localcloudtest::RawTlsConnection>> waiting;
+    for (int i = 0; i < 8; ++i) {
+        silent.push_back(std::make_unique<localcloudtest::SilentConnection>(peers.cloudPort()));
+        ASSERT_TRUE(silent.back()->connected());
+        // Handshaken, then nothing; half a request; a whole request answered, then nothing.
+        for (const std::string& sent : {std::string(), request.substr(0, 40), request}) {
+            waiting.push_back(std::make_unique<localcloudtest::RawTlsConnection>(peers.cloudPort(), peers.caFile()));
+            ASSERT_TRUE(waiting.back()->established());
+            if (!sent.empty()) {
+                ASSERT_TRUE(waiting.back()->send(sent));
+            }
+            if (sent == request) {
+                EXPECT_NE(waiting.back()->receive(10.0).find("\"result_code\""), std::string::npos);
+            }
+        }
+    }
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(code(peers.client().post("/user/login", {{"account", "13900000000"}, {"password", md5("x")}})),
+                  "20007");
+    }
+    for (const auto& connection : silent) EXPECT_TRUE(connection->untouched());
+}
+
+// Connections that keep the server waiting go: one that never says anything, one that stops
+// half-way through its request, one that never asks again.
+TEST_F(CloudConnectionsTest, ConnectionsThatKeepTheServerWaitingAreClosed) {
+    peers.startCloud({"--test-endpoints", "1", "--read-timeout", "1"});
+    localcloudtest::SilentConnection silent(peers.cloudPort());
+    localcloudtest::RawTlsConnection halfSent(peers.cloudPort(), peers.caFile());
+    ASSERT_TRUE(halfSent.send("POST /v2.0/user/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Le"));
+    localcloudtest::RawTlsConnection done(peers.cloudPort(), peers.caFile());
+    ASSERT_TRUE(done.send("GET /lookup?bundleId=x HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    EXPECT_NE(done.receive(10.0).find("resultCount"), std::string::npos);
+    auto deadline = SteadyClock::now() + std::chrono::seconds(20);
+    while ((silent.untouched() || halfSent.open() || done.open()) && SteadyClock::now() < deadline) {
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+    EXPECT_FALSE(silent.untouched());
+    EXPECT_FALSE(halfSent.open());
+    EXPECT_FALSE(done.open());
+}
+
 TEST_F(CloudConnectionsTest, FormsAsLargeAsTheOperationsNeedAreAnswered) {
     peers.startCloud();
     std::string log(15 * 1024, 'x');

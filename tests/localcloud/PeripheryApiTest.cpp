@@ -106,6 +106,24 @@ TEST_F(PeripheryApiTest, FeedbackIsStored) {
     EXPECT_TRUE(all[0].accountId);
 }
 
+TEST_F(PeripheryApiTest, LongFeedbackIsCutWhereACharacterBegins) {
+    auto token = signIn();
+    // 1,999 bytes, then characters of three bytes: the limit falls inside the first of them.
+    const std::string content = std::string(1999, 'a') + "风速风速";
+    const std::string email = std::string(63, 'e') + "é";
+    ASSERT_EQ(
+        code(cloud().post(
+            "/suggestion/add",
+            {{"token", token}, {"content", content}, {"type", "1"}, {"email", email}, {"mobile", "13800000001"}})),
+        "0");
+    localcloud::FeedbackStore store(peers.stateDir() + "/state/feedback.sqlite");
+    auto all = store.all();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].content, std::string(1999, 'a'));
+    EXPECT_EQ(all[0].email, std::string(63, 'e'));
+    EXPECT_EQ(all[0].mobile, "13800000001");
+}
+
 TEST_F(PeripheryApiTest, PushedMessagesAndTheMarketText) {
     auto token = signIn();
     auto first = cloud().post("/msgpush/list", {{"token", token}, {"page", "1"}});

@@ -49,7 +49,14 @@ void ScriptedTCPPeer::setIdentity(std::optional<std::string> bytes) {
 
 void ScriptedTCPPeer::setReply(std::optional<std::string> bytes) {
     std::lock_guard lock(mutex_);
-    reply_ = std::move(bytes);
+    reply_.clear();
+    if (bytes) reply_.push_back(std::move(*bytes));
+}
+
+void ScriptedTCPPeer::setReplyInPieces(std::vector<std::string> pieces, std::chrono::milliseconds pause) {
+    std::lock_guard lock(mutex_);
+    reply_ = std::move(pieces);
+    replyPause_ = pause;
 }
 
 void ScriptedTCPPeer::setCloseAfterReply(bool close) {
@@ -115,15 +122,20 @@ void ScriptedTCPPeer::run() {
                 ::close(fd);
                 continue;
             }
-            std::optional<std::string> reply;
+            std::vector<std::string> reply;
+            std::chrono::milliseconds pause;
             bool close;
             {
                 std::lock_guard lock(mutex_);
                 received_.append(buffer, size_t(n));
                 reply = reply_;
+                pause = replyPause_;
                 close = closeAfterReply_;
             }
-            if (reply) sendAll(fd, *reply);
+            for (size_t piece = 0; piece < reply.size(); ++piece) {
+                if (piece > 0) std::this_thread::sleep_for(pause);
+                sendAll(fd, reply[piece]);
+            }
             if (close) {
                 ::close(fd);
             } else {

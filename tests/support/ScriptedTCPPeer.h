@@ -1,9 +1,11 @@
 #pragma once
 // A TCP peer for tests on a free loopback port (a device's access point, a server that fails): on
 // each connection it sends the greeting it is given (raw bytes; none for a silent peer), keeps
-// everything it receives, answers each arrival with the reply it is given (none: no answer) and,
-// when told, closes the connection after answering.
+// everything it receives, answers each arrival with the reply it is given (none: no answer), as
+// one write or as pieces written a pause apart (so that the other side reads them one by one),
+// and, when told, closes the connection after answering.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -25,6 +27,8 @@ public:
     int port() const { return port_; }
     void setIdentity(std::optional<std::string> bytes);
     void setReply(std::optional<std::string> bytes);
+    // The reply as separate writes, `pause` apart.
+    void setReplyInPieces(std::vector<std::string> pieces, std::chrono::milliseconds pause);
     void setCloseAfterReply(bool close);
 
     size_t connections();
@@ -42,7 +46,9 @@ private:
     // The test thread reads and sets what the listener's thread writes and uses.
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::optional<std::string> identity_, reply_;
+    std::optional<std::string> identity_;
+    std::vector<std::string> reply_;  // written one by one; none: no answer
+    std::chrono::milliseconds replyPause_{0};
     bool closeAfterReply_ = false;
     std::vector<int> clients_;
     size_t connections_ = 0;

@@ -139,9 +139,7 @@ void Peers::stopBroker() {
 }
 
 void Peers::killBroker() {
-    if (!broker_) return;
-    ::kill(processes_.at(*broker_)->pid(), SIGKILL);
-    processes_.at(*broker_)->stop();  // reaps it
+    if (broker_) killProcess(*broker_);
 }
 
 void Peers::startRoad(const std::string& mobile, const std::string& password, const std::string& deviceId,
@@ -284,6 +282,11 @@ void Peers::signalDevice(std::size_t handle, int signal) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+void Peers::killProcess(std::size_t handle) {
+    ::kill(processes_.at(handle)->pid(), SIGKILL);
+    processes_.at(handle)->stop();  // reaps it
 }
 
 void Peers::dropDevice(std::size_t handle) { signalDevice(handle, SIGUSR1); }

@@ -112,6 +112,8 @@ public:
     // bound), or fails the test.
     std::size_t startDevice(const std::string& deviceId, const std::string& deviceKey, const DeviceOptions& options);
     void stopProcess(std::size_t handle) { processes_.at(handle)->stop(); }
+    // SIGKILL by its process id: a device that loses its power says nothing.
+    void killProcess(std::size_t handle);
     // The simulator loses its network and leaves the broker ("offline"), or comes back ("online"),
     // its state kept. Each returns once the simulator has acted on it.
     void dropDevice(std::size_t handle);

@@ -1,8 +1,10 @@
 #pragma once
 // Connections a well-behaved client never makes, for a server to cope with: TCP connections that
-// say nothing, and TLS connections that send what the test gives them byte for byte.
+// say nothing, TLS connections that send what the test gives them byte for byte, and MQTT
+// connections written by hand that never reconnect.
 #include <openssl/ssl.h>
 
+#include <optional>
 #include <string>
 
 namespace localcloudtest {
@@ -43,6 +45,29 @@ private:
     int fd_ = -1;
     SSL_CTX* context_ = nullptr;
     SSL* ssl_ = nullptr;
+};
+
+// One MQTT 3.1 connection to 127.0.0.1:port from `sourceAddress` (any 127.x address): a CONNECT with
+// a clean session, the user name and password and an optional will (topic, empty payload, QoS 1),
+// then PUBLISHes at QoS 0. It never reconnects, so the broker's view of it is the test's to see.
+class RawMqttConnection {
+public:
+    RawMqttConnection(int port, const std::string& username, const std::string& password,
+                      const std::optional<std::string>& willTopic = std::nullopt,
+                      const std::string& sourceAddress = "127.0.0.1");
+    ~RawMqttConnection();
+    RawMqttConnection(const RawMqttConnection&) = delete;
+    RawMqttConnection& operator=(const RawMqttConnection&) = delete;
+
+    // The broker's CONNACK code (0 accepted), or -1 when none came within 5 s.
+    int connackCode() const { return connack_; }
+    bool publish(const std::string& topic);
+    // Waits up to `seconds` for the broker to close the connection.
+    bool closedByBroker(double seconds);
+
+private:
+    int fd_ = -1;
+    int connack_ = -1;
 };
 
 }  // namespace localcloudtest

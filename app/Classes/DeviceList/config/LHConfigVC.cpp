@@ -127,8 +127,10 @@ void LHConfigVC::socketDidReadData(const std::shared_ptr<VLAsyncSocket>& socket,
                                    long) {
     if (finished_ || acknowledged_) return;
     received_ += VLTextComponents::decodeUTF8(data).value_or("");
-    if (received_.find("OK") == std::string::npos) {
-        // The identity line comes first; the answer follows it.
+    if (received_.find(kAcknowledgement) == std::string::npos) {
+        // The identity line comes first; the answer follows it, perhaps split over reads. Only what
+        // could begin the answer is kept, however much a device sends before it.
+        received_.erase(0, received_.size() - std::min(received_.size(), kAcknowledgement.size() - 1));
         socket->readDataWithTimeout(-1, 0);
         return;
     }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/Error.h"
 #include "platform/Timer.h"
@@ -26,6 +27,7 @@ public:
     static constexpr double kTimeLimit = 120;
     static constexpr double kBackDelay = 2.0;
     static constexpr const char* kBindType = "1";
+    static constexpr std::string_view kAcknowledgement = "OK";
 
     LHConfigVC();
     ~LHConfigVC() override;
@@ -52,6 +54,8 @@ public:
     // The bind step, every 1.5 s after it.
     void addDevice();
     bool isFinished() const { return finished_; }
+    // What is kept of the device's answer on the current link: never more than could begin "OK".
+    const std::string& answerSoFar() const { return received_; }
     // The message sent to the device.
     static std::string credentialsMessage(const std::string& deviceID, const std::string& ssid,
                                           const std::string& password);
