@@ -1,12 +1,10 @@
 // The transport as peers see it: a silent peer holds only its own requests, connections to one
 // origin are reused, the trusted authorities are read once per setting, nothing of one request
 // carries into the next, and stored crash reports go out one at a time.
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 
 #include "platform/CrashReporter.h"
 #include "sdk/API/VLAPI.h"
@@ -120,12 +118,7 @@ TEST_F(TransportTest, NothingOfOneRequestCarriesIntoTheNext) {
     keeping.on("/v2.0/x", [](const testsupport::ReceivedRequest&) {
         return testsupport::HttpsReply{200, R"({"result_code":"0"})", "application/json", {{"Set-Cookie", "s=1"}}};
     });
-    for (int i = 0; i < 2; ++i) {
-        // A request id is made of the time in hundredths of a second: the second request comes in a
-        // later hundredth, as an optimised build would otherwise send both within one.
-        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        postAndWait(keeping.baseURL() + "/v2.0/x");
-    }
+    for (int i = 0; i < 2; ++i) postAndWait(keeping.baseURL() + "/v2.0/x");
     auto second = keeping.requests().at(1);
     EXPECT_EQ(second.headers.count("Cookie"), 0u) << "no cookie engine";
     EXPECT_NE(keeping.requests().at(0).form.at("request_id"), second.form.at("request_id"));
