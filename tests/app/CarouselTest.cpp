@@ -89,6 +89,38 @@ TEST_F(CarouselTest, FiveImagesLoopFromTheMiddleAndWrapBackToIt) {
     EXPECT_EQ(item(carousel), 0);
 }
 
+// The list changed under the strip: from where it stands (item 250), the next tick goes back into
+// the list and the ticks after it go on from there.
+TEST_F(CarouselTest, TheTimerGoesOnAfterTheListShrinksOrTheLoopIsTurnedOff) {
+    struct Case {
+        const char* change;
+        size_t images;
+        bool infiniteLoop;
+        long firstItem;  // where the next tick wraps to
+    };
+    const Case cases[] = {
+        {"two images left", 2, true, 100},
+        {"the endless loop turned off", 5, false, 0},
+        {"one image in place of five, without the loop", 1, false, 0},
+    };
+    for (const auto& c : cases) {
+        auto carousel = showCarousel(5);
+        ASSERT_EQ(item(carousel), 250) << c.change;
+        auto images = carousel->imagesGroup();
+        images.resize(c.images);
+        carousel->infiniteLoop = c.infiniteLoop;
+        carousel->setImagesGroup(images);
+        advance(2);
+        EXPECT_EQ(item(carousel), c.firstItem) << c.change;
+        if (c.images > 1) {
+            advance(2);
+            EXPECT_EQ(item(carousel), c.firstItem + 1) << c.change;
+        }
+        EXPECT_LT(item(carousel), carousel->totalItemsCount) << c.change;
+        carousel->removeFromSuperview();
+    }
+}
+
 TEST_F(CarouselTest, TheDotMovesWhenAPageIsMoreThanHalfShown) {
     for (int style : {SDCycleScrollView::Animated, SDCycleScrollView::Classic}) {
         auto carousel = showCarousel(5);

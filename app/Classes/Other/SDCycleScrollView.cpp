@@ -224,7 +224,8 @@ void SDCycleScrollView::automaticScroll() {
     if (!strip || !layout || totalItemsCount == 0 || layout->itemSize().width <= 0) return;
     long long current = static_cast<long long>(strip->contentOffset().x / layout->itemSize().width);
     long long target = current + 1;
-    if (target == totalItemsCount) {
+    // Past the end as well: the list may have shrunk, or the loop ended, under the strip.
+    if (target >= totalItemsCount) {
         target = infiniteLoop ? static_cast<long long>(totalItemsCount * 0.5) : 0;
         strip->scrollToItemAtIndexPath({0, static_cast<long>(target)}, platform::CollectionViewScrollPosition::None,
                                        false);
