@@ -14,7 +14,9 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/RunLoop.h"
+#include "platform/ui/DisplayMark.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Screen.h"
 #include "tests/app/AppScreenTest.h"
 #include "tests/support/ScriptedTCPPeer.h"
 #include "tests/support/TestImages.h"
@@ -119,6 +121,37 @@ TEST_F(CarouselTest, TheTimerGoesOnAfterTheListShrinksOrTheLoopIsTurnedOff) {
         EXPECT_LT(item(carousel), carousel->totalItemsCount) << c.change;
         carousel->removeFromSuperview();
     }
+}
+
+// Pages nobody can see are not turned: the timer waits while the window is minimised.
+TEST_F(CarouselTest, TheTimerWaitsWhileTheScreenCannotBeSeen) {
+    auto carousel = showCarousel(5);
+    platform::Screen::setVisible(false);
+    EXPECT_FALSE(carousel->timer.lock());
+    advance(6);
+    EXPECT_EQ(item(carousel), 250);
+    platform::Screen::setVisible(true);
+    advance(2);
+    EXPECT_EQ(item(carousel), 251);
+    carousel->removeFromSuperview();
+    platform::Screen::setVisible(false);
+    platform::Screen::setVisible(true);
+    EXPECT_FALSE(carousel->timer.lock()) << "off the screen, it stays stopped";
+}
+
+// A turn changes only the carousel's part of the screen, and leaves nothing to lay out at the
+// frame: the window draws that part again, not the whole screen.
+TEST_F(CarouselTest, ATurnMarksOnlyTheCarouselsPartOfTheScreen) {
+    auto carousel = showCarousel(5);
+    platform::DisplayMark::clear();
+    {
+        platform::DisplayMark::Task task;
+        carousel->automaticScroll();
+    }
+    window()->layoutIfNeeded();
+    EXPECT_EQ(item(carousel), 251);
+    ASSERT_TRUE(platform::DisplayMark::damage());
+    EXPECT_EQ(*platform::DisplayMark::damage(), carousel->convertRectToView(carousel->bounds(), nullptr));
 }
 
 TEST_F(CarouselTest, TheDotMovesWhenAPageIsMoreThanHalfShown) {
