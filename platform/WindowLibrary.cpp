@@ -29,10 +29,11 @@ bool initialize() {
     if (!installed().initialize) {
         if (!displayNamed()) return false;
         // Kept for the life of the process: its exit handlers and GLib's threads need it.
-        if (!::dlopen(PLATFORM_WINDOW_LIBRARY, RTLD_NOW | RTLD_LOCAL)) {
+        if (!::dlopen(PLATFORM_WINDOW_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL) &&
+            !::dlopen(PLATFORM_WINDOW_LIBRARY_NAME, RTLD_NOW | RTLD_LOCAL)) {
             const char* error = ::dlerror();
             Log::write(std::string("the window library cannot be loaded: ") +
-                       (error ? error : PLATFORM_WINDOW_LIBRARY));
+                       (error ? error : PLATFORM_WINDOW_LIBRARY_NAME));
             return false;
         }
         if (!installed().initialize) return false;

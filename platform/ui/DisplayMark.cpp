@@ -23,18 +23,10 @@ MarkState& state() {
     return *s;
 }
 
-Rect unite(const std::optional<Rect>& a, const Rect& b) {
-    if (!a || a->isEmpty()) return b;
-    if (b.isEmpty()) return *a;
-    double x0 = std::min(a->minX(), b.minX()), y0 = std::min(a->minY(), b.minY());
-    double x1 = std::max(a->maxX(), b.maxX()), y1 = std::max(a->maxY(), b.maxY());
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
 void mark(const std::optional<Rect>& region) {
     auto& s = state();
     if (region) {
-        s.area = unite(s.area, *region);
+        s.area = s.area ? s.area->unionWith(*region) : *region;
     } else {
         s.whole = true;
     }
@@ -74,7 +66,7 @@ DisplayMark::Region::Region(const View& view) {
     outer_ = s.open;
     Rect inWindow = view.convertRectToView(view.bounds(), nullptr);
     s.open = inWindow;
-    if (s.taskRunning) s.taskRegions = unite(s.taskRegions, inWindow);
+    if (s.taskRunning) s.taskRegions = s.taskRegions ? s.taskRegions->unionWith(inWindow) : inWindow;
 }
 
 DisplayMark::Region::~Region() {

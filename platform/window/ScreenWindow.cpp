@@ -47,13 +47,6 @@ Rect pixelsOf(const Rect& points, double scale, double width, double height) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-Rect unite(const Rect& a, const Rect& b) {
-    if (a.isEmpty()) return b;
-    if (b.isEmpty()) return a;
-    double x0 = std::min(a.minX(), b.minX()), y0 = std::min(a.minY(), b.minY());
-    return {x0, y0, std::max(a.maxX(), b.maxX()) - x0, std::max(a.maxY(), b.maxY()) - y0};
-}
-
 // The screen's widget: it hands its frames to the window's painter (a GtkDrawingArea would make each
 // frame one picture of the whole screen, so that GTK redraws all of it for any change).
 struct ScreenArea {
@@ -175,24 +168,22 @@ struct ScreenWindow::Impl {
         if (window) window->layoutIfNeeded();
         auto* area = reinterpret_cast<ScreenArea*>(this->area);
         Rect screen{0, 0, double(area->width), double(area->height)};
-        std::optional<Rect> changed = DisplayMark::damage();
-        bool sameWindow = whole && window && drawnWindow.lock() == window;
-        if (changed && sameWindow) {
-            Rect pixels = unite(partPixels, pixelsOf(*changed, options.scale, screen.width(), screen.height()));
-            if (pixels.width() * pixels.height() > kMostDrawnInPart * screen.width() * screen.height()) changed.reset();
-            if (changed && !pixels.isEmpty()) {
+        // In part only when the marks lie in regions, over a frame of this same window.
+        auto changed = whole && window && drawnWindow.lock() == window ? DisplayMark::damage() : std::nullopt;
+        Rect marked = changed ? pixelsOf(*changed, options.scale, screen.width(), screen.height()) : Rect{};
+        Rect pixels = partPixels.unionWith(marked);
+        if (changed && pixels.width() * pixels.height() <= kMostDrawnInPart * screen.width() * screen.height()) {
+            if (!marked.isEmpty()) {
                 if (part) gsk_render_node_unref(part);
                 part = paintNode(pixels, window, options.scale);
                 partPixels = pixels;
             }
-        }
-        if (!changed || !sameWindow) {
+            lastFramePixels = marked;
+        } else {
             clearNodes();
             whole = paintNode(screen, window, options.scale);
             drawnWindow = window;
             lastFramePixels.reset();
-        } else {
-            lastFramePixels = pixelsOf(*changed, options.scale, screen.width(), screen.height());
         }
         gtk_snapshot_append_node(snapshot, whole);
         if (part) gtk_snapshot_append_node(snapshot, part);

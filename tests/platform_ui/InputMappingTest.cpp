@@ -283,10 +283,6 @@ TEST_F(InputMappingTest, ALaidOutScreenAsksForNoFurtherLayout) {
 TEST_F(InputMappingTest, MarksInRegionsCoverOnlyTheRegions) {
     window()->layoutIfNeeded();
     auto inWindow = [](const platform::View& v) { return v.convertRectToView(v.bounds(), nullptr); };
-    auto unite = [](const platform::Rect& a, const platform::Rect& b) {
-        double x0 = std::min(a.minX(), b.minX()), y0 = std::min(a.minY(), b.minY());
-        return platform::Rect(x0, y0, std::max(a.maxX(), b.maxX()) - x0, std::max(a.maxY(), b.maxY()) - y0);
-    };
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -309,7 +305,7 @@ TEST_F(InputMappingTest, MarksInRegionsCoverOnlyTheRegions) {
              platform::DisplayMark::Region region(*screen->holdSpot);
              screen->holdSpot->setAlpha(0.5);
          },
-         unite(inWindow(*screen->button), inWindow(*screen->holdSpot))},
+         inWindow(*screen->button).unionWith(inWindow(*screen->holdSpot))},
         {"a region, then a mark outside it",
          [&] {
              {
