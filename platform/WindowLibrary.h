@@ -1,8 +1,8 @@
 #pragma once
 // The desktop window's library (libplatform_window: GTK 4 and the libraries it brings), mapped only
 // when a program opens a window, so that a headless run, the tests and a server-side use of the
-// SDK never load it. The library is loaded by its file name and hands its entry points over as it
-// loads: nothing in it is looked up by name. Main thread only.
+// SDK never load it. The library file is opened with dlopen and hands its entry points over as it
+// loads: nothing in it is looked up by name (no dlsym). Main thread only.
 #include <functional>
 #include <memory>
 
