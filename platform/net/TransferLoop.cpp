@@ -19,6 +19,8 @@ namespace {
 // How long the idle network thread sleeps before it looks again: a new transfer or the stop wakes
 // it at once, and libcurl shortens the wait to its own next deadline.
 constexpr int kIdleWaitMilliseconds = INT_MAX;
+// The same when its wake-up pipe could not be made (no descriptor left): nothing can wake it then.
+constexpr int kUnwakeableWaitMilliseconds = 20;
 // A stored TLS trust list is used this long before the CA file is read again (libcurl reads it
 // again at once when the setting names another file).
 constexpr long kTrustCacheSeconds = 24 * 3600;
@@ -133,7 +135,10 @@ struct TransferLoop::Impl {
     // eventfd: its wake-up tells the scheduler that the writer is about to wait, so the network
     // thread runs on the writer's processor instead of waking another. Open for the process's life.
     int wakePipe[2] = {-1, -1};
-    bool pipeMade = ::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) == 0;
+
+    Impl() {
+        if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
+    }
 
     // The network thread's own, made before it starts and released after it ends.
     CURLM* multi = nullptr;
@@ -227,7 +232,9 @@ void TransferLoop::Impl::loop() {
             asleep = true;
         }
         curl_waitfd woken{wakePipe[0], CURL_WAIT_POLLIN, 0};
-        curl_multi_poll(multi, &woken, 1, kIdleWaitMilliseconds, nullptr);
+        bool wakeable = wakePipe[0] >= 0;
+        curl_multi_poll(multi, wakeable ? &woken : nullptr, wakeable ? 1 : 0,
+                        wakeable ? kIdleWaitMilliseconds : kUnwakeableWaitMilliseconds, nullptr);
         if (woken.revents) {
             char bytes[64];
             while (::read(wakePipe[0], bytes, sizeof bytes) > 0) {
