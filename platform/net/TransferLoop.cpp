@@ -104,17 +104,30 @@ size_t appendBody(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-std::string encodeForm(CURL* curl, const std::map<std::string, std::string>& fields) {
+// As curl_easy_escape does (every byte but ALPHA, DIGIT, "-", ".", "_" and "~" as %XX), into one
+// text rather than an allocation for each key and value.
+void appendEscaped(std::string& out, const std::string& text) {
+    static const char* hex = "0123456789ABCDEF";
+    for (unsigned char c : text) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '.' || c == '_' || c == '~';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0x0F];
+        }
+    }
+}
+
+std::string encodeForm(const std::map<std::string, std::string>& fields) {
     std::string out;
     for (const auto& [key, value] : fields) {
-        char* k = curl_easy_escape(curl, key.data(), static_cast<int>(key.size()));
-        char* v = curl_easy_escape(curl, value.data(), static_cast<int>(value.size()));
         if (!out.empty()) out += '&';
-        out += k ? k : "";
+        appendEscaped(out, key);
         out += '=';
-        out += v ? v : "";
-        curl_free(k);
-        curl_free(v);
+        appendEscaped(out, value);
     }
     return out;
 }
@@ -284,7 +297,7 @@ void TransferLoop::Impl::begin(std::unique_ptr<Running> item) {
     item->url = t.url;
     switch (t.method) {
     case Transfer::Method::Get: {
-        std::string query = encodeForm(curl, t.fields);
+        std::string query = encodeForm(t.fields);
         if (!query.empty()) item->url += (item->url.find('?') == std::string::npos ? "?" : "&") + query;
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
         break;
@@ -307,7 +320,7 @@ void TransferLoop::Impl::begin(std::unique_ptr<Running> item) {
         break;
     }
     case Transfer::Method::Post:
-        item->form = encodeForm(curl, t.fields);
+        item->form = encodeForm(t.fields);
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, item->form.c_str());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(item->form.size()));
