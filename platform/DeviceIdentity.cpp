@@ -43,27 +43,41 @@ public:
     std::string machine() override { return uts().machine; }
     std::string systemName() override { return uts().sysname; }
     std::string systemVersion() override { return uts().release; }
-    std::string deviceName() override { return uts().nodename; }
+    std::string deviceName() override {
+        utsname now{};
+        ::uname(&now);
+        return now.nodename;
+    }
 
+    // Read (or made) once per data root: every signed request carries it.
     std::string identifierForVendor() override {
-        std::lock_guard lock(mutex_);
         std::string path = Paths::library() + "/identifierForVendor";
-        if (auto stored = Files::read(path)) {
-            std::string id = stored->substr(0, stored->find_first_of("\r\n"));
-            if (looksLikeUUID(id)) return id;
+        std::lock_guard lock(mutex_);
+        if (path == path_) return id_;
+        std::string id;
+        if (auto stored = Files::read(path)) id = stored->substr(0, stored->find_first_of("\r\n"));
+        if (!looksLikeUUID(id)) {
+            id = makeUUID();
+            Files::writeAtomically(path, id + "\n", 0600);
         }
-        std::string id = makeUUID();
-        Files::writeAtomically(path, id + "\n", 0600);
+        path_ = path;
+        id_ = id;
         return id;
     }
 
 private:
-    static utsname uts() {
-        utsname u{};
-        ::uname(&u);
+    // The machine and the system do not change while the process runs (the host name may).
+    static const utsname& uts() {
+        static const utsname u = [] {
+            utsname read{};
+            ::uname(&read);
+            return read;
+        }();
         return u;
     }
-    std::mutex mutex_;  // one vendor identifier even when first asked from two threads
+    std::mutex mutex_;  // one vendor identifier even when first asked from two threads; guards the two below
+    std::string path_;
+    std::string id_;
 };
 
 ProviderSlot<DeviceIdentity, SystemIdentity>& slot() {

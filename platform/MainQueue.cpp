@@ -1,7 +1,7 @@
 #include "platform/MainQueue.h"
 
+#include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,15 +22,20 @@ std::shared_ptr<MainQueue> MainQueue::shared() {
 }
 
 MainQueue::MainQueue() : Queue(Kind::Main, "com.apple.main-thread") {
-    fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (fd_ < 0) throw std::runtime_error("the main queue cannot make its wake-up descriptor");
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+        throw std::runtime_error("the main queue cannot make its wake-up descriptor");
+    }
+    fd_ = ends[0];
+    writeFd_ = ends[1];
     int none = -1;
-    wakeDescriptor.compare_exchange_strong(none, fd_);
+    wakeDescriptor.compare_exchange_strong(none, writeFd_);
 }
 
 MainQueue::~MainQueue() {
-    int mine = fd_;
+    int mine = writeFd_;
     wakeDescriptor.compare_exchange_strong(mine, -1);
+    ::close(writeFd_);
     ::close(fd_);
 }
 
@@ -45,8 +50,9 @@ void MainQueue::async(Task task) {
 }
 
 void MainQueue::notifyReady(const std::shared_ptr<const std::function<void()>>& handler) {
-    uint64_t one = 1;
-    (void)!::write(fd_, &one, sizeof one);
+    // A full pipe is readable already.
+    char one = 1;
+    (void)!::write(writeFd_, &one, 1);
     if (handler) (*handler)();
 }
 
@@ -84,15 +90,16 @@ void MainQueue::wait(double waitSeconds) {
 }
 
 void MainQueue::clearWake() {
-    uint64_t count = 0;
-    (void)!::read(fd_, &count, sizeof count);
+    char bytes[256];
+    while (::read(fd_, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes)) {
+    }
 }
 
 void MainQueue::wakeUp() {
     int fd = wakeDescriptor.load();
     if (fd < 0) return;
-    uint64_t one = 1;
-    (void)!::write(fd, &one, sizeof one);
+    char one = 1;
+    (void)!::write(fd, &one, 1);
 }
 
 bool MainQueue::stopRequested() {

@@ -53,7 +53,12 @@ private:
     std::deque<Task> tasks_;
     bool stop_ = false;
     std::shared_ptr<const std::function<void()>> wakeHandler_;
-    int fd_ = -1;  // eventfd: written at each post, stop and wake-up; read when a wait ends
+    // A pipe: written at each post, stop and wake-up; read when a wait ends. Not an eventfd: a
+    // pipe's wake-up tells the scheduler that the writer is about to wait (a reply handed to the
+    // main thread by the network thread), so the main thread runs on the writer's processor instead
+    // of waking another.
+    int fd_ = -1;       // the end read
+    int writeFd_ = -1;  // the end written
 };
 
 void runAsCurrent(const std::shared_ptr<Queue>& queue, const Task& task);

@@ -21,7 +21,7 @@
 #include "app/Linux/ScreenRecorder.h"
 #include "platform/Application.h"
 #include "platform/Bundle.h"
-#include "platform/window/WindowApplication.h"
+#include "platform/WindowLibrary.h"
 
 namespace {
 
@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
     // From here on the terminal gets only what a person follows there; the log file keeps it all.
     ProgramLog::start();
     platform::Bundle::setMainBundlePath(TOLVANE_RESOURCES_DIR);
-    bool windowed = !headless && platform::WindowApplication::initialize();
+    // The window's library (GTK) is loaded only here, so that a headless run never maps it.
+    bool windowed = !headless && platform::WindowLibrary::initialize();
     if (!headless && !windowed) std::fprintf(stderr, "%s: no display to open; running headless\n", argv[0]);
     // Both start with the loop: the recorder logs each screen change (and pictures it when asked),
     // the sign-in waits for the sign-in screen. Both look when a screen has appeared (with a window
@@ -72,9 +73,8 @@ int main(int argc, char** argv) {
     auto signIn = account ? AutoSignIn::start(*account, password) : nullptr;
     int result = 0;
     if (windowed) {
-        platform::ScreenWindowOptions options;
-        options.didDisplay = [recorder] { recorder->check(); };
-        result = platform::WindowApplication::run(argc, argv, std::make_shared<AppDelegate>(), std::move(options));
+        result = platform::WindowLibrary::run(argc, argv, std::make_shared<AppDelegate>(),
+                                              [recorder] { recorder->check(); });
     } else {
         result = platform::ApplicationMain(argc, argv, std::make_shared<AppDelegate>());
     }

@@ -96,6 +96,7 @@ Store::~Store() = default;
 
 template <class Use>
 auto Store::read(Use&& use) {
+    ++readsBegun_;
     std::unique_ptr<StoreConnection> connection;
     {
         std::lock_guard lock(readersMutex_);
@@ -193,17 +194,37 @@ Token Store::issueToken(std::int64_t accountId, int lifetimeSeconds, int refresh
         q->bind(3, static_cast<std::int64_t>(t.expiresAt));
         q->bind(4, static_cast<std::int64_t>(t.refreshUntil));
         q->exec();
+        changeKeptTokens([&] { tokens_[t.token] = t; });
     });
     return t;
 }
 
+template <class Change>
+void Store::changeKeptTokens(Change&& change) {
+    std::unique_lock lock(tokensMutex_);
+    change();
+    ++tokenWrites_;
+}
+
 std::optional<Token> Store::token(const std::string& token) {
-    return read([&](StoreConnection& c) -> std::optional<Token> {
+    std::uint64_t writesBefore = 0;
+    {
+        std::shared_lock lock(tokensMutex_);
+        if (auto it = tokens_.find(token); it != tokens_.end()) return it->second;
+        writesBefore = tokenWrites_;
+    }
+    auto stored = read([&](StoreConnection& c) -> std::optional<Token> {
         auto q = c.statement("SELECT * FROM tokens WHERE token = ?");
         q->bind(1, token);
         if (!q->executeStep()) return std::nullopt;
         return readToken(*q);
     });
+    if (stored) {
+        // A token changed since the read began may have been read as it was before: not kept.
+        std::unique_lock lock(tokensMutex_);
+        if (tokenWrites_ == writesBefore) tokens_.emplace(token, *stored);
+    }
+    return stored;
 }
 
 void Store::supersedeToken(const std::string& token) {
@@ -211,6 +232,9 @@ void Store::supersedeToken(const std::string& token) {
         auto q = c.statement("UPDATE tokens SET superseded = 1 WHERE token = ?");
         q->bind(1, token);
         q->exec();
+        changeKeptTokens([&] {
+            if (auto it = tokens_.find(token); it != tokens_.end()) it->second.superseded = true;
+        });
     });
 }
 
@@ -219,6 +243,11 @@ void Store::revokeTokensOf(std::int64_t accountId) {
         auto q = c.statement("UPDATE tokens SET revoked = 1 WHERE account_id = ?");
         q->bind(1, static_cast<std::int64_t>(accountId));
         q->exec();
+        changeKeptTokens([&] {
+            for (auto& [text, kept] : tokens_) {
+                if (kept.accountId == accountId) kept.revoked = true;
+            }
+        });
     });
 }
 

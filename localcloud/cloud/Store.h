@@ -7,7 +7,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "localcloud/cloud/StoreConnection.h"
@@ -73,6 +75,7 @@ public:
     void setPassword(std::int64_t accountId, const PasswordHash& password);
 
     Token issueToken(std::int64_t accountId, int lifetimeSeconds, int refreshWindowSeconds);
+    // From memory once known: tokens change only through this store, which changes both.
     std::optional<Token> token(const std::string& token);
     void supersedeToken(const std::string& token);
     void revokeTokensOf(std::int64_t accountId);
@@ -97,6 +100,9 @@ public:
     void setServiceCredential(const std::string& name, const PasswordHash& hash);
     void appendAppLog(std::optional<std::int64_t> accountId, const std::string& line);
 
+    // Read transactions begun so far (what a request costs the store).
+    std::uint64_t readsBegun() const { return readsBegun_; }
+
 private:
     // Runs `use` on a connection of its own. Reads run side by side on as many connections as
     // there are readers at once (the store is in WAL mode); writes take the one writer in turn.
@@ -105,6 +111,9 @@ private:
     template <class Use>
     auto write(Use&& use);
     std::int64_t realNow() const;
+    // Changes the kept tokens as the store has just been changed (under the writer's lock).
+    template <class Change>
+    void changeKeptTokens(Change&& change);
 
     const std::string path_;
     const Clock realClock_;
@@ -114,8 +123,16 @@ private:
     std::mutex writerMutex_;  // held for every write
     StoreConnection writer_;
 
+    std::atomic<std::uint64_t> readsBegun_{0};
     std::mutex readersMutex_;  // guards the idle readers, not their use
     std::vector<std::unique_ptr<StoreConnection>> idleReaders_;
+
+    // Every request with a token looks it up, so the tokens asked for are kept here, as stored.
+    // Writers change the store and then this, under the writer's lock and this one; readers of a
+    // token not kept read it from the store and keep it unless a writer went first.
+    std::shared_mutex tokensMutex_;  // guards the two below
+    std::unordered_map<std::string, Token> tokens_;
+    std::uint64_t tokenWrites_ = 0;
 };
 
 }  // namespace localcloud

@@ -39,7 +39,12 @@ std::string digestHex(std::string_view bytes, const EVP_MD* type, bool upperCase
 }
 }  // namespace
 
-std::string md5Hex(std::string_view text, bool upperCase) { return digestHex(text, EVP_md5(), upperCase); }
+std::string md5Hex(std::string_view text, bool upperCase) {
+    // Looked up once: every request's signature is checked with it, and a lookup by name costs
+    // about as much as the digest.
+    static const EVP_MD* md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return digestHex(text, md5 ? md5 : EVP_md5(), upperCase);
+}
 
 std::string sha256Hex(std::string_view bytes) { return digestHex(bytes, EVP_sha256(), false); }
 

@@ -37,6 +37,8 @@ CREATE TABLE IF NOT EXISTS devices (
   hardware_version TEXT NOT NULL DEFAULT '',
   s00 TEXT NOT NULL DEFAULT '', online INTEGER NOT NULL DEFAULT 0,
   bound_at INTEGER NOT NULL DEFAULT 0);
+-- An owner's devices in the order the list shows them, read without a sort.
+CREATE INDEX IF NOT EXISTS devices_owner ON devices(owner, bound_at, device_id);
 CREATE TABLE IF NOT EXISTS services (
   name TEXT PRIMARY KEY, salt TEXT NOT NULL, hash TEXT NOT NULL, iterations INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS app_log (

@@ -1,6 +1,8 @@
 #include "platform/net/TransferLoop.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <climits>
 #include <deque>
@@ -17,9 +19,14 @@ namespace {
 // How long the idle network thread sleeps before it looks again: a new transfer or the stop wakes
 // it at once, and libcurl shortens the wait to its own next deadline.
 constexpr int kIdleWaitMilliseconds = INT_MAX;
+// The same when its wake-up pipe could not be made (no descriptor left): nothing can wake it then.
+constexpr int kUnwakeableWaitMilliseconds = 20;
 // A stored TLS trust list is used this long before the CA file is read again (libcurl reads it
 // again at once when the setting names another file).
 constexpr long kTrustCacheSeconds = 24 * 3600;
+// Easy handles kept for the next transfers once theirs is done, reset to libcurl's defaults: making
+// and freeing one per transfer cost more than the rest of the hand-over.
+constexpr size_t kIdleHandles = 8;
 
 bool offline() { return Reachability::status() == ReachabilityStatus::NotReachable; }
 
@@ -97,17 +104,30 @@ size_t appendBody(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-std::string encodeForm(CURL* curl, const std::map<std::string, std::string>& fields) {
+// As curl_easy_escape does (every byte but ALPHA, DIGIT, "-", ".", "_" and "~" as %XX), into one
+// text rather than an allocation for each key and value.
+void appendEscaped(std::string& out, const std::string& text) {
+    static const char* hex = "0123456789ABCDEF";
+    for (unsigned char c : text) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '.' || c == '_' || c == '~';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0x0F];
+        }
+    }
+}
+
+std::string encodeForm(const std::map<std::string, std::string>& fields) {
     std::string out;
     for (const auto& [key, value] : fields) {
-        char* k = curl_easy_escape(curl, key.data(), static_cast<int>(key.size()));
-        char* v = curl_easy_escape(curl, value.data(), static_cast<int>(value.size()));
         if (!out.empty()) out += '&';
-        out += k ? k : "";
+        appendEscaped(out, key);
         out += '=';
-        out += v ? v : "";
-        curl_free(k);
-        curl_free(v);
+        appendEscaped(out, value);
     }
     return out;
 }
@@ -115,18 +135,34 @@ std::string encodeForm(CURL* curl, const std::map<std::string, std::string>& fie
 }  // namespace
 
 struct TransferLoop::Impl {
-    // Guards inbox, stopping and started: transfers are started from any thread.
+    // Guards inbox, stopping, started and asleep: transfers are started from any thread.
     std::mutex mutex;
     std::deque<std::unique_ptr<Running>> inbox;
     bool started = false;
     bool stopping = false;
+    // The network thread waits, or is about to, with nothing in the inbox: the next transfer wakes it.
+    bool asleep = false;
     std::thread thread;
+    // A pipe written to wake the network thread: once per transfer handed over while it waits, never
+    // while a lock is held (the thread would wake only to wait for the lock). A pipe rather than an
+    // eventfd: its wake-up tells the scheduler that the writer is about to wait, so the network
+    // thread runs on the writer's processor instead of waking another. Open for the process's life.
+    int wakePipe[2] = {-1, -1};
+
+    Impl() {
+        if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
+    }
 
     // The network thread's own, made before it starts and released after it ends.
     CURLM* multi = nullptr;
     CURLSH* share = nullptr;
     std::map<CURL*, std::unique_ptr<Running>> running;
+    std::vector<CURL*> idleHandles;
 
+    void wake() {
+        char one = 1;
+        (void)!::write(wakePipe[1], &one, 1);
+    }
     void loop();
     void begin(std::unique_ptr<Running> transfer);
     void finish(CURL* easy, CURLcode code);
@@ -145,14 +181,15 @@ void TransferLoop::start(Transfer transfer, Completion done) {
     item->transfer = std::move(transfer);
     item->done = std::move(done);
     bool startThread = false;
+    bool wake = false;
     {
         std::lock_guard lock(impl_->mutex);
         if (!impl_->stopping) {
             impl_->inbox.push_back(std::move(item));
             startThread = !impl_->started;
             impl_->started = true;
-            // Woken while the lock keeps stop() from releasing the handle.
-            if (!startThread) curl_multi_wakeup(impl_->multi);
+            wake = impl_->asleep;
+            impl_->asleep = false;
         }
     }
     if (item) {
@@ -160,6 +197,7 @@ void TransferLoop::start(Transfer transfer, Completion done) {
         Impl::complete(std::move(item), failed(std::move(error)));
         return;
     }
+    if (wake) impl_->wake();
     if (!startThread) return;
     // libcurl (and with it OpenSSL) sets up its exit handlers here, before ours are registered.
     curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -181,8 +219,8 @@ void TransferLoop::stop() {
         std::lock_guard lock(impl_->mutex);
         if (impl_->stopping) return;
         impl_->stopping = true;
-        if (impl_->multi) curl_multi_wakeup(impl_->multi);
     }
+    impl_->wake();
     if (impl_->thread.joinable() && impl_->thread.get_id() != std::this_thread::get_id()) impl_->thread.join();
 }
 
@@ -201,7 +239,22 @@ void TransferLoop::Impl::loop() {
         while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
             if (message->msg == CURLMSG_DONE) finish(message->easy_handle, message->data.result);
         }
-        curl_multi_poll(multi, nullptr, 0, kIdleWaitMilliseconds, nullptr);
+        {
+            std::lock_guard lock(mutex);
+            if (stopping || !inbox.empty()) continue;
+            asleep = true;
+        }
+        curl_waitfd woken{wakePipe[0], CURL_WAIT_POLLIN, 0};
+        bool wakeable = wakePipe[0] >= 0;
+        curl_multi_poll(multi, wakeable ? &woken : nullptr, wakeable ? 1 : 0,
+                        wakeable ? kIdleWaitMilliseconds : kUnwakeableWaitMilliseconds, nullptr);
+        if (woken.revents) {
+            char bytes[64];
+            while (::read(wakePipe[0], bytes, sizeof bytes) > 0) {
+            }
+        }
+        std::lock_guard lock(mutex);
+        asleep = false;
     }
     // Stopped: whatever is under way or waiting ends as cancelled.
     std::deque<std::unique_ptr<Running>> waiting;
@@ -219,6 +272,8 @@ void TransferLoop::Impl::loop() {
         auto error = cancelled(transfer->transfer.url);
         complete(std::move(transfer), failed(std::move(error)));
     }
+    for (CURL* easy : idleHandles) curl_easy_cleanup(easy);
+    idleHandles.clear();
     std::lock_guard lock(mutex);
     curl_multi_cleanup(multi);
     curl_share_cleanup(share);
@@ -227,7 +282,12 @@ void TransferLoop::Impl::loop() {
 }
 
 void TransferLoop::Impl::begin(std::unique_ptr<Running> item) {
-    item->easy = curl_easy_init();
+    if (idleHandles.empty()) {
+        item->easy = curl_easy_init();
+    } else {
+        item->easy = idleHandles.back();
+        idleHandles.pop_back();
+    }
     CURL* curl = item->easy;
     if (!curl) {
         complete(std::move(item), failed({URLError::Domain, URLError::Unknown, nullptr}));
@@ -237,7 +297,7 @@ void TransferLoop::Impl::begin(std::unique_ptr<Running> item) {
     item->url = t.url;
     switch (t.method) {
     case Transfer::Method::Get: {
-        std::string query = encodeForm(curl, t.fields);
+        std::string query = encodeForm(t.fields);
         if (!query.empty()) item->url += (item->url.find('?') == std::string::npos ? "?" : "&") + query;
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
         break;
@@ -260,7 +320,7 @@ void TransferLoop::Impl::begin(std::unique_ptr<Running> item) {
         break;
     }
     case Transfer::Method::Post:
-        item->form = encodeForm(curl, t.fields);
+        item->form = encodeForm(t.fields);
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, item->form.c_str());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(item->form.size()));
@@ -318,6 +378,13 @@ void TransferLoop::Impl::finish(CURL* easy, CURLcode code) {
         curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type);
         if (type) outcome.contentType = std::string(type);
         outcome.body = std::move(item->body);
+    }
+    // Nothing of this transfer stays with the handle: every option goes back to libcurl's default
+    // (it points into the transfer no more), and the next transfer sets its own.
+    if (idleHandles.size() < kIdleHandles) {
+        curl_easy_reset(easy);
+        idleHandles.push_back(easy);
+        item->easy = nullptr;
     }
     complete(std::move(item), std::move(outcome));
 }

@@ -63,14 +63,19 @@ void Button::ensureSubviews() {
 }
 
 void Button::refresh() {
-    imageView_->setImage(currentImage());
-    titleLabel_->setText(currentTitle());
-    titleLabel_->setTextColor(titleColorForState(state()).value_or(Color::whiteColor()));
+    showState();
     setNeedsLayout();
 }
 
+void Button::showState() {
+    imageView_->setImage(currentImage());
+    titleLabel_->setText(currentTitle());
+    titleLabel_->setTextColor(titleColorForState(state()).value_or(Color::whiteColor()));
+}
+
 void Button::layoutSubviews() {
-    refresh();
+    // Not refresh(): a pass that asked for the next one would lay the button out at every frame.
+    showState();
     ensureSubviews();
     Rect content = bounds();
     imageView_->setFrame(imageRectForContentRect(content));

@@ -52,7 +52,10 @@ protected:
 private:
     template <class T>
     static T lookup(const std::map<unsigned, T>& values, unsigned state);
+    // The state's image, title and colour in the subviews, and a layout pass asked for.
     void refresh();
+    // The same without asking for a layout pass (the pass itself shows them).
+    void showState();
     void ensureSubviews();
 
     ButtonType type_;

@@ -39,6 +39,13 @@ struct Rect {
         if (x1 <= x0 || y1 <= y0) return {};
         return {x0, y0, x1 - x0, y1 - y0};
     }
+    // The smallest rectangle holding both; an empty one adds nothing.
+    Rect unionWith(const Rect& o) const {
+        if (isEmpty()) return o;
+        if (o.isEmpty()) return *this;
+        double x0 = std::min(minX(), o.minX()), y0 = std::min(minY(), o.minY());
+        return {x0, y0, std::max(maxX(), o.maxX()) - x0, std::max(maxY(), o.maxY()) - y0};
+    }
     bool operator==(const Rect&) const = default;
 };
 

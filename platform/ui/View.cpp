@@ -143,7 +143,8 @@ void View::insertSubview(const std::shared_ptr<View>& view, size_t index) {
     subviews_.insert(subviews_.begin() + static_cast<long>(index), view);
     view->superview_ = this;
     view->needsLayout_ = true;
-    needsLayout_ = true;
+    // Subviews a view's own layout pass adds are laid out in that pass: no reason for another.
+    if (!layingOut_) needsLayout_ = true;
     setNeedsDisplay();
 }
 
@@ -164,7 +165,7 @@ void View::removeFromSuperviewQuietly() {
     auto& subs = parent->subviews_;
     subs.erase(std::remove_if(subs.begin(), subs.end(), [this](const auto& v) { return v.get() == this; }), subs.end());
     superview_ = nullptr;
-    parent->needsLayout_ = true;
+    if (!parent->layingOut_) parent->needsLayout_ = true;
     setNeedsDisplay();
 }
 
@@ -192,7 +193,9 @@ void View::layoutIfNeeded() {
     if (needsLayout_) {
         needsLayout_ = false;
         setNeedsDisplay();
+        layingOut_ = true;
         layoutSubviews();
+        layingOut_ = false;
     }
     // Layout may add or remove subviews: walk a copy.
     auto subs = subviews_;

@@ -190,6 +190,7 @@ private:
     long tag_ = 0;
     bool userInteractionEnabled_ = true;
     bool needsLayout_ = true;
+    bool layingOut_ = false;  // in this view's own layoutSubviews
     // Raw, because views add subviews in their constructors, before they are shared; a view clears
     // its subviews' link when it goes.
     View* superview_ = nullptr;

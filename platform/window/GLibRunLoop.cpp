@@ -22,10 +22,10 @@ gboolean check(GSource*) { return MainQueue::shared()->hasPendingTasks(); }
 gboolean dispatch(GSource*, GSourceFunc, gpointer) {
     auto queue = MainQueue::shared();
     if (auto task = queue->take(0)) {
-        runAsCurrent(queue, *task);
         // Screens change from tasks (replies, timers, pushes) through setters that do not all mark
-        // the display themselves; a task may have changed any of them.
-        DisplayMark::set();
+        // the display themselves; a task may have changed any of them, unless it says which part.
+        DisplayMark::Task marks;
+        runAsCurrent(queue, *task);
     }
     return G_SOURCE_CONTINUE;
 }

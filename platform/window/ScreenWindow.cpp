@@ -2,6 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/Application.h"
 #include "platform/Bundle.h"
 #include "platform/Log.h"
@@ -32,6 +35,49 @@ std::string bundleDisplayName() {
 
 std::shared_ptr<Window> keyWindow() { return Application::shared()->keyWindow(); }
 
+// A frame drawn in part replaces its part of the one before; once the parts drawn since the last
+// whole frame cover this much of the screen, the next frame is drawn whole again.
+constexpr double kMostDrawnInPart = 0.5;
+
+// The pixels a rectangle of points touches, within the screen's `width` x `height` pixels.
+Rect pixelsOf(const Rect& points, double scale, double width, double height) {
+    double x0 = std::max(0.0, std::floor(points.minX() * scale)), y0 = std::max(0.0, std::floor(points.minY() * scale));
+    double x1 = std::min(width, std::ceil(points.maxX() * scale)),
+           y1 = std::min(height, std::ceil(points.maxY() * scale));
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The screen's widget: it hands its frames to the window's painter (a GtkDrawingArea would make each
+// frame one picture of the whole screen, so that GTK redraws all of it for any change).
+struct ScreenArea {
+    GtkWidget parent;
+    int width, height;  // pixels
+    void (*paint)(void* painter, GtkSnapshot* snapshot);
+    void* painter;
+};
+struct ScreenAreaClass {
+    GtkWidgetClass parent;
+};
+
+G_DEFINE_TYPE(ScreenArea, screen_area, GTK_TYPE_WIDGET)
+
+void screen_area_init(ScreenArea*) {}
+
+void screen_area_class_init(ScreenAreaClass* type) {
+    auto* widget = GTK_WIDGET_CLASS(type);
+    widget->measure = [](GtkWidget* w, GtkOrientation orientation, int, int* minimum, int* natural,
+                         int* minimumBaseline, int* naturalBaseline) {
+        auto* area = reinterpret_cast<ScreenArea*>(w);
+        *minimum = *natural = orientation == GTK_ORIENTATION_HORIZONTAL ? area->width : area->height;
+        *minimumBaseline = *naturalBaseline = -1;
+    };
+    widget->snapshot = [](GtkWidget* w, GtkSnapshot* snapshot) {
+        auto* area = reinterpret_cast<ScreenArea*>(w);
+        if (area->paint) area->paint(area->painter, snapshot);
+    };
+}
+
 // What the input method is told about the field, so that it offers the right keys and, for a
 // password, neither shows nor learns what is typed.
 void describeField(GtkIMContext* im, const TextField& field) {
@@ -58,10 +104,17 @@ struct ScreenWindow::Impl {
     ScreenWindowOptions options;
     GtkWidget* window = nullptr;
     GtkWidget* area = nullptr;
+    GdkSurface* surface = nullptr;
     GtkIMContext* im = nullptr;
     GCancellable* cancellable = nullptr;
     bool drawing = false;
     long frames = 0;
+    // The last whole frame, and the part drawn since, over it (the union of the parts drawn since).
+    GskRenderNode* whole = nullptr;
+    GskRenderNode* part = nullptr;
+    Rect partPixels;
+    std::weak_ptr<Window> drawnWindow;
+    std::optional<Rect> lastFramePixels;
     Point dragStart, pointer;
     std::weak_ptr<TextField> imField;
     bool imFocused = false;
@@ -82,19 +135,65 @@ struct ScreenWindow::Impl {
         syncTextInput();
     }
 
-    void draw(cairo_t* cr) {
-        drawing = true;
-        auto window = keyWindow();
-        if (!window) {
-            // Until the program has a window of its own (it is still launching), as on the phone.
-            LaunchScreen::draw(cr, options.scale);
-        } else if (!window->isHidden()) {
-            window->layoutIfNeeded();
-            Snapshot::draw(cr, *window, options.scale);
+    // `window` null: the launch screen while the program has no window of its own yet (as on the
+    // phone), else white (its window is hidden).
+    static GskRenderNode* paintNode(const Rect& pixels, const std::shared_ptr<Window>& window, bool launching,
+                                    double scale) {
+        graphene_rect_t bounds =
+            GRAPHENE_RECT_INIT(static_cast<float>(pixels.minX()), static_cast<float>(pixels.minY()),
+                               static_cast<float>(pixels.width()), static_cast<float>(pixels.height()));
+        GskRenderNode* node = gsk_cairo_node_new(&bounds);
+        // In the widget's pixels, clipped to the node.
+        cairo_t* cr = gsk_cairo_node_get_draw_context(node);
+        if (window) {
+            Snapshot::draw(cr, *window, scale);
+        } else if (launching) {
+            LaunchScreen::draw(cr, scale);
         } else {
             cairo_set_source_rgb(cr, 1, 1, 1);
             cairo_paint(cr);
         }
+        cairo_destroy(cr);
+        return node;
+    }
+
+    void clearNodes() {
+        for (GskRenderNode** node : {&whole, &part}) {
+            if (*node) gsk_render_node_unref(*node);
+            *node = nullptr;
+        }
+        partPixels = {};
+    }
+
+    // A frame: the whole screen, or only the part the marks since the last frame cover, drawn over
+    // the frame before. GTK then redraws only what differs from its last frame.
+    void draw(GtkSnapshot* snapshot) {
+        drawing = true;
+        auto window = keyWindow();
+        bool launching = !window;
+        if (window && window->isHidden()) window.reset();
+        if (window) window->layoutIfNeeded();
+        auto* area = reinterpret_cast<ScreenArea*>(this->area);
+        Rect screen{0, 0, double(area->width), double(area->height)};
+        // In part only when the marks lie in regions, over a frame of this same window.
+        auto changed = whole && window && drawnWindow.lock() == window ? DisplayMark::damage() : std::nullopt;
+        Rect marked = changed ? pixelsOf(*changed, options.scale, screen.width(), screen.height()) : Rect{};
+        Rect pixels = partPixels.unionWith(marked);
+        if (changed && pixels.width() * pixels.height() <= kMostDrawnInPart * screen.width() * screen.height()) {
+            if (!marked.isEmpty()) {
+                if (part) gsk_render_node_unref(part);
+                part = paintNode(pixels, window, launching, options.scale);
+                partPixels = pixels;
+            }
+            lastFramePixels = marked;
+        } else {
+            clearNodes();
+            whole = paintNode(screen, window, launching, options.scale);
+            drawnWindow = window;
+            lastFramePixels.reset();
+        }
+        gtk_snapshot_append_node(snapshot, whole);
+        if (part) gtk_snapshot_append_node(snapshot, part);
         ++frames;
         if (options.didDisplay) options.didDisplay();
         DisplayMark::clear();
@@ -197,13 +296,13 @@ ScreenWindow::ScreenWindow(ScreenWindowOptions options) : impl_(std::make_unique
                      }),
                      d);
 
-    d->area = gtk_drawing_area_new();
+    d->area = GTK_WIDGET(g_object_new(screen_area_get_type(), nullptr));
+    auto* area = reinterpret_cast<ScreenArea*>(d->area);
     Size screen = Screen::mainScreen().bounds().size;
-    gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(d->area), static_cast<int>(screen.width * d->options.scale));
-    gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(d->area), static_cast<int>(screen.height * d->options.scale));
-    gtk_drawing_area_set_draw_func(
-        GTK_DRAWING_AREA(d->area),
-        [](GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) { static_cast<Impl*>(data)->draw(cr); }, d, nullptr);
+    area->width = static_cast<int>(screen.width * d->options.scale);
+    area->height = static_cast<int>(screen.height * d->options.scale);
+    area->painter = d;
+    area->paint = [](void* painter, GtkSnapshot* snapshot) { static_cast<Impl*>(painter)->draw(snapshot); };
     gtk_widget_set_focusable(d->area, TRUE);
     gtk_window_set_child(GTK_WINDOW(d->window), d->area);
 
@@ -280,6 +379,10 @@ ScreenWindow::ScreenWindow(ScreenWindowOptions options) : impl_(std::make_unique
 ScreenWindow::~ScreenWindow() {
     Impl* d = impl_.get();
     DisplayMark::setObserver(nullptr);
+    if (d->surface) g_signal_handlers_disconnect_by_data(d->surface, d);
+    Screen::setVisible(true);
+    reinterpret_cast<ScreenArea*>(d->area)->paint = nullptr;
+    d->clearNodes();
     g_cancellable_cancel(d->cancellable);
     g_object_unref(d->cancellable);
     gtk_im_context_set_client_widget(d->im, nullptr);
@@ -291,9 +394,20 @@ ScreenWindow::~ScreenWindow() {
 }
 
 void ScreenWindow::present() {
-    gtk_window_present(GTK_WINDOW(impl_->window));
-    gtk_widget_grab_focus(impl_->area);
+    Impl* d = impl_.get();
+    gtk_window_present(GTK_WINDOW(d->window));
+    gtk_widget_grab_focus(d->area);
     DisplayMark::set();
+    if (d->surface) return;
+    // Minimised or unmapped, the screen cannot be seen: what only moves for the eye (a banner) waits.
+    d->surface = gtk_native_get_surface(GTK_NATIVE(d->window));
+    auto seen = +[](GObject* object, GParamSpec*, gpointer) {
+        auto* surface = GDK_SURFACE(object);
+        bool minimised = gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED;
+        Screen::setVisible(gdk_surface_get_mapped(surface) && !minimised);
+    };
+    g_signal_connect(d->surface, "notify::mapped", G_CALLBACK(seen), d);
+    g_signal_connect(d->surface, "notify::state", G_CALLBACK(seen), d);
 }
 
 double ScreenWindow::scaleSetting() {
@@ -309,5 +423,7 @@ double ScreenWindow::scale() const { return impl_->options.scale; }
 GtkWidget* ScreenWindow::gtkWindow() const { return impl_->window; }
 
 long ScreenWindow::framesDrawn() const { return impl_->frames; }
+
+std::optional<Rect> ScreenWindow::lastFramePixels() const { return impl_->lastFramePixels; }
 
 }  // namespace platform

@@ -4,7 +4,9 @@
 // own events. A press, moves and release of the primary button are one finger (Window::touchDown,
 // touchMoved, touchUp: hit testing, controls, gestures, long press and drag scrolling are the view
 // model's); the wheel scrolls what is under the pointer; keys, pasting and the input method go to
-// the field being edited through Keyboard. It redraws once per frame when the display mark is set.
+// the field being edited through Keyboard. It redraws once per frame when the display mark is set:
+// only the marked part when the marks lie in regions (DisplayMark::Region). While the window is
+// minimised or unmapped, Screen::isVisible() is false.
 // Main thread only; needs GTK initialised (see WindowApplication).
 #include <functional>
 #include <memory>
@@ -48,6 +50,8 @@ public:
     GtkWidget* gtkWindow() const;
     // The number of frames drawn so far.
     long framesDrawn() const;
+    // The pixels the last frame drew, when it drew only a part of the screen (none: all of it).
+    std::optional<Rect> lastFramePixels() const;
 
 private:
     struct Impl;

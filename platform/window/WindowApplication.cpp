@@ -14,6 +14,7 @@
 #include "platform/Queue.h"
 #include "platform/RunLoop.h"
 #include "platform/Shutdown.h"
+#include "platform/WindowLibrary.h"
 #include "platform/window/GLibRunLoop.h"
 
 namespace platform::WindowApplication {
@@ -46,6 +47,19 @@ guint watchContinue(std::function<void()>* foreground) {
         },
         foreground);
 }
+
+int runWithFrames(int argc, char** argv, std::shared_ptr<ApplicationDelegate> delegate,
+                  std::function<void()> didDisplay) {
+    ScreenWindowOptions options;
+    options.didDisplay = std::move(didDisplay);
+    return run(argc, argv, std::move(delegate), std::move(options));
+}
+
+// A program loads this library only to open a window: its entry points are handed over as it loads.
+[[maybe_unused]] const bool installed = [] {
+    WindowLibrary::install({&initialize, &runWithFrames});
+    return true;
+}();
 
 }  // namespace
 

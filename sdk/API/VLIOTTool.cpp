@@ -1,6 +1,8 @@
 #include "sdk/API/VLIOTTool.h"
 
+#include <atomic>
 #include <charconv>
+#include <mutex>
 
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
@@ -24,13 +26,43 @@ constexpr const char* kRefreshPath = "/user/refresh_token";
 // The platform's time zone "UTC+0800", fixed so that no local zone database changes it.
 constexpr int kServerOffsetSeconds = 8 * 3600;
 
-std::string infoText(const char* key) {
-    auto bundle = platform::Bundle::main();
+std::string infoText(const std::shared_ptr<platform::Bundle>& bundle, const char* key) {
     if (!bundle) return "";
     auto value = bundle->objectForInfoDictionaryKey(key);
     if (value && value->is_string()) return value->get<std::string>();
     if (value && value->is_number()) return value->dump();
     return "";
+}
+
+// What every request carries that does not change while the process runs, worked out once for the
+// device identity and the main bundle in use (tests put in others).
+struct FixedValues {
+    std::weak_ptr<platform::DeviceIdentity> identity;
+    std::weak_ptr<platform::Bundle> bundle;
+    std::string client;
+    std::string clientVersion;
+};
+
+FixedValues fixedValues(const std::shared_ptr<platform::DeviceIdentity>& identity) {
+    static std::mutex mutex;  // requests are built on any thread
+    static auto* cached = new FixedValues();
+    auto bundle = platform::Bundle::main();
+    std::lock_guard lock(mutex);
+    if (cached->identity.lock() != identity || cached->bundle.lock() != bundle) {
+        cached->identity = identity;
+        cached->bundle = bundle;
+        cached->client = VLTool::getDeviceModel() + "," + identity->systemVersion();
+        cached->clientVersion =
+            infoText(bundle, "CFBundleShortVersionString") + "," + infoText(bundle, "CFBundleVersion");
+    }
+    return *cached;
+}
+
+// The text hashed into "request_id": the identifier, the time to the hundredth, and a number of its
+// own, so that two requests of the same hundredth differ.
+std::string requestIdText(const std::string& imei, const std::string& requestTime) {
+    static std::atomic<unsigned long long> sequence{0};
+    return imei + requestTime + std::to_string(sequence++);
 }
 
 std::optional<long long> integerCode(const nlohmann::json& value) {
@@ -94,7 +126,9 @@ void postWithURL(const std::string& url, const std::optional<VLParameters>& para
 
 std::optional<VLParameters> processParamers(const std::optional<VLParameters>& parameters, bool checkToken) {
     auto manager = VLAPIManager::shareAPIManager();
-    std::string imei = platform::DeviceIdentity::current()->identifierForVendor();
+    auto identity = platform::DeviceIdentity::current();
+    std::string imei = identity->identifierForVendor();
+    auto fixed = fixedValues(identity);
     auto timestamp = VLUntils::formatDate(platform::Clock::wallNow(), "%Y-%m-%d %H:%M:%S", kServerOffsetSeconds);
     auto localNow = platform::Clock::wallNow();
     auto requestTime = VLUntils::formatDate(localNow, "%Y%m%d%H%M%S", std::nullopt) + VLUntils::hundredthsOf(localNow);
@@ -109,10 +143,10 @@ std::optional<VLParameters> processParamers(const std::optional<VLParameters>& p
     set["timestamp"] = timestamp;
     set["imei"] = imei;
     set["language"] = manager->language();
-    set["client"] = VLTool::getDeviceModel() + "," + platform::DeviceIdentity::current()->systemVersion();
-    set["client_version"] = infoText("CFBundleShortVersionString") + "," + infoText("CFBundleVersion");
+    set["client"] = std::move(fixed.client);
+    set["client_version"] = std::move(fixed.clientVersion);
     set["network"] = VLTool::getNetWorkStates();
-    set["request_id"] = VLCategory::upperMD5(imei + requestTime);
+    set["request_id"] = VLCategory::upperMD5(requestIdText(imei, requestTime));
 
     if (set.count("token")) {
         auto token = manager->token();

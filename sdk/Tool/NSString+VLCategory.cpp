@@ -11,7 +11,9 @@ std::string MD5(const std::string& text) {
     size_t length = std::strlen(text.c_str());
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    EVP_Digest(text.data(), length, digest, &size, EVP_md5(), nullptr);
+    // Looked up once: every request hashes twice, and a lookup by name costs more than the hash.
+    static EVP_MD* md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    EVP_Digest(text.data(), length, digest, &size, md5 ? md5 : EVP_md5(), nullptr);
     static const char* hex = "0123456789abcdef";
     std::string out;
     out.reserve(size * 2);

@@ -14,7 +14,9 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/RunLoop.h"
+#include "platform/ui/DisplayMark.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Screen.h"
 #include "tests/app/AppScreenTest.h"
 #include "tests/support/ScriptedTCPPeer.h"
 #include "tests/support/TestImages.h"
@@ -87,6 +89,69 @@ TEST_F(CarouselTest, FiveImagesLoopFromTheMiddleAndWrapBackToIt) {
     carousel->mainView.lock()->setContentOffset({4 * 375, 0});
     advance(2);
     EXPECT_EQ(item(carousel), 0);
+}
+
+// The list changed under the strip: from where it stands (item 250), the next tick goes back into
+// the list and the ticks after it go on from there.
+TEST_F(CarouselTest, TheTimerGoesOnAfterTheListShrinksOrTheLoopIsTurnedOff) {
+    struct Case {
+        const char* change;
+        size_t images;
+        bool infiniteLoop;
+        long firstItem;  // where the next tick wraps to
+    };
+    const Case cases[] = {
+        {"two images left", 2, true, 100},
+        {"the endless loop turned off", 5, false, 0},
+        {"one image in place of five, without the loop", 1, false, 0},
+    };
+    for (const auto& c : cases) {
+        auto carousel = showCarousel(5);
+        ASSERT_EQ(item(carousel), 250) << c.change;
+        auto images = carousel->imagesGroup();
+        images.resize(c.images);
+        carousel->infiniteLoop = c.infiniteLoop;
+        carousel->setImagesGroup(images);
+        advance(2);
+        EXPECT_EQ(item(carousel), c.firstItem) << c.change;
+        if (c.images > 1) {
+            advance(2);
+            EXPECT_EQ(item(carousel), c.firstItem + 1) << c.change;
+        }
+        EXPECT_LT(item(carousel), carousel->totalItemsCount) << c.change;
+        carousel->removeFromSuperview();
+    }
+}
+
+// Pages nobody can see are not turned: the timer waits while the window is minimised.
+TEST_F(CarouselTest, TheTimerWaitsWhileTheScreenCannotBeSeen) {
+    auto carousel = showCarousel(5);
+    platform::Screen::setVisible(false);
+    EXPECT_FALSE(carousel->timer.lock());
+    advance(6);
+    EXPECT_EQ(item(carousel), 250);
+    platform::Screen::setVisible(true);
+    advance(2);
+    EXPECT_EQ(item(carousel), 251);
+    carousel->removeFromSuperview();
+    platform::Screen::setVisible(false);
+    platform::Screen::setVisible(true);
+    EXPECT_FALSE(carousel->timer.lock()) << "off the screen, it stays stopped";
+}
+
+// A turn changes only the carousel's part of the screen, and leaves nothing to lay out at the
+// frame: the window draws that part again, not the whole screen.
+TEST_F(CarouselTest, ATurnMarksOnlyTheCarouselsPartOfTheScreen) {
+    auto carousel = showCarousel(5);
+    platform::DisplayMark::clear();
+    {
+        platform::DisplayMark::Task task;
+        carousel->automaticScroll();
+    }
+    window()->layoutIfNeeded();
+    EXPECT_EQ(item(carousel), 251);
+    ASSERT_TRUE(platform::DisplayMark::damage());
+    EXPECT_EQ(*platform::DisplayMark::damage(), carousel->convertRectToView(carousel->bounds(), nullptr));
 }
 
 TEST_F(CarouselTest, TheDotMovesWhenAPageIsMoreThanHalfShown) {

@@ -13,6 +13,7 @@
 #include "app/Classes/Main/LHStatusTopic.h"
 #include "app/Classes/Other/LHNavigationController.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ui/DisplayMark.h"
 #include "platform/ui/RefreshHeader.h"
 #include "sdk/Tool/VLDatabase.h"
 #include "tests/app/PushScreenTest.h"
@@ -106,6 +107,23 @@ TEST_F(DeviceListTest, OnlyThisCompanysAirCleanersAreListed) {
         EXPECT_FALSE(table(list)->refreshHeader()->isRefreshing());
         advance(1.5);
     }
+}
+
+// Left alone, the list changes only where its banner turns: once laid out it asks for no further
+// pass, and a turn marks the banner's part of the screen alone, which is all the window redraws.
+TEST_F(DeviceListTest, AnIdleListChangesOnlyWhereItsBannerTurns) {
+    auto list = openList({device(kA1, true, "Living room")}, 1);
+    platform::DisplayMark::clear();
+    window()->layoutIfNeeded();
+    EXPECT_FALSE(platform::DisplayMark::isSet()) << "a laid-out list laid out again";
+    auto banner = list->sdcycleScollerView;
+    {
+        platform::DisplayMark::Task task;
+        banner->automaticScroll();
+    }
+    window()->layoutIfNeeded();
+    ASSERT_TRUE(platform::DisplayMark::damage());
+    EXPECT_EQ(*platform::DisplayMark::damage(), banner->convertRectToView(banner->bounds(), nullptr));
 }
 
 TEST_F(DeviceListTest, ADevicesNameFollowsTheTitleRule) {

@@ -2,12 +2,16 @@
 // the device's new state, through the whole road on loopback (the SDK signs and posts the control
 // over HTTPS to the local cloud, which publishes it to mosquitto with the cloud's plug-in; the
 // simulated air cleaner applies it and publishes its status; the broker delivers it to the SDK's
-// push channel, whose handler on the main queue redraws the tab). Beside it, in the same run, the
-// bare broker round trip, measured by turns with the taps: a publish to a plain mosquitto, an echo
-// client that publishes it again, and a client whose handler runs on the main queue (two broker
-// hops, as the road's device has).
+// push channel, whose handler on the main queue changes the tab), and until the headless renderer
+// has drawn the frame that shows it. Beside it, in the same run and by turns with the taps, its
+// peer: the same control signed and posted on a kept connection (one libcurl handle), plus the bare
+// broker round trip (a publish to a plain mosquitto, an echo client that publishes it again, and a
+// client whose handler runs on the main queue: two broker hops, as the road's device has). The
+// figure is the road until the frame is drawn over the peer's two medians.
 //
 //   control_road_benchmark [--taps 200] [--round-trips 2000]
+#include <cairo.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,10 +30,12 @@
 #include "platform/Queue.h"
 #include "platform/Reachability.h"
 #include "platform/RunLoop.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/Window.h"
 #include "sdk/API/VLAPI.h"
 #include "sdk/MQTTKit/MQTTClient.h"
 #include "sdk/Tool/VLMqtt.h"
+#include "tests/bench/KeptCurlHandle.h"
 #include "tests/localcloud/support/LocalCloudPeers.h"
 #include "tests/localcloud/support/SdkSignIn.h"
 #include "tests/support/TestBroker.h"
@@ -161,11 +167,47 @@ int main(int argc, char** argv) {
     SteadyClock::time_point replied;
     VLAPI::setSuccessHanlder([&](const std::shared_ptr<VLResult>&) { replied = SteadyClock::now(); });
 
+    // The peer's signed control, on the connection one libcurl handle keeps.
+    benchsupport::KeptCurlHandle kept(peers.caFile());
+    const std::string controlURL = "https://127.0.0.1:" + std::to_string(peers.cloudPort()) + "/v2.0/sensor/control";
+    std::string token = peers.client().login(kMobile, kPassword);
+    auto postControl = [&](bool on) {
+        localcloudtest::Params params{{"token", token},
+                                      {"device_id", kDevice},
+                                      {"sensor_id", "01"},
+                                      {"sensor_type", "1"},
+                                      {"control_data", on ? R"({"value":"1"})" : R"({"value":"0"})"},
+                                      {"app_key", localcloudtest::kAppKey},
+                                      {"company_id", "105B"},
+                                      {"format", "json"},
+                                      {"timestamp", "2026-12-12 20:00:00"},
+                                      {"language", "en-US"}};
+        params["sign"] = localcloudtest::sign(params, localcloudtest::kAppSecret);
+        auto start = SteadyClock::now();
+        if (!kept.post(controlURL, benchsupport::formBody(params)) ||
+            kept.reply().find(R"("result_code":"0")") == std::string::npos) {
+            std::fprintf(stderr, "the cloud refused a control: %s\n", kept.reply().c_str());
+            std::exit(1);
+        }
+        return millisecondsSince(start);
+    };
+    // The frame a person sees: the window drawn by the headless renderer, at the desktop window's
+    // one pixel per point.
+    auto size = window->bounds().size;
+    cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height));
+    auto drawFrame = [&] {
+        cairo_t* cr = cairo_create(frame);
+        window->layoutIfNeeded();
+        platform::Snapshot::draw(cr, *window, 1.0);
+        cairo_destroy(cr);
+        cairo_surface_flush(frame);
+    };
+
     // The two are measured by turns, so that both meet the machine in the same state.
     BareRoundTrip bareRoad;
     const int taps = std::max(1, options.getInt("taps"));
     const int roundTripsPerTap = std::max(1, options.getInt("round-trips") / taps);
-    std::vector<double> road, reply, afterReply, bare;
+    std::vector<double> road, drawn, draws, reply, afterReply, bare, posted;
     for (int i = 0; i < taps; ++i) {
         for (int j = 0; j < roundTripsPerTap; ++j) {
             double ms = bareRoad.once();
@@ -175,8 +217,17 @@ int main(int argc, char** argv) {
             }
             bare.push_back(ms);
         }
+        // The peer's control switches the device too (the other way): its status is back before
+        // the tap, which switches it back.
         auto button = power->powerBtn.lock();
         auto before = button->currentBackgroundImage();
+        posted.push_back(postControl(!status->isOn));
+        if (!platform::RunLoop::runUntil([&] { return button->currentBackgroundImage() != before; }, 10.0)) {
+            std::fprintf(stderr, "control %d: the tab did not change\n%s", i, peers.logs().c_str());
+            return 1;
+        }
+        drawFrame();
+        before = button->currentBackgroundImage();
         auto bounds = button->bounds();
         auto centre = button->convertPointToView({bounds.midX(), bounds.midY()}, nullptr);
         auto start = SteadyClock::now();
@@ -187,42 +238,30 @@ int main(int argc, char** argv) {
             return 1;
         }
         auto shown = SteadyClock::now();
+        drawFrame();
+        drawn.push_back(millisecondsSince(start));
         road.push_back(std::chrono::duration<double, std::milli>(shown - start).count());
+        draws.push_back(drawn.back() - road.back());
         if (replied != SteadyClock::time_point{}) {
             reply.push_back(std::chrono::duration<double, std::milli>(replied - start).count());
             afterReply.push_back(std::chrono::duration<double, std::milli>(shown - replied).count());
         }
+        // The last reply may come after the new state; let it land before the next turn.
+        platform::RunLoop::runUntil([&] { return replied != SteadyClock::time_point{}; }, 5.0);
     }
-    // The last reply may come after the picture; let it land before the next part.
-    platform::RunLoop::runFor(0.3);
+    cairo_surface_destroy(frame);
 
-    // The same control, signed and posted by a plain HTTPS client on a new TLS connection each
-    // time: what the road would cost if the SDK did not keep its connection.
-    std::string token = peers.client().login(kMobile, kPassword);
-    std::vector<double> cloud;
-    for (int i = 0; i < taps; ++i) {
-        auto start = SteadyClock::now();
-        auto answer =
-            peers.client().post("/sensor/control", {{"token", token},
-                                                    {"device_id", kDevice},
-                                                    {"sensor_id", "01"},
-                                                    {"sensor_type", "1"},
-                                                    {"control_data", i % 2 ? R"({"value":"1"})" : R"({"value":"0"})"}});
-        if (answer.value("result_code", "") != "0") {
-            std::fprintf(stderr, "the cloud refused a control: %s\n", answer.dump().c_str());
-            return 1;
-        }
-        cloud.push_back(millisecondsSince(start));
-    }
-    platform::RunLoop::runFor(0.3);
-
-    report("control road: tap -> power tab shows the new state", road);
+    report("control road: tap -> power tab's new state drawn", drawn);
+    report("  tap -> the tab's view model shows the new state", road);
     report("  of which tap -> the cloud's reply to the control", reply);
     report("  and the cloud's reply -> the new state shown", afterReply);
-    report("a control posted to the cloud on a new TLS connection", cloud);
-    report("bare broker round trip (two hops) -> main-queue handler", bare);
-    std::printf("road / bare: median %.1f, p99 %.1f\n", percentile(road, 0.5) / percentile(bare, 0.5),
-                percentile(road, 0.99) / percentile(bare, 0.99));
+    report("  and the new state shown -> its frame drawn", draws);
+    report("peer: the control signed and posted on a kept connection", posted);
+    report("peer: bare broker round trip (two hops) -> main-queue handler", bare);
+    double peer = percentile(posted, 0.5) + percentile(bare, 0.5);
+    std::printf("peer (kept POST + bare round trip), medians: %.3f ms\n", peer);
+    std::printf("road / peer, medians: drawn %.2f, view model %.2f\n", percentile(drawn, 0.5) / peer,
+                percentile(road, 0.5) / peer);
     VLMqtt::disconnect();
     platform::RunLoop::runFor(0.2);
     window->setRootViewController(nullptr);

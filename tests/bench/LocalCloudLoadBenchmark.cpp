@@ -5,8 +5,11 @@
 // percentile latency, failures, and each server's memory.
 //
 //   localcloud_load_benchmark [--duration 5] [--clients 8,32,128] [--idle 64] [--cloud <binary>]
+//                             [--cpus 0-3]
+// --cpus puts the clients and both servers on the same processors (a list as taskset takes it).
 #include <httplib.h>
 #include <poll.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -166,6 +169,7 @@ int main(int argc, char** argv) {
             {"clients", "", "8,32,128", "concurrent client counts"},
             {"idle", "", "64", "silent connections held open against the server under load"},
             {"cloud", "", LOCALCLOUD_BINARY, "the cloud binary"},
+            {"cpus", "", "", "processors for the clients and the servers alike, as 0-3 or 0,2,4 (default: all)"},
         });
     try {
         if (!options.parse(argc, argv)) return 0;
@@ -178,6 +182,22 @@ int main(int argc, char** argv) {
     for (std::string item; std::getline(list, item, ',');) clientCounts.push_back(std::stoi(item));
     const int idle = options.getInt("idle");
     const double seconds = std::stod(options.get("duration"));
+    if (!options.get("cpus").empty()) {
+        // Set before the servers start: they inherit it.
+        cpu_set_t cpus;
+        CPU_ZERO(&cpus);
+        std::stringstream ranges(options.get("cpus"));
+        for (std::string range; std::getline(ranges, range, ',');) {
+            auto dash = range.find('-');
+            int first = std::stoi(range.substr(0, dash));
+            int last = dash == std::string::npos ? first : std::stoi(range.substr(dash + 1));
+            for (int cpu = first; cpu <= last; ++cpu) CPU_SET(cpu, &cpus);
+        }
+        if (::sched_setaffinity(0, sizeof cpus, &cpus) != 0) {
+            std::perror("--cpus");
+            return 2;
+        }
+    }
 
     testsupport::TempDir dir("localcloud-load");
     const std::string state = dir.path() + "/state";
@@ -223,8 +243,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("%d silent connections held open; %.0f s per row after 1 s of warm-up; %u cores\n", idle, seconds,
-                std::thread::hardware_concurrency());
+    cpu_set_t used;
+    ::sched_getaffinity(0, sizeof used, &used);
+    std::printf(
+        "%d silent connections held open; %.0f s per row after 1 s of warm-up; clients and servers on %d of %u cores\n",
+        idle, seconds, CPU_COUNT(&used), std::thread::hardware_concurrency());
     std::printf("%7s  %-7s  %9s  %8s  %8s  %7s  %10s  %8s  %8s  %s\n", "clients", "server", "req/s", "p50 ms", "p99 ms",
                 "failed", "CPU us/req", "RSS MiB", "peak MiB", "cloud/trivial req/s");
     for (int clients : clientCounts) {

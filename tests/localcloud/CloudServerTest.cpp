@@ -135,4 +135,14 @@ TEST_F(CloudServerTest, TokenServesUntilItsExpirySecondAndRefreshesUntilItsWindo
     EXPECT_EQ(code("/user/refresh_token", {{"token", spare}}), "10013");
 }
 
+// The token is checked from memory: a device list is one read of the store.
+TEST_F(CloudServerTest, ARequestWithATokenReadsTheStoreOnce) {
+    ASSERT_FALSE(localcloud::ensureDemoAccount(store, demoAccount("13800000020")));
+    std::string token = login();
+    EXPECT_EQ(code("/device/list", {{"token", token}}), "0");
+    auto reads = store.readsBegun();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(code("/device/list", {{"token", token}}), "0");
+    EXPECT_EQ(store.readsBegun() - reads, 5u);
+}
+
 }  // namespace

@@ -269,4 +269,76 @@ TEST_F(InputMappingTest, ChangesToViewsSetTheDisplayMarkAndTellTheObserverOncePe
     platform::DisplayMark::setObserver(nullptr);
 }
 
+// A laid-out screen asks for no further pass: otherwise every frame would lay it out again, and
+// mark the whole screen while it does.
+TEST_F(InputMappingTest, ALaidOutScreenAsksForNoFurtherLayout) {
+    window()->layoutIfNeeded();
+    platform::DisplayMark::clear();
+    window()->layoutIfNeeded();
+    EXPECT_FALSE(platform::DisplayMark::isSet());
+}
+
+// Marks made inside a region cover that region alone; a task that opened regions is taken to change
+// nothing outside them, any other task may have changed the whole screen.
+TEST_F(InputMappingTest, MarksInRegionsCoverOnlyTheRegions) {
+    window()->layoutIfNeeded();
+    auto inWindow = [](const platform::View& v) { return v.convertRectToView(v.bounds(), nullptr); };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::optional<platform::Rect> damage;  // none: the whole screen
+    };
+    const Case cases[] = {
+        {"a mark outside any region", [&] { screen->button->setAlpha(0.5); }, std::nullopt},
+        {"marks inside one region",
+         [&] {
+             platform::DisplayMark::Region region(*screen->button);
+             screen->button->setAlpha(0.5);
+         },
+         inWindow(*screen->button)},
+        {"two regions",
+         [&] {
+             {
+                 platform::DisplayMark::Region region(*screen->button);
+                 screen->button->setAlpha(0.5);
+             }
+             platform::DisplayMark::Region region(*screen->holdSpot);
+             screen->holdSpot->setAlpha(0.5);
+         },
+         inWindow(*screen->button).unionWith(inWindow(*screen->holdSpot))},
+        {"a region, then a mark outside it",
+         [&] {
+             {
+                 platform::DisplayMark::Region region(*screen->button);
+                 screen->button->setAlpha(0.5);
+             }
+             screen->holdSpot->setAlpha(0.5);
+         },
+         std::nullopt},
+        {"a task that opened a region, marking nothing",
+         [&] {
+             platform::DisplayMark::Task task;
+             platform::DisplayMark::Region region(*screen->button);
+         },
+         inWindow(*screen->button)},
+        {"a task that opened none", [&] { platform::DisplayMark::Task task; }, std::nullopt},
+        {"a task after a region opened outside any task",
+         [&] {
+             { platform::DisplayMark::Region region(*screen->button); }
+             platform::DisplayMark::Task task;
+         },
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        platform::DisplayMark::clear();
+        c.change();
+        EXPECT_TRUE(platform::DisplayMark::isSet()) << c.what;
+        EXPECT_EQ(platform::DisplayMark::damage().has_value(), c.damage.has_value()) << c.what;
+        if (c.damage && platform::DisplayMark::damage()) {
+            EXPECT_EQ(*platform::DisplayMark::damage(), *c.damage) << c.what;
+        }
+    }
+    platform::DisplayMark::clear();
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
 // The signed parameter set: the signature, the eleven common parameters and the token.
 #include <ctime>
+#include <set>
 
 #include "platform/Clock.h"
 #include "platform/DeviceIdentity.h"
+#include "platform/Paths.h"
 #include "platform/Reachability.h"
 #include "sdk/API/VLIOTTool.h"
 #include "sdk/Config/VLAPIManager.h"
@@ -37,6 +39,15 @@ std::string timeText(std::chrono::system_clock::time_point when, const char* pat
     }
     char text[64];
     return std::string(text, std::strftime(text, sizeof text, pattern, &tm));
+}
+
+// Whether `id` is the upper-case MD5 of `text` followed by a request's own number (one of the
+// first few thousand a process makes).
+bool isRequestIdOf(const std::string& id, const std::string& text) {
+    for (int n = 0; n < 4096; ++n) {
+        if (VLCategory::upperMD5(text + std::to_string(n)) == id) return true;
+    }
+    return false;
 }
 
 class SigningTest : public testsupport::PlatformTest {
@@ -129,18 +140,52 @@ TEST_F(SigningTest, ElevenCommonParametersOverCallerValues) {
         {"client", "iPhone_7,10.3.1"},
         {"client_version", "1.0.3,1"},
         {"network", "4G"},
-        {"request_id", VLCategory::upperMD5(imei + requestTime)},
         {"device_id", "42"},
     };
     for (const auto& [key, value] : expected) {
         ASSERT_TRUE(set->count(key)) << key;
         EXPECT_EQ(set->at(key), value) << key;
     }
-    EXPECT_EQ(set->size(), expected.size() + 1) << "plus sign, nothing else";
-    EXPECT_EQ(set->at("request_id").size(), 32u);
+    ASSERT_TRUE(set->count("request_id"));
+    EXPECT_TRUE(isRequestIdOf(set->at("request_id"), imei + requestTime)) << set->at("request_id");
+    EXPECT_EQ(set->size(), expected.size() + 2) << "plus request_id and sign, nothing else";
     EXPECT_FALSE(set->count("token"));
     // The caller's "sign" was dropped before signing, so the signature covers the set without it.
     EXPECT_EQ(set->at("sign"), testsupport::TestHttpsServer::signatureOf(*set, "DSECRET"));
+}
+
+// A peer that drops repeated ids must not drop a second request of the same hundredth.
+TEST_F(SigningTest, RequestsOfTheSameHundredthCarryTheirOwnRequestIds) {
+    std::set<std::string> ids;
+    for (int i = 0; i < 3; ++i) {
+        auto set = VLIOTTool::processParamers(VLParameters{}, true);
+        ASSERT_TRUE(set);
+        const std::string& id = set->at("request_id");
+        EXPECT_EQ(id.size(), 32u);
+        EXPECT_EQ(id.find_first_not_of("0123456789ABCDEF"), std::string::npos) << id;
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), 3u) << "the virtual clock stood still: one hundredth for all three";
+}
+
+// The vendor identifier, the model and system and the program's version do not change while the
+// process runs: they are read once, not for every request.
+TEST_F(SigningTest, TheVendorIdentifierIsReadOnce) {
+    platform::DeviceIdentity::setCurrent(nullptr);
+    auto first = VLIOTTool::processParamers(VLParameters{}, true);
+    ASSERT_TRUE(first);
+    testsupport::FileOpenCounter opens(platform::Paths::library() + "/identifierForVendor");
+    for (int i = 0; i < 20; ++i) {
+        auto set = VLIOTTool::processParamers(VLParameters{}, true);
+        ASSERT_TRUE(set);
+        EXPECT_EQ(set->at("imei"), first->at("imei"));
+        EXPECT_EQ(set->at("client"), first->at("client"));
+        opens.opens();  // read after each request: the same open twice in a row is told once
+    }
+    EXPECT_EQ(opens.opens(), 0);
+    platform::DeviceIdentity::setCurrent(std::make_shared<FakeIdentity>("iPhone9,1"));
+    EXPECT_EQ(VLIOTTool::processParamers(VLParameters{}, true)->at("client"), "iPhone_7,10.3.1")
+        << "another identity is asked again";
 }
 
 TEST_F(SigningTest, TokenIsFilledAndSignedOnlyWhenAskedFor) {

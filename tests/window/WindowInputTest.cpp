@@ -7,10 +7,13 @@
 
 #include <cstdlib>
 
+#include "platform/NotificationCenter.h"
 #include "platform/Queue.h"
 #include "platform/RunLoop.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/DisplayMark.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
@@ -123,6 +126,45 @@ TEST_F(WindowInputTest, TheWindowShowsWhatTheHeadlessPictureShowsAndFollowsChang
     auto after = settledCapture();
     EXPECT_LT(windowtest::differingShare(*after, *moved, origin, 24), 0.002);
     EXPECT_GT(windowtest::differingShare(*after, *expected, origin, 24), 0.01) << "the table did move";
+}
+
+// A task that says which part of the screen it changes (a banner's turn) has only that part drawn
+// again, over the frame before; any other task has the whole screen drawn.
+TEST_F(WindowInputTest, ATaskThatSaysWhichPartItChangesRedrawsOnlyThatPart) {
+    settledCapture();
+    auto button = screen->button;
+    long frames = shown->framesDrawn();
+    platform::Queue::main()->async([button] {
+        platform::DisplayMark::Region region(*button);
+        button->setBackgroundColor(platform::Color::redColor());
+    });
+    ASSERT_TRUE(until([&] { return shown->framesDrawn() > frames; }));
+    ASSERT_TRUE(shown->lastFramePixels()) << "the whole screen was drawn";
+    EXPECT_EQ(*shown->lastFramePixels(), button->convertRectToView(button->bounds(), nullptr));
+    auto red = headlessPicture("window-input-red-button");
+    auto after = settledCapture();
+    EXPECT_LT(windowtest::differingShare(*after, *red, origin, 24), 0.002);
+    EXPECT_GT(windowtest::differingShare(*after, *expected, origin, 24), 0.01) << "the button did turn red";
+
+    frames = shown->framesDrawn();
+    platform::Queue::main()->async([button] { button->setBackgroundColor(platform::Color::blueColor()); });
+    ASSERT_TRUE(until([&] { return shown->framesDrawn() > frames; }));
+    EXPECT_FALSE(shown->lastFramePixels()) << "a task that did not say what it changes";
+    auto blue = headlessPicture("window-input-blue-button");
+    EXPECT_LT(windowtest::differingShare(*settledCapture(), *blue, origin, 24), 0.002);
+}
+
+// Unmapped (minimised), the window cannot be seen; mapped again, it can.
+TEST_F(WindowInputTest, AnUnmappedWindowCannotBeSeen) {
+    EXPECT_TRUE(platform::Screen::isVisible());
+    int changes = 0;
+    auto observer = platform::NotificationCenter::defaultCenter()->addObserver(
+        platform::Screen::kVisibilityDidChangeNotification, [&](const platform::Notification&) { ++changes; });
+    input->setMapped(false);
+    EXPECT_TRUE(until([] { return !platform::Screen::isVisible(); }));
+    input->setMapped(true);
+    EXPECT_TRUE(until([] { return platform::Screen::isVisible(); }));
+    EXPECT_EQ(changes, 2);
 }
 
 TEST_F(WindowInputTest, AnAlertAnOverlayAndATabBarShowAsInThePictures) {

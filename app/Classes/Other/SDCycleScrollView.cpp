@@ -5,9 +5,12 @@
 #include "app/Classes/Other/NSData+SDDataCache.h"
 #include "app/Classes/Other/SDCollectionViewCell.h"
 #include "app/Classes/Other/TAPageControl.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Queue.h"
 #include "platform/net/URLConnection.h"
+#include "platform/ui/DisplayMark.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Screen.h"
 #include "sdk/Config/VLServerSettings.h"
 
 namespace {
@@ -72,6 +75,15 @@ void SDCycleScrollView::setupMainView() {
     addSubview(strip);
     mainView = strip;
     flowLayout = layout;
+    // Turning pages nobody can see only costs wake-ups: the timer waits while the screen is hidden.
+    std::weak_ptr<SDCycleScrollView> weak = me;
+    screenObserver_ = platform::NotificationCenter::defaultCenter()->addObserver(
+        platform::Screen::kVisibilityDidChangeNotification, [weak](const platform::Notification&) {
+            auto carousel = weak.lock();
+            if (!carousel || !carousel->autoScroll_) return;
+            carousel->stopTimer();
+            if (carousel->superview()) carousel->setupTimer();
+        });
 }
 
 void SDCycleScrollView::setImagesGroup(std::vector<std::shared_ptr<platform::Image>> images) {
@@ -203,6 +215,7 @@ void SDCycleScrollView::setupPageControl() {
 }
 
 void SDCycleScrollView::setupTimer() {
+    if (!platform::Screen::isVisible()) return;
     std::weak_ptr<SDCycleScrollView> weak = self();
     timer = platform::Timer::scheduled(interval_, true, [weak](const std::shared_ptr<platform::Timer>& t) {
         if (auto carousel = weak.lock()) {
@@ -222,14 +235,19 @@ void SDCycleScrollView::automaticScroll() {
     auto strip = mainView.lock();
     auto layout = flowLayout.lock();
     if (!strip || !layout || totalItemsCount == 0 || layout->itemSize().width <= 0) return;
+    // A turn changes nothing outside the carousel: a screen redraws only its part. The new page's
+    // cells are laid out here, within it, not at the frame.
+    platform::DisplayMark::Region region(*this);
     long long current = static_cast<long long>(strip->contentOffset().x / layout->itemSize().width);
     long long target = current + 1;
-    if (target == totalItemsCount) {
+    // Past the end as well: the list may have shrunk, or the loop ended, under the strip.
+    if (target >= totalItemsCount) {
         target = infiniteLoop ? static_cast<long long>(totalItemsCount * 0.5) : 0;
         strip->scrollToItemAtIndexPath({0, static_cast<long>(target)}, platform::CollectionViewScrollPosition::None,
                                        false);
     }
     strip->scrollToItemAtIndexPath({0, static_cast<long>(target)}, platform::CollectionViewScrollPosition::None, true);
+    layoutIfNeeded();
 }
 
 long SDCycleScrollView::currentPage() const {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/NotificationCenter.h"
 #include "platform/Timer.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Font.h"
@@ -90,7 +91,8 @@ public:
 
     void setFrame(const platform::Rect& frame) override;
     void layoutSubviews() override;
-    // Leaving the superview stops the timer.
+    // Leaving the superview stops the timer; so does a screen that cannot be seen (the window
+    // minimised), until it can again.
     void willMoveToSuperview(platform::View* newSuperview) override;
 
     long collectionViewNumberOfItemsInSection(const std::shared_ptr<platform::CollectionView>&, long) override;
@@ -123,4 +125,5 @@ private:
     std::vector<std::shared_ptr<platform::Image>> localImages_;
     std::vector<std::string> urls_;
     std::vector<std::shared_ptr<platform::Image>> images_;
+    std::unique_ptr<platform::ObserverToken> screenObserver_;
 };

@@ -36,6 +36,8 @@ void XInput::run(std::vector<std::string> args) {
     }
 }
 
+void XInput::setMapped(bool mapped) { run({mapped ? "windowmap" : "windowunmap", std::to_string(window_)}); }
+
 void XInput::click(platform::Point p) {
     auto args = moveTo(p);
     args.insert(args.end(), {"click", "1"});

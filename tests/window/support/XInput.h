@@ -28,6 +28,8 @@ public:
     void type(const std::string& text);
     // Key names as xdotool knows them: "BackSpace", "Return", "Tab", "shift+Tab", "ctrl+v".
     void keys(const std::vector<std::string>& names);
+    // Unmaps the window, or maps it again, as a window manager does to minimise and restore it.
+    void setMapped(bool mapped);
 
 private:
     std::vector<std::string> moveTo(platform::Point p) const;
