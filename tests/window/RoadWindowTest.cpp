@@ -179,23 +179,28 @@ protected:
     }
 
     // The message over the window (shown on the window itself, centred): how much its icon looks
-    // like the success icon rather than the error icon, taken while it shows.
+    // like the success icon rather than the error icon, taken while it shows. The message shows for
+    // a second: the window is pictured through that second first and looked at afterwards, since
+    // looking takes a while in a slow (race-detector) build.
     std::optional<double> successLikeness() {
         auto success = Picture::fromPNG(
             platform::Bundle::main()->pathForResource("MBProgressHUD.bundle/success", "png").value_or(""));
         auto error = Picture::fromPNG(
             platform::Bundle::main()->pathForResource("MBProgressHUD.bundle/error", "png").value_or(""));
         if (!success || !error) return std::nullopt;
+        std::vector<std::shared_ptr<Picture>> shots;
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        while (std::chrono::steady_clock::now() < until) {
+            if (auto shot = x->capture(xwindow)) shots.push_back(shot);
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
         int middleX = at.x + 375 / 2 - success->width() / 2;
-        std::optional<double> likeness;
-        windowtest::waitFor(
-            [&] {
-                return (likeness =
-                            windowtest::iconLikeness(*x->capture(xwindow), *success, *error, middleX - 3, middleX + 3))
-                    .has_value();
-            },
-            2);
-        return likeness;
+        for (const auto& shot : shots) {
+            if (auto likeness = windowtest::iconLikeness(*shot, *success, *error, middleX - 3, middleX + 3)) {
+                return likeness;
+            }
+        }
+        return std::nullopt;
     }
 
     localcloudtest::Peers peers;
