@@ -47,7 +47,15 @@ void PlatformTest::SetUp() {
     platform::Locale::setCurrentRegion("US");
     urlOpener = std::make_shared<platform::RecordingURLOpener>();
     platform::URLOpener::setProvider(urlOpener);
-    ::setenv("VELMORA_APPSTORE_HOST", ("127.0.0.1:" + std::to_string(freeLoopbackPort())).c_str(), 1);
+    // Tests send only to loopback: every host a test does not point somewhere itself is a closed
+    // loopback port, so that nothing started on the way (the crash reports, the store's lookup, a
+    // request of a screen launched in the test) leaves the machine.
+    std::string closed = "127.0.0.1:" + std::to_string(freeLoopbackPort());
+    for (const char* name : {"VELMORA_APPSTORE_HOST", "VELMORA_CRASH_HOST", "VELMORA_API_HOST_PRODUCTION",
+                             "VELMORA_API_HOST_TEST", "VELMORA_WEB_HOST_PRODUCTION", "VELMORA_WEB_HOST_TEST"}) {
+        ::setenv(name, closed.c_str(), 1);
+    }
+    for (const char* name : {"VELMORA_PUSH_HOST_PRODUCTION", "VELMORA_PUSH_HOST_TEST"}) ::setenv(name, "127.0.0.1", 1);
 }
 
 void PlatformTest::TearDown() {
