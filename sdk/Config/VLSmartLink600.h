@@ -1,7 +1,9 @@
 #pragma once
 // SmartLink 600's sending side: what VLSmartLink600Encoder computes, sent as broadcast datagrams of
 // random printable text to the length channel (VLServerSettings: 255.255.255.255 port 8300 unless
-// set), each pair of a position on a new socket, each datagram followed by a 10 ms pause.
+// set), each pair of a position on a new socket, each datagram followed by a 10 ms pause. A name
+// or password too long for the packets is not sent this way (logged): the other methods still
+// carry them.
 //
 // Mode 2 (VLSmartLink601) sends cycles through send601Data(). start() is the stand-alone run
 // (nothing in the SDK starts it): a test burst and a cycle over and over on its own queue for 80
