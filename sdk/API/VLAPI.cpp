@@ -2,6 +2,7 @@
 
 #include "platform/Bundle.h"
 #include "platform/DeviceIdentity.h"
+#include "sdk/API/VLConfigurationHooks.h"
 #include "sdk/API/VLIOTTool.h"
 #include "sdk/API/VLTokenRefresher.h"
 #include "sdk/Account/VLAccount.h"
@@ -24,6 +25,9 @@ bool hostVersionSelectsTestServers() {
 void initWithIsFormalServer(bool isFormalServer, const VLText& companyID, const VLText& debugAPPKey,
                             const VLText& debugAPPSecret, const VLText& releaseAPPKey, const VLText& releaseAPPSecret,
                             bool useLocation) {
+    // First: choosing the server below may start the version check, and a stored token is read
+    // and refreshed through what this wires.
+    VLConfigurationHooks::install();
     auto manager = VLAPIManager::shareAPIManager();
     auto present = [](const VLText& text) { return text && !text->empty(); };
     if (present(companyID)) manager->setCompanyID(*companyID);

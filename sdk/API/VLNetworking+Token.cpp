@@ -8,16 +8,9 @@
 
 namespace VLNetworking {
 
-namespace {
-
-[[maybe_unused]] const bool installed = [] {
-    setReplyObserver([](const std::string& url, const std::string& bytes) {
-        if (originOf(url) == originOf(VLAPIManager::shareAPIManager()->baseURL())) cheakTokenWithResponse(bytes);
-    });
-    return true;
-}();
-
-}  // namespace
+void checkReplyFromAPI(const std::string& url, const std::string& bytes) {
+    if (originOf(url) == originOf(VLAPIManager::shareAPIManager()->baseURL())) cheakTokenWithResponse(bytes);
+}
 
 void cheakTokenWithResponse(const std::string& bytes) {
     // A reply can hold the text "10003" only as those digits or written with escapes: any other

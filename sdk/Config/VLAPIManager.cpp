@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <ctime>
 #include <tuple>
+#include <utility>
 
 #include "platform/Clock.h"
 #include "platform/Locale.h"
+#include "platform/Log.h"
 #include "sdk/Config/VLServerSettings.h"
 
 namespace {
@@ -16,12 +18,14 @@ constexpr double kRefreshMargin = 600.0;
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 struct TokenHooks {
-    // Installed while the library loads and read from any thread that builds a request.
+    // Installed by the SDK's start-up and read from any thread that builds a request.
     std::mutex mutex;
     VLAPIManager::StoredTokenReader reader;
     VLAPIManager::TokenRefreshStarter starter;
     // Read by whichever thread switches the server.
     VLAPIManager::VersionCheckStarter versionCheck;
+    // A refresh was asked for before the start-up wired one; said once.
+    bool toldUnwired = false;
 };
 
 TokenHooks& tokenHooks() {
@@ -53,11 +57,19 @@ std::optional<VLAPIManager::StoredToken> VLAPIManager::readStoredToken() {
 
 void VLAPIManager::startTokenRefresh() {
     TokenRefreshStarter starter;
+    bool tell = false;
     {
         std::lock_guard lock(tokenHooks().mutex);
         starter = tokenHooks().starter;
+        tell = !starter && !std::exchange(tokenHooks().toldUnwired, true);
     }
-    if (starter) starter();
+    if (starter) {
+        starter();
+    } else if (tell) {
+        // A program that skipped the start-up would otherwise lose every refresh without a sign.
+        platform::Log::write(
+            "VLAPIManager: no token refresh is wired; start the SDK with VLAPI::initWithIsFormalServer");
+    }
 }
 
 std::shared_ptr<VLAPIManager> VLAPIManager::shareAPIManager() {

@@ -6,7 +6,8 @@
 // Configuration is the bottom of the SDK's chain: it reads no file and sends no request. The three
 // things it does on behalf of upper units, reading the token file for a token not cached yet,
 // starting the single token refresh and starting the app-store version check, run through
-// functions those units install when the library loads (installTokenHooks, installVersionCheck).
+// functions that the SDK's start-up (VLAPI::initWithIsFormalServer) installs (installTokenHooks,
+// installVersionCheck). A refresh asked for before then starts nothing and says so on the console.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -34,13 +35,12 @@ public:
     };
     using StoredTokenReader = std::function<std::optional<StoredToken>()>;
     using TokenRefreshStarter = std::function<void()>;
-    // Installed once by the token store and the pipeline; until then no file is read and no refresh
-    // starts.
+    // Installed by the SDK's start-up; until then no file is read and no refresh starts.
     static void installTokenHooks(StoredTokenReader reader, TokenRefreshStarter starter);
     // Starts the single token refresh without waiting for it.
     static void startTokenRefresh();
     // The app-store version check that choosing the production server starts, installed by the
-    // version check when the library loads.
+    // SDK's start-up.
     using VersionCheckStarter = std::function<void()>;
     static void installVersionCheck(VersionCheckStarter starter);
 

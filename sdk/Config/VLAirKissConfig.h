@@ -2,7 +2,7 @@
 // Provisioning mode 4: AirKiss alone. It broadcasts the AirKiss passes (JMAirKissConnection), starts
 // SMNT discovery 10 s after the start and reports the device whose reply comes from the address
 // that echoed the random character; a time limit ends it with a failure ("error", 0), and so does
-// a phone without a joined Wi-Fi network, at once.
+// a phone without a joined Wi-Fi network, at once (the run: VLBroadcastRun).
 //
 // Threads: main thread only; the delegate is called there. After stop() nothing is sent and
 // nothing is reported.
@@ -12,8 +12,8 @@
 
 #include "platform/Error.h"
 #include "sdk/Config/JMAirKissConnection.h"
+#include "sdk/Config/VLBroadcastRun.h"
 #include "sdk/Config/VLReplyFilter.h"
-#include "sdk/Config/VLSMNTStep.h"
 
 class VLAirKissConfigDelegate {
 public:
@@ -23,28 +23,30 @@ public:
     virtual void airKissConfigFailureWithError(const platform::Error& /*error*/) {}
 };
 
-class VLAirKissConfig : public std::enable_shared_from_this<VLAirKissConfig> {
+class VLAirKissConfig : public VLBroadcastRun {
 public:
     static constexpr double kDiscoveryDelay = 10.0;
+
+    VLAirKissConfig() : VLBroadcastRun(kDiscoveryDelay) {}
 
     void setDelegate(std::weak_ptr<VLAirKissConfigDelegate> delegate) { delegate_ = std::move(delegate); }
     void configWithPassword(const std::optional<std::string>& password, const std::optional<std::string>& companyID,
                             const VLReplyFilter::Types& types, long timeout);
-    void startSendSMNT();
-    void timeout();
-    void stop();
 
     // Made on first use.
     std::shared_ptr<JMAirKissConnection> airKissConnection();
     const std::optional<std::string>& deviceIp() const { return deviceIp_; }
-    const std::shared_ptr<VLSMNTStep>& discovery() const { return step_; }
+
+protected:
+    bool startSenders(const std::string& ssid) override;
+    void stopSenders() override;
+    // Only the device that echoed: a reply before any echo counts for nothing.
+    bool acceptsHost(const std::string& host) const override { return deviceIp_ && *deviceIp_ == host; }
+    void reportSuccess(const std::optional<std::string>& deviceID, const std::string& type) override;
+    void reportFailure(const platform::Error& error) override;
 
 private:
-    void fail();
-
     std::shared_ptr<JMAirKissConnection> connection_;
-    std::shared_ptr<VLSMNTStep> step_;
     std::optional<std::string> deviceIp_;
     std::weak_ptr<VLAirKissConfigDelegate> delegate_;
-    bool stopped_ = false;
 };

@@ -9,8 +9,9 @@
 //   5 SMNT discovery alone, for a device already on the network (no time limit, never fails)
 // Modes 1 to 4 read the phone's joined network themselves and end with the first device whose
 // SMNT reply passes the company and type filters (no company: any; no or empty types: any), or
-// fail with ("error", 0) at the time limit (below 1 second: 120). Another mode number only writes
-// a console line; neither block is called.
+// fail with ("error", 0) at the time limit (below 1 second: 120). Another mode number writes the
+// console line kNotIntegrated twice and calls neither block; the dispatcher stays registered, with
+// the new blocks and no method, for the next call.
 //
 // One dispatcher lives in VLAPIManager's deviceConfig slot while a method runs, so that it stays
 // alive; a new call stops the running method and only the new blocks are called from then on.

@@ -8,28 +8,6 @@ std::shared_ptr<VLSMNTStep> VLSMNTStep::make(std::optional<std::string> companyI
     return step;
 }
 
-void VLSMNTStep::limit(long timeout, std::function<void()> expired) {
-    if (limit_) limit_->invalidate();
-    limit_.reset();
-    if (timeout < 1 || stopped_) return;
-    std::weak_ptr<VLSMNTStep> weak = weak_from_this();
-    limit_ = platform::Timer::scheduled(static_cast<double>(timeout), false, [weak, expired](const auto&) {
-        auto self = weak.lock();
-        if (self && !self->stopped_ && expired) expired();
-    });
-}
-
-void VLSMNTStep::after(double delay, std::function<void()> work) {
-    if (delayedStart_) delayedStart_->invalidate();
-    delayedStart_.reset();
-    if (stopped_) return;
-    std::weak_ptr<VLSMNTStep> weak = weak_from_this();
-    delayedStart_ = platform::Timer::scheduled(delay, false, [weak, work](const auto&) {
-        auto self = weak.lock();
-        if (self && !self->stopped_ && work) work();
-    });
-}
-
 void VLSMNTStep::start(Report report, HostCheck check) {
     if (stopped_) return;
     receiveDeviceID_ = false;
@@ -48,9 +26,5 @@ void VLSMNTStep::start(Report report, HostCheck check) {
 
 void VLSMNTStep::stop() {
     stopped_ = true;
-    if (limit_) limit_->invalidate();
-    if (delayedStart_) delayedStart_->invalidate();
-    limit_.reset();
-    delayedStart_.reset();
     sendSMNT_->stop();
 }

@@ -1,8 +1,8 @@
 #pragma once
-// What every broadcast provisioning mode does around its sending: a time limit, SMNT discovery
-// started some seconds after the start, the reply filter (VLReplyFilter) and the rule that the
-// first accepted reply is reported once. stop() ends all of it: the limit, a discovery start still
-// waiting, discovery itself; nothing is reported after it.
+// SMNT discovery as the provisioning modes use it: the reply filter (VLReplyFilter) with the
+// caller's filters, an optional check of the reply's sender host, and the rule that the first
+// accepted reply is reported once. The broadcast methods start it after their delay
+// (VLBroadcastRun); mode 5 runs it alone. stop() ends discovery; nothing is reported after it.
 //
 // Threads: main thread only; the reports arrive there.
 #include <functional>
@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/Timer.h"
 #include "sdk/Config/VLReplyFilter.h"
 #include "sdk/Config/VLSendSMNT.h"
 
@@ -23,10 +22,6 @@ public:
     // A new discovery (its parameter fetch starts) with the caller's filters.
     static std::shared_ptr<VLSMNTStep> make(std::optional<std::string> companyID, VLReplyFilter::Types types);
 
-    // A one-shot limit of `timeout` seconds (none below 1) calling `expired`.
-    void limit(long timeout, std::function<void()> expired);
-    // `work` (the mode's discovery start) after `delay` seconds, unless stopped first.
-    void after(double delay, std::function<void()> work);
     // Discovery now: the first reply that passes the filter and `check` is handed to `report`, once.
     void start(Report report, HostCheck check = nullptr);
     void stop();
@@ -41,7 +36,6 @@ private:
     std::optional<std::string> companyID_;
     VLReplyFilter::Types types_;
     std::shared_ptr<VLSendSMNT> sendSMNT_;
-    std::shared_ptr<platform::Timer> limit_, delayedStart_;
     bool receiveDeviceID_ = false;
     bool stopped_ = false;
 };

@@ -38,7 +38,7 @@ std::string firstWirelessInterface() {
 
 std::shared_ptr<VLSmartLink600> VLSmartLink600::make() { return std::make_shared<VLSmartLink600>(); }
 
-VLSmartLink600::VLSmartLink600() : sonkey(keystream(VLServerSettings::smartLinkKey())) {}
+VLSmartLink600::VLSmartLink600() : encoder_(VLServerSettings::smartLinkKey()) {}
 
 VLSmartLink600::~VLSmartLink600() {
     stopped_->raise();
@@ -56,52 +56,6 @@ void VLSmartLink600::setPassword(std::optional<std::string> value) {
 void VLSmartLink600::setDelegate(std::weak_ptr<VLSmartLink600Delegate> value) {
     std::lock_guard lock(mutex_);
     delegate = std::move(value);
-}
-
-std::array<uint8_t, 256> VLSmartLink600::keystream(const std::string& key) {
-    std::array<uint8_t, 256> table{}, out{};
-    for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i);
-    if (key.empty()) return table;
-    for (int i = 0, j = 0; i < 256; ++i) {
-        j = (j + table[i] + static_cast<uint8_t>(key[i % key.size()])) % 256;
-        std::swap(table[i], table[j]);
-    }
-    for (int n = 0, i = 0, j = 0; n < 256; ++n) {
-        i = (i + 1) % 256;
-        j = (j + table[i]) % 256;
-        std::swap(table[i], table[j]);
-        out[n] = table[(table[i] + table[j]) % 256];
-    }
-    return out;
-}
-
-uint8_t VLSmartLink600::crc_msb(const std::vector<uint8_t>& data) {
-    uint8_t crc = 0;
-    for (uint8_t byte : data) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80) ? static_cast<uint8_t>((crc << 1) ^ 0x1D) : crc << 1;
-    }
-    return crc;
-}
-
-uint8_t VLSmartLink600::sequenceByte(int packet, size_t position) {
-    switch (packet) {
-    case 0: return static_cast<uint8_t>(position);
-    case 1: return static_cast<uint8_t>(2 * position + 1);
-    default: return static_cast<uint8_t>(4 * position + 2);
-    }
-}
-
-std::optional<std::array<VLSmartLink600::Packet, 3>> VLSmartLink600::packets(
-    const std::string& ssid, const std::string& password, const std::optional<std::array<uint8_t, 4>>& address) {
-    if (ssid.size() > kMaxSSID || password.size() > kMaxPassword) return std::nullopt;
-    std::array<Packet, 3> out{Packet{'i', 'o', 't'},
-                              Packet{static_cast<uint8_t>(ssid.size()), static_cast<uint8_t>(password.size())},
-                              Packet(ssid.begin(), ssid.end())};
-    if (address) out[1].insert(out[1].end(), address->begin(), address->end());
-    out[2].insert(out[2].end(), password.begin(), password.end());
-    for (auto& packet : out) packet.push_back(crc_msb(packet));
-    return out;
 }
 
 std::optional<std::array<uint8_t, 4>> VLSmartLink600::getIPAddress() {
@@ -139,13 +93,14 @@ void VLSmartLink600::setCmdData() {
     }
     auto built = packets(ssid, secret, getIPAddress());
     if (!built) {
-        VLLog::log("SmartLink600: a name over %zu or a password over %zu bytes is not sent", kMaxSSID, kMaxPassword);
+        VLLog::log("SmartLink600: a name over %zu or a password over %zu bytes is not sent", Encoder::kMaxSSID,
+                   Encoder::kMaxPassword);
     }
     std::lock_guard lock(mutex_);
     packetData = built;
 }
 
-void VLSmartLink600::sendPair(uint8_t maskedSequence, uint8_t maskedData, platform::StopFlag& flag) {
+void VLSmartLink600::sendPair(const Encoder::Pair& pair, platform::StopFlag& flag) {
     if (flag.isRaised()) return;
     auto socket = VLAsyncUdpSocket::make(weak_from_this());
     {
@@ -156,9 +111,9 @@ void VLSmartLink600::sendPair(uint8_t maskedSequence, uint8_t maskedData, platfo
     std::string host = VLServerSettings::broadcastHost();
     uint16_t port = VLServerSettings::lengthChannelPort();
     auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
-    socket->sendData(bytes(randomStringWithLength(maskedSequence + kSequenceOffset)), host, port, -1, 0);
+    socket->sendData(bytes(randomStringWithLength(pair.sequenceLength)), host, port, -1, 0);
     if (flag.pause(kPause)) {
-        socket->sendData(bytes(randomStringWithLength(maskedData + 1u)), host, port, -1, 0);
+        socket->sendData(bytes(randomStringWithLength(pair.dataLength)), host, port, -1, 0);
         flag.pause(kPause);
     }
     socket->close();
@@ -167,7 +122,7 @@ void VLSmartLink600::sendPair(uint8_t maskedSequence, uint8_t maskedData, platfo
 }
 
 void VLSmartLink600::sendCmdData() {
-    std::optional<std::array<Packet, 3>> set;
+    std::optional<Encoder::Packets> set;
     std::shared_ptr<platform::StopFlag> flag;
     {
         std::lock_guard lock(mutex_);
@@ -175,15 +130,9 @@ void VLSmartLink600::sendCmdData() {
         flag = stopped_;
     }
     if (!set) return;
-    for (int k = 0; k < 3; ++k) {
-        const Packet& packet = (*set)[static_cast<size_t>(k)];
-        for (int repeat = 0; repeat < kRepeats[k]; ++repeat) {
-            for (size_t i = 0; i < packet.size(); ++i) {
-                if (flag->isRaised()) return;
-                sendPair(static_cast<uint8_t>(sequenceByte(k, i) ^ sonkey[0]),
-                         static_cast<uint8_t>(packet[i] ^ sonkey[i]), *flag);
-            }
-        }
+    for (const auto& pair : encoder_.cycle(*set)) {
+        if (flag->isRaised()) return;
+        sendPair(pair, *flag);
     }
 }
 
@@ -197,16 +146,14 @@ void VLSmartLink600::send601Data() {
 void VLSmartLink600::sendTestData(platform::StopFlag& flag) {
     std::string host = VLServerSettings::broadcastHost();
     uint16_t port = VLServerSettings::lengthChannelPort();
-    for (int round = 0; round < kTestBurstRepeats; ++round) {
-        for (uint32_t length = 1; length <= 4; ++length) {
-            if (flag.isRaised()) return;
-            auto socket = VLAsyncUdpSocket::make(weak_from_this());
-            socket->enableBroadcast(true);
-            auto text = randomStringWithLength(length);
-            socket->sendData(std::vector<uint8_t>(text.begin(), text.end()), host, port, -1, 0);
-            socket->close();
-            if (!flag.pause(kPause)) return;
-        }
+    for (uint16_t length : Encoder::testBurst()) {
+        if (flag.isRaised()) return;
+        auto socket = VLAsyncUdpSocket::make(weak_from_this());
+        socket->enableBroadcast(true);
+        auto text = randomStringWithLength(length);
+        socket->sendData(std::vector<uint8_t>(text.begin(), text.end()), host, port, -1, 0);
+        socket->close();
+        if (!flag.pause(kPause)) return;
     }
 }
 

@@ -1,17 +1,9 @@
 #pragma once
-// SmartLink 600: the network's name and password carried by the lengths of broadcast datagrams of
-// random printable text, in three packets, each ending with a CRC-8 (polynomial 0x1D) and masked
-// with a 256-byte RC4 keystream (key VLServerSettings::smartLinkKey(), "Qvj"):
-//
-//   packet 0  "iot"                                          sequence byte of position i: i
-//   packet 1  SSID length, password length, the phone's IPv4 (when it has one)              2i + 1
-//   packet 2  SSID then password                                                            4i + 2
-//
-// Position i travels as a pair of datagrams, each pair on a new socket: Q + 257 characters, where
-// Q = sequence byte XOR keystream[0], then D + 1 characters, where D = packet byte XOR
-// keystream[i], each followed by a 10 ms pause. A cycle sends packet 0 ten times, packet 1 ten
-// times and packet 2 five times. Lengths count UTF-8 bytes. A name over 32 bytes or a password
-// over 64 bytes is not sent this way (logged): the other methods still carry them.
+// SmartLink 600's sending side: what VLSmartLink600Encoder computes, sent as broadcast datagrams of
+// random printable text to the length channel (VLServerSettings: 255.255.255.255 port 8300 unless
+// set), each pair of a position on a new socket, each datagram followed by a 10 ms pause. A name
+// or password too long for the packets is not sent this way (logged): the other methods still
+// carry them.
 //
 // Mode 2 (VLSmartLink601) sends cycles through send601Data(). start() is the stand-alone run
 // (nothing in the SDK starts it): a test burst and a cycle over and over on its own queue for 80
@@ -31,6 +23,7 @@
 
 #include "platform/DispatchTimer.h"
 #include "platform/StopFlag.h"
+#include "sdk/Config/VLSmartLink600Encoder.h"
 #include "sdk/Tool/VLAsyncUdpSocket.h"
 
 class VLSmartLink600Delegate {
@@ -43,17 +36,13 @@ public:
 
 class VLSmartLink600 : public VLAsyncUdpSocketDelegate, public std::enable_shared_from_this<VLSmartLink600> {
 public:
-    static constexpr size_t kMaxSSID = 32;
-    static constexpr size_t kMaxPassword = 64;
+    using Encoder = VLSmartLink600Encoder;
     static constexpr double kPause = 0.01;
-    static constexpr size_t kSequenceOffset = 257;
-    static constexpr int kRepeats[3] = {10, 10, 5};
-    static constexpr int kTestBurstRepeats = 150;
+    static constexpr size_t kSequenceOffset = Encoder::kSequenceOffset;
+    static constexpr int kTestBurstRepeats = Encoder::kTestBurstRepeats;
     static constexpr long kThreadTicks = 80;
     static constexpr long kLastTick = 100;
     static constexpr long kFirstSMNTTick = 7;
-
-    using Packet = std::vector<uint8_t>;
 
     // init: the keystream.
     static std::shared_ptr<VLSmartLink600> make();
@@ -73,13 +62,14 @@ public:
     void stop();
     long count() const { return count_; }
 
-    // The rules on their own.
-    static std::array<uint8_t, 256> keystream(const std::string& key);
-    static uint8_t crc_msb(const std::vector<uint8_t>& data);
-    static uint8_t sequenceByte(int packet, size_t position);
-    // The three packets with their CRCs; none when the name or the password is too long.
-    static std::optional<std::array<Packet, 3>> packets(const std::string& ssid, const std::string& password,
-                                                        const std::optional<std::array<uint8_t, 4>>& address);
+    // The encoder's rules, under the names this method is known by.
+    static std::array<uint8_t, 256> keystream(const std::string& key) { return Encoder::keystream(key); }
+    static uint8_t crc_msb(const std::vector<uint8_t>& data) { return Encoder::crc_msb(data); }
+    static uint8_t sequenceByte(int packet, size_t position) { return Encoder::sequenceByte(packet, position); }
+    static std::optional<Encoder::Packets> packets(const std::string& ssid, const std::string& password,
+                                                   const std::optional<std::array<uint8_t, 4>>& address) {
+        return Encoder::packets(ssid, password, address);
+    }
     // The last IPv4 address of VLServerSettings::smartLinkInterface(), else of the first wireless
     // interface; none without one.
     static std::optional<std::array<uint8_t, 4>> getIPAddress();
@@ -90,19 +80,19 @@ public:
                                  const std::vector<uint8_t>& address) override;
 
 private:
-    void sendPair(uint8_t maskedSequence, uint8_t maskedData, platform::StopFlag& flag);
+    void sendPair(const Encoder::Pair& pair, platform::StopFlag& flag);
     void sendTestData(platform::StopFlag& flag);
     void timerTick();
     void sendSMNTForConfig6();
     void requestConnectpreForSMNT();
     std::optional<std::array<std::string, 2>> getConnectpreForSMNT();
 
-    std::array<uint8_t, 256> sonkey{};
+    const Encoder encoder_;
     // Guards everything below: the sender, the timer's queue and the main queue meet here.
     mutable std::mutex mutex_;
     std::optional<std::string> password;
     std::weak_ptr<VLSmartLink600Delegate> delegate;
-    std::optional<std::array<Packet, 3>> packetData;
+    std::optional<Encoder::Packets> packetData;
     std::shared_ptr<VLAsyncUdpSocket> udpSocket, udpSocketForConfig6;
     std::shared_ptr<platform::StopFlag> stopped_ = std::make_shared<platform::StopFlag>();
     std::shared_ptr<platform::StopFlag> threadForConfig6;

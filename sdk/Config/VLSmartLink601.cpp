@@ -17,27 +17,20 @@ std::shared_ptr<VLSmartLink600> VLSmartLink601::link() {
 void VLSmartLink601::configWithPassword(const std::optional<std::string>& password,
                                         const std::optional<std::string>& companyID, const VLReplyFilter::Types& types,
                                         long timeout) {
-    auto ssid = VLTool::SSID();
-    if (!ssid || ssid->empty()) {
-        if (auto delegate = delegate_.lock()) delegate->smartLink601FailureWithError({"error", 0, nullptr});
-        return;
-    }
-    if (step_) step_->stop();
+    run(password, companyID, types, timeout);
+}
+
+bool VLSmartLink601::startSenders(const std::string&) {
     if (doneFlag_) doneFlag_->raise();
-    stopped_ = false;
-    std::weak_ptr<VLSmartLink601> weak = weak_from_this();
-    step_ = VLSMNTStep::make(companyID, types);
-    step_->limit(timeout, [weak] {
-        if (auto self = weak.lock()) self->timeout();
-    });
-    link()->setPassword(password);
+    link()->setPassword(password());
     auto done = std::make_shared<platform::StopFlag>();
     doneFlag_ = done;
     airConfig()->setConnectionSuccess([done](const std::vector<uint8_t>&) { done->raise(); });
 
+    auto weak = weakMethod<VLSmartLink601>();
     auto air = airConfig();
     auto link600 = link();
-    std::string secret = password.value_or("");
+    std::string secret = password().value_or("");
     platform::Queue::serial("AirKiss")->async([weak, air, link600, done, secret] {
         // The random character is drawn on the first pass and kept: only the partial lists are sent.
         while (!done->isRaised() && !weak.expired()) {
@@ -51,35 +44,20 @@ void VLSmartLink601::configWithPassword(const std::optional<std::string>& passwo
         air->closeConnection();
         link600->stop();
     });
-
-    step_->after(kDiscoveryDelay, [weak] {
-        if (auto self = weak.lock()) self->startSendSMNT();
-    });
+    return true;
 }
 
-void VLSmartLink601::startSendSMNT() {
-    if (!step_) return;
-    std::weak_ptr<VLSmartLink601> weak = weak_from_this();
-    step_->start([weak](const std::optional<std::string>& deviceID, const std::string& type) {
-        auto self = weak.lock();
-        if (!self || self->stopped_) return;
-        auto keep = self;
-        if (auto delegate = self->delegate_.lock()) delegate->smartLink601SuccessWithDeviceID(deviceID, type);
-        self->stop();
-    });
-}
-
-void VLSmartLink601::timeout() {
-    if (stopped_) return;
-    stop();
-    if (auto delegate = delegate_.lock()) delegate->smartLink601FailureWithError({"error", 0, nullptr});
-}
-
-void VLSmartLink601::stop() {
-    stopped_ = true;
-    if (step_) step_->stop();
+void VLSmartLink601::stopSenders() {
     if (doneFlag_) doneFlag_->raise();
     if (airConfig_) airConfig_->closeConnection();
     if (link_) link_->stop();
     VLLog::saveLog("SmartLink601 stop");
+}
+
+void VLSmartLink601::reportSuccess(const std::optional<std::string>& deviceID, const std::string& type) {
+    if (auto delegate = delegate_.lock()) delegate->smartLink601SuccessWithDeviceID(deviceID, type);
+}
+
+void VLSmartLink601::reportFailure(const platform::Error& error) {
+    if (auto delegate = delegate_.lock()) delegate->smartLink601FailureWithError(error);
 }

@@ -3,7 +3,7 @@
 // leading part, an AirKiss magic, prefix and sequence run and a SmartLink 600 cycle, until the
 // AirKiss echo arrives; SMNT discovery starts 8 s after the start (it does not wait for the echo)
 // and the first accepted reply is reported. A time limit, or a phone without a joined Wi-Fi
-// network (at once), ends it with a failure ("error", 0).
+// network (at once), ends it with a failure ("error", 0) (the run: VLBroadcastRun).
 //
 // Threads: main thread only; the delegate is called there. The sending runs on a serial queue
 // "AirKiss"; after stop() nothing is sent and nothing is reported.
@@ -14,8 +14,8 @@
 #include "platform/Error.h"
 #include "platform/StopFlag.h"
 #include "sdk/Config/JMAirKissConnection.h"
+#include "sdk/Config/VLBroadcastRun.h"
 #include "sdk/Config/VLReplyFilter.h"
-#include "sdk/Config/VLSMNTStep.h"
 #include "sdk/Config/VLSmartLink600.h"
 
 class VLSmartLink601Delegate {
@@ -26,30 +26,32 @@ public:
     virtual void smartLink601FailureWithError(const platform::Error& /*error*/) {}
 };
 
-class VLSmartLink601 : public std::enable_shared_from_this<VLSmartLink601> {
+class VLSmartLink601 : public VLBroadcastRun {
 public:
     static constexpr double kDiscoveryDelay = 8.0;
     static constexpr double kPassInterval = 3.0;
 
+    VLSmartLink601() : VLBroadcastRun(kDiscoveryDelay) {}
+
     void setDelegate(std::weak_ptr<VLSmartLink601Delegate> delegate) { delegate_ = std::move(delegate); }
     void configWithPassword(const std::optional<std::string>& password, const std::optional<std::string>& companyID,
                             const VLReplyFilter::Types& types, long timeout);
-    void startSendSMNT();
-    void timeout();
-    void stop();
 
     // Made on first use.
     std::shared_ptr<JMAirKissConnection> airConfig();
     std::shared_ptr<VLSmartLink600> link();
-    const std::shared_ptr<VLSMNTStep>& discovery() const { return step_; }
     bool isDone() const { return doneFlag_ && doneFlag_->isRaised(); }
+
+protected:
+    bool startSenders(const std::string& ssid) override;
+    void stopSenders() override;
+    void reportSuccess(const std::optional<std::string>& deviceID, const std::string& type) override;
+    void reportFailure(const platform::Error& error) override;
 
 private:
     std::shared_ptr<JMAirKissConnection> airConfig_;
     std::shared_ptr<VLSmartLink600> link_;
-    std::shared_ptr<VLSMNTStep> step_;
     // Ends the sending loop: the echo or stop() raises it.
     std::shared_ptr<platform::StopFlag> doneFlag_;
     std::weak_ptr<VLSmartLink601Delegate> delegate_;
-    bool stopped_ = false;
 };

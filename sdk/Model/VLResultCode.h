@@ -3,10 +3,12 @@
 namespace VLResultCode {
 
 inline constexpr long long Success = 0;
-// The platform's further success codes. 30053 from the remote-log switch means "off"; 30118 answers
-// an identity check whose account is bound already, with its token.
+// The platform's further success codes. 30053 from the remote-log switch means "off"; 30117 is a
+// success and says nothing more (the log switch reads it as "off" and the identity check as "not
+// bound", as they read every success code they do not name); 30118 answers an identity check whose
+// account is bound already, with its token.
 inline constexpr long long SuccessSwitchOff = 30053;
-inline constexpr long long Success30117 = 30117;
+inline constexpr long long SuccessPlain = 30117;
 inline constexpr long long SuccessThirdpartyBound = 30118;
 
 // Token errors: the global token-error handler hears these.
@@ -34,7 +36,7 @@ inline constexpr long long CodeWrong = 30072;
 inline constexpr long long PushUnavailable = 50001;
 
 constexpr bool isSuccess(long long code) {
-    return code == Success || code == SuccessSwitchOff || code == Success30117 || code == SuccessThirdpartyBound;
+    return code == Success || code == SuccessSwitchOff || code == SuccessPlain || code == SuccessThirdpartyBound;
 }
 
 constexpr bool isTokenError(long long code) {

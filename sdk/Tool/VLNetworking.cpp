@@ -15,7 +15,7 @@ namespace VLNetworking {
 namespace {
 
 struct Observer {
-    // Installed while the library loads, read on the main queue.
+    // Installed by the SDK's start-up, read on the main queue.
     std::mutex mutex;
     ReplyObserver observer;
 };

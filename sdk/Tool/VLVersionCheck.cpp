@@ -55,11 +55,6 @@ std::optional<nlohmann::json> newerRelease(const std::string& body) {
     return first;
 }
 
-[[maybe_unused]] const bool installed = [] {
-    VLAPIManager::installVersionCheck([] { checkAppVersionAndShowAlertViewResult(nullptr); });
-    return true;
-}();
-
 }  // namespace
 
 int compareVersions(const std::string& a, const std::string& b) {

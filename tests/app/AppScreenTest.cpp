@@ -12,8 +12,8 @@
 #include "platform/RunLoop.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Storyboard.h"
+#include "sdk/API/VLAPI.h"
 #include "sdk/Account/VLToken.h"
-#include "sdk/Config/VLAPIManager.h"
 
 namespace apptest {
 
@@ -43,12 +43,10 @@ void AppScreenTest::SetUp() {
     platform::Reachability::setProvider(reachability);
     wifi = std::make_shared<platform::FakeCaptiveNetwork>(std::string(kHomeNetwork));
     platform::CaptiveNetwork::setProvider(wifi);
-    auto manager = VLAPIManager::shareAPIManager();
-    manager->setCompanyID("105B");
-    manager->setDebugKey("300715");
-    manager->setDebugSecret(kSecret);
-    manager->setReleaseKey("300722");
-    manager->setReleaseSecret(kSecret);
+    // The SDK's start-up as the program makes it (which wires the token file and the refresh),
+    // without location updates.
+    VLAPI::initWithIsFormalServer(false, std::string("105B"), std::string("300715"), std::string(kSecret),
+                                  std::string("300722"), std::string(kSecret), false);
     LHLoginStoryboard::registerScenes();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Reads the SDK's unit table (sdk/layers.txt) and the #include lines of a source tree, and lists
-// what breaks the downward chain or names the program inside the platform; and the lines that read
-// JSON text other than through the one depth-limited reader.
+// what breaks the downward chain or names the program inside the platform; the lines that read
+// JSON text other than through the one depth-limited reader; and the SDK's variables that run code
+// while the library loads.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,5 +36,12 @@ std::vector<std::string> platformNamingProgram(const std::filesystem::path& sour
 // json::accept, sax_parse, the binary formats) anywhere but in `reader`, the one reader with the
 // depth limit (a path relative to the source root).
 std::vector<std::string> jsonReadsOutside(const std::filesystem::path& sourceRoot, const std::string& reader);
+
+// Variables of sdk/ at namespace scope (or class statics defined there) whose initialiser runs code
+// when the library loads: an immediately called lambda, a function call, a constructor attribute.
+// Such code is reached by nothing, so a static link may drop it without a word. constexpr and
+// constinit variables are left alone: the compiler runs their initialisers. Found by reading the
+// text: a global object whose constructor alone acts (no "=", no call) is not seen.
+std::vector<std::string> staticInitialisers(const std::filesystem::path& sourceRoot);
 
 }  // namespace architecture

@@ -1,5 +1,5 @@
-// The SDK includes only down its chain of units, and the platform names no program: checked over
-// the source tree's #include lines, and shown to catch a wrong-way include in a small tree of its own.
+// The SDK includes only down its chain of units, runs nothing while it loads, and the platform names
+// no program: checked over the source tree, and shown to catch each fault in a small tree of its own.
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -106,6 +106,58 @@ TEST(LayerTest, JSONTextIsReadOnlyThroughTheDepthLimitedReader) {
                                                        "sdk/Tool/Check.cpp:1: json::parse(",
                                                        "app/Classes/Other/Tool.cpp:2: json::accept(",
                                                    }));
+}
+
+// Code that runs while the library loads is reached by nothing: a static link drops it without a
+// word. The SDK's wiring is made by its start-up call instead.
+TEST(LayerTest, NothingInTheSdkRunsWhenTheLibraryLoads) {
+    auto found = staticInitialisers(testsupport::sourceDir());
+    EXPECT_TRUE(found.empty()) << joined(found);
+
+    testsupport::TempDir tree("static-initialisers");
+    fs::path root = tree.path();
+    write(root / "sdk/API/Hooks.cpp",
+          "namespace {\n"
+          "[[maybe_unused]] const bool installed = [] {\n"
+          "    install();\n"
+          "    return true;\n"
+          "}();\n"
+          "}  // namespace\n"
+          "std::vector<int> Registry::all = collect();\n");
+    write(root / "sdk/Tool/Registry.cpp",
+          "extern \"C\" {\n"
+          "int hook =\n"
+          "    registerSelf(\"x\");\n"
+          "}\n"
+          "__attribute__((constructor)) static void early() { start(); }\n"
+          "namespace VLTool { inline const std::string kBanner = std::string(\"x\") + version(); }\n"
+          "inline const std::vector<std::string> kHosts = {host()};\n");
+    write(root / "sdk/Model/Fine.cpp",
+          "#include \"sdk/Model/Fine.h\"\n"
+          "#define INSTALL const bool y = f();\n"
+          "constexpr int kLimit = limitOf(3);\n"
+          "const char* const kName = \"x(y)\";  // const bool z = f();\n"
+          "const auto handler = [](int x) { return act(x); };\n"
+          "const std::vector<Row> kRows = {{\"a\", [](int x) { return act(x); }}};\n"
+          "int counter = 0;\n"
+          "bool operator==(const A& a, const B& b);\n"
+          "void f(int x = g()) { static auto once = start(); }\n"
+          "struct Row { int a = make(); };\n"
+          "enum class Kind : int { A = 1 };\n"
+          "Foo::Foo() : a_(make()), b_{1} {}\n"
+          "Foo::~Foo() = default;\n"
+          "namespace fs = std::filesystem;\n"
+          "using Block = std::function<void(int)>;\n"
+          "auto text = R\"(x = f();)\";\n");
+    EXPECT_EQ(staticInitialisers(root),
+              (std::vector<std::string>{
+                  "sdk/API/Hooks.cpp:2: installed runs code when the library loads",
+                  "sdk/API/Hooks.cpp:7: all runs code when the library loads",
+                  "sdk/Tool/Registry.cpp:2: hook runs code when the library loads",
+                  "sdk/Tool/Registry.cpp:5: a constructor function runs when the library loads",
+                  "sdk/Tool/Registry.cpp:6: kBanner runs code when the library loads",
+                  "sdk/Tool/Registry.cpp:7: kHosts runs code when the library loads",
+              }));
 }
 
 TEST(LayerTest, AMalformedUnitRowIsRefused) {

@@ -6,6 +6,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "sdk/API/VLAPI.h"
+#include "sdk/API/VLConfigurationHooks.h"
 #include "sdk/Account/VLAccount.h"
 #include "sdk/Account/VLToken.h"
 #include "sdk/Config/VLAPIManager.h"
@@ -19,6 +20,12 @@ const char* kAccess = "0123456789abcdef0123456789abcdef";
 
 class TokenStorageTest : public testsupport::PlatformTest {
 protected:
+    // The configuration reads the token file through what the SDK's start-up wires; these tests
+    // read it without starting the SDK (which would refresh a stored token).
+    void SetUp() override {
+        PlatformTest::SetUp();
+        VLConfigurationHooks::install();
+    }
     static unsigned modeOf(const std::string& path) {
         struct stat st {};
         return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;

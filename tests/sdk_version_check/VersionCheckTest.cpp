@@ -5,6 +5,7 @@
 #include "platform/RunLoop.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/ViewController.h"
+#include "sdk/API/VLAPI.h"
 #include "sdk/Config/VLAPIManager.h"
 #include "sdk/Tool/VLVersionCheck.h"
 #include "tests/localcloud/support/LocalCloudPeers.h"
@@ -178,8 +179,9 @@ TEST_F(VersionCheckTest, NoScreenToShowItOnShowsNothing) {
 TEST_F(VersionCheckTest, ChoosingTheProductionServerStartsTheCheck) {
     server->onJSON("/lookup", storeReply("9.0"));
     VLAPIManager::shareAPIManager()->setIsConnectFormalServer(false);
-    VLAPIManager::installVersionCheck([] { VLVersionCheck::checkAppVersionAndShowAlertViewResult(nullptr); });
-    VLAPIManager::shareAPIManager()->setIsConnectFormalServer(true);
+    // The SDK's start-up on the production server: it wires the check, then chooses that server.
+    VLAPI::initWithIsFormalServer(true, std::string("105B"), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                  false);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return alert().has_value(); }));
     EXPECT_EQ(server->requests("/lookup").size(), 1u);
 }

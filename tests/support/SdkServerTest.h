@@ -1,13 +1,16 @@
 #pragma once
 // A test with a fresh data root and the SDK pointed at a loopback HTTPS server that it trusts: the
 // test API host, push host and crash host are the server, the CA file is the server's authority,
-// the application key and secret are known, and the network is a fake Wi-Fi.
+// and the network is a fake Wi-Fi; then the SDK is started as a program starts it, with a known
+// application key and secret (VLAPI::initWithIsFormalServer, which also wires the token refresh,
+// the "10003" check and the version check).
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "platform/Reachability.h"
 #include "platform/RunLoop.h"
+#include "sdk/API/VLAPI.h"
 #include "sdk/Config/VLAPIManager.h"
 #include "tests/support/TestHttpsServer.h"
 #include "tests/support/TestSupport.h"
@@ -21,6 +24,11 @@ protected:
 
     void SetUp() override {
         PlatformTest::SetUp();
+        pointAtServer();
+        startSDK();
+    }
+
+    void pointAtServer() {
         server = std::make_unique<TestHttpsServer>();
         server->setSigningSecret(std::string(kSecret));
         ::setenv("VELMORA_API_HOST_TEST", server->host().c_str(), 1);
@@ -29,9 +37,12 @@ protected:
         ::setenv("VELMORA_CA_FILE", server->caFile().c_str(), 1);
         platform::Reachability::setProvider(std::make_shared<platform::FakeReachability>());
         manager = VLAPIManager::shareAPIManager();
-        manager->setDebugKey(kAppKey);
-        manager->setDebugSecret(kSecret);
-        manager->setCompanyID("105B");
+    }
+
+    // The SDK's start-up on the test server: company "105B", the known key and secret, no location.
+    static void startSDK() {
+        VLAPI::initWithIsFormalServer(false, std::string("105B"), std::string(kAppKey), std::string(kSecret),
+                                      std::nullopt, std::nullopt, false);
     }
 
     void TearDown() override {

@@ -1,6 +1,7 @@
 #pragma once
-// The SDK of this process against the local peers (once their environment is exported): the local
-// cloud's app key and secret as the test-server pair, company "105B", and a sign-in that waits.
+// The SDK of this process against the local peers (once their environment is exported): started
+// with the local cloud's app key and secret as the test-server pair and company "105B", and a
+// sign-in that waits.
 // Header only: it is for the tests and benchmarks that link the SDK, which the peers themselves do not.
 #include <cstdio>
 #include <memory>
@@ -8,16 +9,14 @@
 
 #include "platform/RunLoop.h"
 #include "sdk/API/VLAPI.h"
-#include "sdk/Config/VLAPIManager.h"
 #include "tests/localcloud/support/LocalCloudPeers.h"
 
 namespace localcloudtest {
 
+// The SDK's start-up, as the program makes it, with the local cloud's keys and no location.
 inline void useLocalCloudKeys() {
-    auto manager = VLAPIManager::shareAPIManager();
-    manager->setDebugKey(kAppKey);
-    manager->setDebugSecret(kAppSecret);
-    manager->setCompanyID("105B");
+    VLAPI::initWithIsFormalServer(false, std::string("105B"), std::string(kAppKey), std::string(kAppSecret),
+                                  std::nullopt, std::nullopt, false);
 }
 
 // Signs in with the local cloud's keys; whether it succeeded within `seconds`, the main queue

@@ -1,14 +1,15 @@
-// Where the configuration reaches up the chain. VLAPIManager reads a token it has not cached from
-// the token file and starts the single refresh when a token runs out, but it sits below both the
-// token store and the pipeline, so these two install the functions it calls when the library
-// loads, before any caller can build a request.
+#include "sdk/API/VLConfigurationHooks.h"
+
+#include "sdk/API/VLNetworking+Token.h"
 #include "sdk/API/VLTokenRefresher.h"
 #include "sdk/Account/VLToken.h"
 #include "sdk/Config/VLAPIManager.h"
+#include "sdk/Tool/VLNetworking.h"
+#include "sdk/Tool/VLVersionCheck.h"
 
-namespace {
+namespace VLConfigurationHooks {
 
-[[maybe_unused]] const bool installed = [] {
+void install() {
     VLAPIManager::installTokenHooks(
         []() -> std::optional<VLAPIManager::StoredToken> {
             auto stored = VLToken::loadToken();
@@ -16,7 +17,8 @@ namespace {
             return VLAPIManager::StoredToken{stored->access_token, stored->expiresTime};
         },
         [] { VLTokenRefresher::refresh(nullptr, nullptr); });
-    return true;
-}();
+    VLAPIManager::installVersionCheck([] { VLVersionCheck::checkAppVersionAndShowAlertViewResult(nullptr); });
+    VLNetworking::setReplyObserver(VLNetworking::checkReplyFromAPI);
+}
 
-}  // namespace
+}  // namespace VLConfigurationHooks
