@@ -186,12 +186,12 @@ TEST_F(TimerScreenTest, StartAndStopWithTheirGuardsValuesAndNotifications) {
     settle();
     EXPECT_EQ(sent().size(), 2u);
 
-    // The device refuses: the message, no notification.
+    // The device refuses: the message with its reason, no notification.
     reply("/sensor/control", "20004");
     ASSERT_TRUE(tap(start));
     ASSERT_TRUE(waitForSent(3));
     EXPECT_EQ(sent().back(), (Control{"04", "0205"}));
-    EXPECT_TRUE(pumpUntil([&] { return hudMessage() == "The timer could not be set"; }));
+    EXPECT_TRUE(pumpUntil([&] { return hudMessage() == "The timer could not be set\nThe device is offline"; }));
     EXPECT_TRUE(heard.empty());
     advance(1.5);
     // Taken: "countdown"; the countdown itself waits for the device's status.
@@ -221,7 +221,8 @@ TEST_F(TimerScreenTest, StartAndStopWithTheirGuardsValuesAndNotifications) {
     ASSERT_TRUE(tap(stop));
     ASSERT_TRUE(waitForSent(5));
     EXPECT_EQ(sent().back(), (Control{"04", "0000"}));
-    EXPECT_TRUE(pumpUntil([&] { return hudMessage() == "The timer could not be stopped"; }));
+    EXPECT_TRUE(pumpUntil(
+        [&] { return hudMessage() == "The timer could not be stopped\nThe server refused the command (code 1)"; }));
     EXPECT_EQ(heard.size(), 1u);
     advance(1.5);
     reply("/sensor/control", "0");
@@ -254,7 +255,8 @@ TEST_F(TimerScreenTest, TheScreensOwnCountdownSwitchesTheDeviceOffOnce) {
     deliver(statusTopic(fields({{2, "1"}, {15, "1"}})));
     advance(1);
     ASSERT_TRUE(waitForSent(4));
-    EXPECT_TRUE(pumpUntil([&] { return hudMessage() == "The device could not be switched off"; }));
+    EXPECT_TRUE(
+        pumpUntil([&] { return hudMessage() == "The device could not be switched off\nThe device is offline"; }));
 }
 
 TEST_F(TimerScreenTest, LeavingTheTabStopsItsCountdown) {

@@ -59,10 +59,12 @@ void tell(const std::weak_ptr<platform::ViewController>& screen, const std::stri
     MJ::showError(text, shown->view());
 }
 
-VLErrorBlock reportFailure(std::string text, std::weak_ptr<platform::ViewController> screen) {
-    return [log = logFailure(std::move(text)), screen = std::move(screen)](const platform::Error& error) {
+VLErrorBlock reportFailure(std::string text, std::weak_ptr<platform::ViewController> screen,
+                           std::optional<std::string> what) {
+    return [log = logFailure(std::move(text)), screen = std::move(screen),
+            what = std::move(what)](const platform::Error& error) {
         log(error);
-        tell(screen, LHErrorText::describeControl(error));
+        tell(screen, what ? LHErrorText::controlFailedBecause(*what, error) : LHErrorText::describeControl(error));
     };
 }
 
