@@ -32,7 +32,7 @@ std::string withReason(const std::string& text, const std::string& reason) { ret
 
 // The localised text of `key` with the error's code in it.
 std::string withCode(const char* key, const platform::Error& error) {
-    return LH::withValues(platform::LocalizedString(key), {std::to_string(error.code)});
+    return LH::localizedWithValues(key, {std::to_string(error.code)});
 }
 
 }  // namespace
