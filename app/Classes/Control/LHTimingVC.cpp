@@ -7,6 +7,7 @@
 #include "app/Classes/Control/LHControlCommand.h"
 #include "app/Classes/Control/LHControlHeader.h"
 #include "app/Classes/Control/LHOfflineNotice.h"
+#include "app/Classes/Control/LHTabStatus.h"
 #include "app/Classes/Control/LHTimingVCInterface.h"
 #include "app/Classes/Main/LHDeviceStatus.h"
 #include "app/Classes/Main/LHStatusTopic.h"
@@ -113,15 +114,6 @@ void LHTimingVC::viewWillAppear(bool) {
     }
     getS00();
     auto status = LHDeviceStatus::sharedDeviceStatus();
-    std::weak_ptr<LHTimingVC> weak = std::static_pointer_cast<LHTimingVC>(shared_from_this());
-    auto handler = LHStatusTopic::statusHandler(
-        [weak](const std::vector<std::string>& fields) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->sourceArray = fields;
-            self->updateUIWithArray(self->sourceArray);
-        },
-        LHOfflineNotice::follow(offlineNotice));
     if (status->isSmartMode || status->isSleepMode) {
         noTimingWithisSmartMode(true);
     } else if (status->s00HeardAt) {
@@ -129,7 +121,8 @@ void LHTimingVC::viewWillAppear(bool) {
         draw(status->s00Array, platform::Clock::now() - *status->s00HeardAt);
     }
     LHOfflineNotice::update(offlineNotice);
-    LHStatusTopic::install(std::move(handler));
+    LHStatusTopic::install(
+        LHTabStatus::handler(std::static_pointer_cast<LHTimingVC>(shared_from_this()), &LHTimingVC::updateUIWithArray));
 }
 
 void LHTimingVC::viewDidAppear(bool) {
