@@ -149,6 +149,16 @@ TEST_F(TimerScreenTest, TheSettingsDigitsArePairsOfHexadecimalDigits) {
     EXPECT_EQ(timer->hourUnitLabel->text(), "hours");
 }
 
+// Before the device has said anything (the list is the cloud's record), the tab is idle and its
+// buttons wear the idle pictures: their white titles are never left on the bare grey ground.
+TEST_F(TimerScreenTest, BeforeAnyStatusTheButtonsShowTheIdleTimer) {
+    auto timer = openTimer(fields());
+    ASSERT_FALSE(LHDeviceStatus::sharedDeviceStatus()->s00HeardAt);
+    EXPECT_EQ(timer->startBtn.lock()->currentBackgroundImage(), platform::Image::imageNamed(LHTimingVC::kStartImage));
+    EXPECT_EQ(timer->pauseBtn.lock()->currentBackgroundImage(), platform::Image::imageNamed(LHTimingVC::kStopImage));
+    EXPECT_EQ(state(timer), "idle");
+}
+
 TEST_F(TimerScreenTest, StartAndStopWithTheirGuardsValuesAndNotifications) {
     auto timer = openTimer(fields());
     ASSERT_TRUE(waitForSent(2));
