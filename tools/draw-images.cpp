@@ -453,9 +453,11 @@ void gradePanel(cairo_t* cr, double w, double h, int top[3], int bottom[3]) {
 }
 
 // A function card: white with a grey edge (off) or green (on), the function's mark on the left.
+// Its corners are rounded little enough to leave the bottom right corner to the card's name, which
+// the functions tab sets there.
 void functionCard(cairo_t* cr, double w, double h, bool on,
                   const std::function<void(cairo_t*, double, double, double)>& mark) {
-    platform::addRoundedRect(cr, 2, 2, w - 4, h - 4, 14);
+    platform::addRoundedRect(cr, 2, 2, w - 4, h - 4, 8);
     if (on) {
         rgb(cr, 40, 160, 140);
         cairo_fill(cr);

@@ -1,6 +1,6 @@
-// Pictures of the main control screen and of each control tab (the timer counting and unavailable,
-// the smart tab with a grade, the fan tab in smart mode), and of the screens while the device is
-// offline, in English and Chinese, for people to look at. Written beside the other screens'
+// Pictures of the main control screen and of each control tab (the timer counting, unavailable and
+// telling a start that failed, the smart tab with a grade, the fan tab in smart mode), and of the
+// screens while the device is offline, in English and Chinese, for people to look at. Written beside the other screens'
 // pictures by scripts/snapshots: $TOLVANE_SNAPSHOT_DIR, else snapshots/ of the source tree.
 #include <gtest/gtest.h>
 
@@ -93,6 +93,19 @@ TEST_P(ControlSnapshots, TimerUnavailableInSmartMode) {
     open("1", fields({{4, "1"}}));
     openTab(2);
     write("control-timer-smart");
+}
+
+// A start the server cannot pass on to the device: the tab's own words, then which part failed.
+TEST_P(ControlSnapshots, TimerStartFailed) {
+    open("1", fields());
+    auto timer = openTab(2)->timingVC;
+    ASSERT_TRUE(turnPicker(timer->pickerView.lock(), 0, 2));
+    advance(1.5);
+    reply("/sensor/control", "50001");
+    ASSERT_TRUE(tap(timer->startBtn.lock()));
+    ASSERT_TRUE(pumpUntil([&] { return hudMessage().value_or("").find('\n') != std::string::npos; }));
+    window()->layoutIfNeeded();
+    apptest::writeSnapshot(window(), "control-timer-failed", GetParam());
 }
 
 TEST_P(ControlSnapshots, Offline) {

@@ -60,7 +60,7 @@ TEST_F(CountryPickerTest, ListShowsSortedSectionsWithAnIndexAndDialCodes) {
     EXPECT_EQ(t->numberOfSections(), static_cast<long>(picker->keys.size()));
     EXPECT_EQ(picker->tableViewTitleForHeaderInSection(t, 0), picker->keys.front());
     EXPECT_DOUBLE_EQ(t->contentOffset().y, 44);
-    EXPECT_TRUE(showsText("国家和地区"));
+    EXPECT_TRUE(showsText("Country/Region"));
     auto rows = visibleRowTexts(t);
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.front().size(), 2u);
@@ -108,6 +108,23 @@ TEST_F(CountryPickerTest, OpensOnTheFirstEntryWithOnlyTheSearchBarOutOfSight) {
     platform::Locale::setPreferredLanguages({"en-GB"});
     present();
     EXPECT_EQ(table()->cellForRowAtIndexPath({0, 0})->textLabel()->text(), "Afghanistan");
+}
+
+// The title reads in the phone's language, as the registration screen's country row does.
+TEST_F(CountryPickerTest, TheTitleIsInThePhonesLanguage) {
+    const std::pair<const char*, const char*> cases[] = {{"en-GB", "Country/Region"}, {"zh-Hans-CN", "国家和地区"}};
+    for (auto [language, title] : cases) {
+        platform::Locale::setPreferredLanguages({language});
+        present();
+        auto shown = texts();
+        EXPECT_NE(std::find(shown.begin(), shown.end(), title), shown.end()) << language;
+        if (language == std::string("en-GB")) {
+            EXPECT_EQ(std::find(shown.begin(), shown.end(), "国家和地区"), shown.end())
+                << "no Chinese title in English";
+        }
+        picker->clickLeftButton();
+        platform::RunLoop::drain();
+    }
 }
 
 TEST_F(CountryPickerTest, SearchKeepsMatchingEntriesInAnyCaseAndDropsEmptySections) {

@@ -2,6 +2,10 @@
 // drawn from the status; what each tap sends, with its guards; lists too short to draw.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "platform/Locale.h"
+#include "platform/ui/Snapshot.h"
 #include "tests/app/ControlScreenTest.h"
 
 namespace {
@@ -69,6 +73,55 @@ TEST_F(FunctionsTest, EachModelShowsItsButtonsInItsRows) {
     const std::pair<long, const char*> labels[] = {
         {UV, "UV"}, {Anion, "Anion"}, {Ozone, "Ozone"}, {Humidify, "Humidify"}};
     for (auto [tag, text] : labels) EXPECT_EQ(screen->labelForTag(tag)->text(), text);
+}
+
+// Each card's name, in its bottom right corner, is drawn on the card itself, clear of the card's
+// rounded edge, on a card switched on (green) or off (white), in either language.
+TEST_F(FunctionsTest, EachNameLiesOnItsCardClearOfItsEdge) {
+    auto near = [](const platform::Color& a, const platform::Color& b) {
+        return std::abs(a.red() - b.red()) < 0.02 && std::abs(a.green() - b.green()) < 0.02 &&
+               std::abs(a.blue() - b.blue()) < 0.02;
+    };
+    const platform::Color on(40 / 255.0, 160 / 255.0, 140 / 255.0), off = platform::Color::whiteColor();
+    for (const char* language : {"en-GB", "zh-Hans-CN"}) {
+        platform::Locale::setPreferredLanguages({language});
+        // UV (7) and anion (5) on, ozone and humidify off.
+        auto screen = openFunctions("5", fields({{5, "1"}, {7, "1"}}));
+        window()->layoutIfNeeded();
+        // Where each name's letters fall, in the window; then the cards alone.
+        std::vector<std::pair<long, std::vector<platform::Point>>> letters;
+        for (long tag = 1; tag <= 4; ++tag) {
+            auto label = screen->labelForTag(tag);
+            auto shot = platform::Snapshot::ofView(label);
+            ASSERT_TRUE(shot) << tag;
+            std::vector<platform::Point> ink;
+            double step = 1 / shot->scale();
+            for (double x = 0; x < label->bounds().width(); x += step) {
+                for (double y = 0; y < label->bounds().height(); y += step) {
+                    auto c = shot->colorAt({x, y});
+                    if (c && c->red() < 0.9) ink.push_back(label->convertPointToView({x, y}, nullptr));
+                }
+            }
+            ASSERT_FALSE(ink.empty()) << tag;
+            letters.push_back({tag, ink});
+            label->setHidden(true);
+        }
+        auto cards = platform::Snapshot::ofView(window());
+        for (const auto& [tag, ink] : letters) {
+            const auto& fill = screen->buttonForTag(tag)->isSelected() ? on : off;
+            size_t astray = 0;
+            for (auto p : ink) {
+                // The letter's pixel and the ones beside it.
+                for (double dx : {-0.5, 0.0, 0.5}) {
+                    for (double dy : {-0.5, 0.0, 0.5}) {
+                        auto c = cards->colorAt({p.x + dx, p.y + dy});
+                        if (!c || !near(*c, fill)) ++astray;
+                    }
+                }
+            }
+            EXPECT_EQ(astray, 0u) << language << ": the name of card " << tag << " runs into its edge";
+        }
+    }
 }
 
 TEST_F(FunctionsTest, StatesFollowTheStatusAndEachTapFlipsItsFunction) {

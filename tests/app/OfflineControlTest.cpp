@@ -4,9 +4,11 @@
 // reported as a failure, on screen too. Malformed topics change nothing on any tab.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <optional>
 
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
@@ -18,7 +20,43 @@ namespace {
 using apptest::ControlScreenTest;
 using Control = ControlScreenTest::Control;
 
-class OfflineControlTest : public ControlScreenTest {};
+class OfflineControlTest : public ControlScreenTest {
+protected:
+    // A command a person gives on a tab: what brings the tab to where the command goes, the act, the
+    // tab's own words for what failed (none: the part that failed is all it says), and whether the
+    // tab waits for the reply under an overlay that covers it, its back button too.
+    struct Command {
+        const char* name;
+        int tab;
+        std::function<void()> prepare, act;
+        std::optional<std::string> what;
+        bool covers = false;
+    };
+    // The power tap, and every command of the timer tab: start, stop, and its own countdown's
+    // switch-off. `area` is read when a command runs.
+    std::vector<Command> commands(const std::shared_ptr<LHTabBarController>& area) {
+        auto timer = [&area] { return area->timingVC; };
+        return {
+            {"power tap", 4, [] {}, [this, &area] { ASSERT_TRUE(tap(area->powerVC->powerBtn.lock())); }, std::nullopt},
+            {"timer start", 1,
+             [this, timer] {
+                 deliver(statusTopic(fields()));
+                 ASSERT_TRUE(turnPicker(timer()->pickerView.lock(), 1, 1));
+             },
+             [this, timer] { ASSERT_TRUE(tap(timer()->startBtn.lock())); }, "The timer could not be set", true},
+            {"timer stop", 1,
+             [this] {
+                 deliver(statusTopic(fields({{2, "1"}, {3, "0001"}, {15, "3C"}})));
+             },
+             [this, timer] { ASSERT_TRUE(tap(timer()->pauseBtn.lock())); }, "The timer could not be stopped"},
+            {"the timer's countdown reaching 0", 1,
+             [this] {
+                 deliver(statusTopic(fields({{2, "1"}, {3, "0001"}, {15, "1"}})));
+             },
+             [this] { advance(1); }, "The device could not be switched off"},
+        };
+    }
+};
 
 TEST_F(OfflineControlTest, OfflineMidControlRefusesEverythingUntilTheDeviceIsBack) {
     openRecord("5", fields({{5, "1"}, {9, "4B"}}));
@@ -161,7 +199,8 @@ TEST_F(OfflineControlTest, AControlTheCloudRefusesAsOfflineIsAFailure) {
 }
 
 // A control that fails says which part failed: the way to the cloud, the cloud (no answer in time,
-// within the control's own time-out), its message service, the device, or the cloud's refusal.
+// within the control's own time-out), its message service, the device, or the cloud's refusal; a tab
+// with words of its own for what it could not do says that first.
 TEST_F(OfflineControlTest, AFailedControlSaysWhichPartFailed) {
     openRecord("1", fields());
     showMain();
@@ -173,7 +212,7 @@ TEST_F(OfflineControlTest, AFailedControlSaysWhichPartFailed) {
     struct Case {
         const char* name;
         std::function<void()> cloud;
-        const char* message;
+        const char* reason;
     };
     auto cloudAt = [](const std::string& host) {
         for (const char* name : {"VELMORA_API_HOST_TEST", "VELMORA_API_HOST_PRODUCTION"}) {
@@ -194,10 +233,17 @@ TEST_F(OfflineControlTest, AFailedControlSaysWhichPartFailed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.cloud();
-        ASSERT_TRUE(tap(area->powerVC->powerBtn.lock()));
-        EXPECT_TRUE(pumpUntil([&] { return hudMessage() == c.message; })) << hudMessage().value_or("(none)");
-        EXPECT_EQ(hudIcon(), "error.png");
-        advance(1.5);
+        for (const auto& command : commands(area)) {
+            SCOPED_TRACE(command.name);
+            tapTab(area, command.tab);
+            advance(1.5);  // what the tab said as it came into view has gone
+            command.prepare();
+            command.act();
+            std::string message = command.what ? *command.what + "\n" + c.reason : c.reason;
+            EXPECT_TRUE(pumpUntil([&] { return hudMessage() == message; })) << hudMessage().value_or("(none)");
+            EXPECT_EQ(hudIcon(), "error.png");
+            advance(1.5);
+        }
     }
     ::unsetenv("VELMORA_REQUEST_TIMEOUT");
     ::unsetenv("VELMORA_CONTROL_TIMEOUT");
@@ -213,32 +259,51 @@ TEST_F(OfflineControlTest, AFailureWhoseScreenHasGoneIsOnlyLogged) {
     struct Case {
         const char* name;
         std::function<void()> leave;
+        bool back;
     };
     const Case cases[] = {
-        {"another tab", [&] { tapTab(area, 3); }},
-        {"back to the main screen", [&] { ASSERT_TRUE(tapBack(area->selectedViewController())); }},
+        {"another tab", [&] { tapTab(area, 3); }, false},
+        {"back to the main screen", [&] { ASSERT_TRUE(tapBack(area->selectedViewController())); }, true},
+    };
+    auto failures = [&log] {
+        auto lines = log.lines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const std::string& l) { return l.find("控制失败") != std::string::npos; });
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (navigation->topViewController() != area) area = openTab(5);
-        tapTab(area, 4);
-        std::promise<void> release;
-        auto released = release.get_future().share();
-        auto asked = std::make_shared<std::atomic<bool>>(false);
-        server->on("/v2.0/sensor/control", [released, asked](const testsupport::ReceivedRequest&) {
-            *asked = true;
-            released.wait_for(std::chrono::seconds(20));
-            return testsupport::HttpsReply{200, R"({"result_code":"10001","result_message":""})"};
-        });
-        ASSERT_TRUE(tap(area->powerVC->powerBtn.lock()));
-        ASSERT_TRUE(pumpUntil([&] { return asked->load(); }));
-        c.leave();
-        release.set_value();
-        // (Coming back into view, the main control screen asks for a status, which fails the same way.)
-        ASSERT_TRUE(pumpUntil([&] { return log.contains("控制失败"); }));
-        platform::RunLoop::runFor(0.5);
-        platform::RunLoop::drain();
-        EXPECT_FALSE(hudMessage()) << "shown over another screen";
+        for (const auto& command : commands(area)) {
+            SCOPED_TRACE(command.name);
+            // (A tab under its overlay is left through the tab bar only.)
+            if (c.back && command.covers) continue;
+            if (navigation->topViewController() != area) area = openTab(5);
+            reply("/sensor/control", "0");
+            tapTab(area, command.tab);
+            advance(1.5);
+            command.prepare();
+            // The command is held until its tab has gone, then refused; a screen's status query (the
+            // tab's, or the main screen's as it comes back into view) is answered at once.
+            std::promise<void> release;
+            auto released = release.get_future().share();
+            auto asked = std::make_shared<std::atomic<bool>>(false);
+            server->on("/v2.0/sensor/control", [released, asked](const testsupport::ReceivedRequest& request) {
+                if (request.form.count("sensor_id") && request.form.at("sensor_id") == kStatusQuery.sensor) {
+                    return testsupport::HttpsReply{200, R"({"result_code":"0","result_message":""})"};
+                }
+                *asked = true;
+                released.wait_for(std::chrono::seconds(20));
+                return testsupport::HttpsReply{200, R"({"result_code":"10001","result_message":""})"};
+            });
+            auto before = failures();
+            command.act();
+            ASSERT_TRUE(pumpUntil([&] { return asked->load(); }));
+            c.leave();
+            release.set_value();
+            ASSERT_TRUE(pumpUntil([&] { return failures() > before; }));
+            platform::RunLoop::runFor(0.5);
+            platform::RunLoop::drain();
+            EXPECT_FALSE(hudMessage()) << "shown over another screen";
+        }
     }
 }
 

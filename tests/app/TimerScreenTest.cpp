@@ -149,6 +149,16 @@ TEST_F(TimerScreenTest, TheSettingsDigitsArePairsOfHexadecimalDigits) {
     EXPECT_EQ(timer->hourUnitLabel->text(), "hours");
 }
 
+// Before the device has said anything (the list is the cloud's record), the tab is idle and its
+// buttons wear the idle pictures: their white titles are never left on the bare grey ground.
+TEST_F(TimerScreenTest, BeforeAnyStatusTheButtonsShowTheIdleTimer) {
+    auto timer = openTimer(fields());
+    ASSERT_FALSE(LHDeviceStatus::sharedDeviceStatus()->s00HeardAt);
+    EXPECT_EQ(timer->startBtn.lock()->currentBackgroundImage(), platform::Image::imageNamed(LHTimingVC::kStartImage));
+    EXPECT_EQ(timer->pauseBtn.lock()->currentBackgroundImage(), platform::Image::imageNamed(LHTimingVC::kStopImage));
+    EXPECT_EQ(state(timer), "idle");
+}
+
 TEST_F(TimerScreenTest, StartAndStopWithTheirGuardsValuesAndNotifications) {
     auto timer = openTimer(fields());
     ASSERT_TRUE(waitForSent(2));
@@ -186,12 +196,12 @@ TEST_F(TimerScreenTest, StartAndStopWithTheirGuardsValuesAndNotifications) {
     settle();
     EXPECT_EQ(sent().size(), 2u);
 
-    // The device refuses: the message, no notification.
+    // The device refuses: the message with its reason, no notification.
     reply("/sensor/control", "20004");
     ASSERT_TRUE(tap(start));
     ASSERT_TRUE(waitForSent(3));
     EXPECT_EQ(sent().back(), (Control{"04", "0205"}));
-    EXPECT_TRUE(pumpUntil([&] { return hudMessage() == "The timer could not be set"; }));
+    EXPECT_TRUE(pumpUntil([&] { return hudMessage() == "The timer could not be set\nThe device is offline"; }));
     EXPECT_TRUE(heard.empty());
     advance(1.5);
     // Taken: "countdown"; the countdown itself waits for the device's status.
@@ -221,7 +231,8 @@ TEST_F(TimerScreenTest, StartAndStopWithTheirGuardsValuesAndNotifications) {
     ASSERT_TRUE(tap(stop));
     ASSERT_TRUE(waitForSent(5));
     EXPECT_EQ(sent().back(), (Control{"04", "0000"}));
-    EXPECT_TRUE(pumpUntil([&] { return hudMessage() == "The timer could not be stopped"; }));
+    EXPECT_TRUE(pumpUntil(
+        [&] { return hudMessage() == "The timer could not be stopped\nThe server refused the command (code 1)"; }));
     EXPECT_EQ(heard.size(), 1u);
     advance(1.5);
     reply("/sensor/control", "0");
@@ -254,7 +265,8 @@ TEST_F(TimerScreenTest, TheScreensOwnCountdownSwitchesTheDeviceOffOnce) {
     deliver(statusTopic(fields({{2, "1"}, {15, "1"}})));
     advance(1);
     ASSERT_TRUE(waitForSent(4));
-    EXPECT_TRUE(pumpUntil([&] { return hudMessage() == "The device could not be switched off"; }));
+    EXPECT_TRUE(
+        pumpUntil([&] { return hudMessage() == "The device could not be switched off\nThe device is offline"; }));
 }
 
 TEST_F(TimerScreenTest, LeavingTheTabStopsItsCountdown) {

@@ -1,8 +1,10 @@
 #include "app/Classes/Control/LHControlCommand.h"
 
 #include "app/Classes/Main/LHDeviceStatus.h"
+#include "app/Classes/Main/LHStatusTopic.h"
 #include "app/Classes/Other/LHErrorText.h"
 #include "app/Classes/Other/MBProgressHUD+MJ.h"
+#include "app/Classes/Other/NSString+LH.h"
 #include "platform/Bundle.h"
 #include "platform/Log.h"
 
@@ -11,7 +13,7 @@ namespace LHControlCommand {
 bool passes(Guards guards) {
     auto status = LHDeviceStatus::sharedDeviceStatus();
     if (!status->isOnlind) {
-        MJ::showError(platform::LocalizedString("notOnlinedev"));
+        LHStatusTopic::showOnlineWord(false);
         return false;
     }
     if (guards == Guards::OnlineAndOn && !status->isOn) {
@@ -32,12 +34,7 @@ VLVoidBlock logSuccess(std::string text) {
 
 VLErrorBlock logFailure(std::string text) {
     return [text = std::move(text)](const platform::Error& error) {
-        std::string line = text;
-        auto mark = line.find("%@");
-        if (mark != std::string::npos) {
-            line.replace(mark, 2, error.domain + " (" + std::to_string(error.code) + ")");
-        }
-        platform::Log::write(line);
+        platform::Log::write(LH::withValues(text, {error.domain + " (" + std::to_string(error.code) + ")"}));
     };
 }
 
@@ -59,10 +56,12 @@ void tell(const std::weak_ptr<platform::ViewController>& screen, const std::stri
     MJ::showError(text, shown->view());
 }
 
-VLErrorBlock reportFailure(std::string text, std::weak_ptr<platform::ViewController> screen) {
-    return [log = logFailure(std::move(text)), screen = std::move(screen)](const platform::Error& error) {
+VLErrorBlock reportFailure(std::string text, std::weak_ptr<platform::ViewController> screen,
+                           std::optional<std::string> what) {
+    return [log = logFailure(std::move(text)), screen = std::move(screen),
+            what = std::move(what)](const platform::Error& error) {
         log(error);
-        tell(screen, LHErrorText::describeControl(error));
+        tell(screen, what ? LHErrorText::controlFailedBecause(*what, error) : LHErrorText::describeControl(error));
     };
 }
 

@@ -30,10 +30,12 @@ void send(const std::optional<std::string>& deviceID, const std::string& sensorI
 VLVoidBlock logSuccess(std::string text);
 VLErrorBlock logFailure(std::string text);
 // A command the person gave on `screen` that did not go through: logged as logFailure does, and told
-// on that screen, saying which part failed (LHErrorText::describeControl), so that a tap never fails
-// unseen. A failure that comes after the screen has left the window is only logged: it is not put
-// over whatever screen is in front by then.
-VLErrorBlock reportFailure(std::string text, std::weak_ptr<platform::ViewController> screen);
+// on that screen, saying which part failed (LHErrorText::describeControl) under `what`, the screen's
+// own words for what it could not do where it has them, so that a tap never fails unseen. A failure
+// that comes after the screen has left the window is only logged: it is not put over whatever screen
+// is in front by then.
+VLErrorBlock reportFailure(std::string text, std::weak_ptr<platform::ViewController> screen,
+                           std::optional<std::string> what = std::nullopt);
 // Shows `text` (with the error icon) on `screen` while the screen is on display; after it has gone,
 // or left the window, nothing is shown.
 void tell(const std::weak_ptr<platform::ViewController>& screen, const std::string& text);

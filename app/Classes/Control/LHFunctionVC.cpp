@@ -4,6 +4,7 @@
 #include "app/Classes/Control/LHControlHeader.h"
 #include "app/Classes/Control/LHFunctionVCInterface.h"
 #include "app/Classes/Control/LHOfflineNotice.h"
+#include "app/Classes/Control/LHTabStatus.h"
 #include "app/Classes/Main/LHDeviceStatus.h"
 #include "app/Classes/Main/LHStatusTopic.h"
 #include "app/Classes/Other/UIColor+LH.h"
@@ -52,15 +53,8 @@ void LHFunctionVC::viewWillAppear(bool) {
     setButton();
     showUIWithSourceArray(sourceArray);
     LHOfflineNotice::update(offlineNotice);
-    std::weak_ptr<LHFunctionVC> weak = std::static_pointer_cast<LHFunctionVC>(shared_from_this());
-    LHStatusTopic::install(LHStatusTopic::statusHandler(
-        [weak](const std::vector<std::string>& fields) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->sourceArray = fields;
-            self->showUIWithSourceArray(self->sourceArray);
-        },
-        LHOfflineNotice::follow(offlineNotice)));
+    LHStatusTopic::install(LHTabStatus::handler(std::static_pointer_cast<LHFunctionVC>(shared_from_this()),
+                                                &LHFunctionVC::showUIWithSourceArray));
 }
 
 double LHFunctionVC::rowHeight() { return (platform::Screen::mainScreen().bounds().height() - 108 - 50) * 0.25; }

@@ -13,12 +13,6 @@
 
 namespace {
 
-// The screen's texts are the Chinese ones, looked up as keys so that other languages read them in
-// their own words.
-std::string withValues(const std::string& key, std::initializer_list<std::string> values) {
-    return LH::withValues(platform::LocalizedString(key), values);
-}
-
 const platform::Color kSmartOnColor = LH::colorWithR(54, 119, 46);
 
 }  // namespace
@@ -83,13 +77,16 @@ void LHSmartModelVC::updateUIWithArray(const std::vector<std::string>& list) {
         return std::to_string(LHStatusTopic::hexValue(list[field], highest));
     };
     if (auto l = tempLB.lock()) l->setText(reading(kTemperatureField, LHStatusTopic::kHighestTemperature) + "℃");
+    // The screen's texts are the Chinese ones, looked up as keys so that other languages read them in
+    // their own words.
     if (auto l = humidityLB.lock())
-        l->setText(withValues("湿度 %@%@", {reading(kHumidityField, LHStatusTopic::kHighestHumidity), "%"}));
+        l->setText(
+            LH::localizedWithValues("湿度 %@%@", {reading(kHumidityField, LHStatusTopic::kHighestHumidity), "%"}));
     std::string pm25 = reading(kPM25Field, LHStatusTopic::kHighestPM25);
-    if (auto l = PM25LB.lock()) l->setText(withValues("PM2.5   %@ug/m³", {pm25}));
+    if (auto l = PM25LB.lock()) l->setText(LH::localizedWithValues("PM2.5   %@ug/m³", {pm25}));
     auto grade = static_cast<size_t>(getAirLevel(pm25));
     if (auto l = airLevelLB.lock()) {
-        l->setText(withValues("空气质量 %@", {platform::LocalizedString(airLevelArray.at(grade))}));
+        l->setText(LH::localizedWithValues("空气质量 %@", {platform::LocalizedString(airLevelArray.at(grade))}));
     }
     if (auto v = backView.lock()) v->setImage(platform::Image::imageNamed(backViewImageArray.at(grade)));
 }

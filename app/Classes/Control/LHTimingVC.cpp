@@ -7,6 +7,7 @@
 #include "app/Classes/Control/LHControlCommand.h"
 #include "app/Classes/Control/LHControlHeader.h"
 #include "app/Classes/Control/LHOfflineNotice.h"
+#include "app/Classes/Control/LHTabStatus.h"
 #include "app/Classes/Control/LHTimingVCInterface.h"
 #include "app/Classes/Main/LHDeviceStatus.h"
 #include "app/Classes/Main/LHStatusTopic.h"
@@ -113,15 +114,6 @@ void LHTimingVC::viewWillAppear(bool) {
     }
     getS00();
     auto status = LHDeviceStatus::sharedDeviceStatus();
-    std::weak_ptr<LHTimingVC> weak = std::static_pointer_cast<LHTimingVC>(shared_from_this());
-    auto handler = LHStatusTopic::statusHandler(
-        [weak](const std::vector<std::string>& fields) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->sourceArray = fields;
-            self->updateUIWithArray(self->sourceArray);
-        },
-        LHOfflineNotice::follow(offlineNotice));
     if (status->isSmartMode || status->isSleepMode) {
         noTimingWithisSmartMode(true);
     } else if (status->s00HeardAt) {
@@ -129,7 +121,8 @@ void LHTimingVC::viewWillAppear(bool) {
         draw(status->s00Array, platform::Clock::now() - *status->s00HeardAt);
     }
     LHOfflineNotice::update(offlineNotice);
-    LHStatusTopic::install(std::move(handler));
+    LHStatusTopic::install(
+        LHTabStatus::handler(std::static_pointer_cast<LHTimingVC>(shared_from_this()), &LHTimingVC::updateUIWithArray));
 }
 
 void LHTimingVC::viewDidAppear(bool) {
@@ -332,10 +325,10 @@ void LHTimingVC::start() {
             platform::Log::write("控制成功");
             platform::NotificationCenter::defaultCenter()->post("countdown");
         },
-        [hide](const platform::Error&) {
+        [hide, failed = LHControlCommand::reportFailure(
+                   "控制失败", weak_from_this(), platform::LocalizedString("dataFile"))](const platform::Error& error) {
             hide();
-            MJ::showError(platform::LocalizedString("dataFile"));
-            platform::Log::write("控制失败");
+            failed(error);
         });
 }
 
@@ -355,10 +348,7 @@ void LHTimingVC::sendEndTiming() {
             platform::Log::write("发送/S04/1/0000成功");
             platform::NotificationCenter::defaultCenter()->post("pause");
         },
-        [](const platform::Error&) {
-            MJ::showError(platform::LocalizedString("controllerFaile"));
-            platform::Log::write("控制失败");
-        });
+        LHControlCommand::reportFailure("控制失败", weak_from_this(), platform::LocalizedString("controllerFaile")));
 }
 
 void LHTimingVC::timerLabelFinshedCountDownTimerWithTime(const std::shared_ptr<platform::TimerLabel>&,
@@ -366,11 +356,14 @@ void LHTimingVC::timerLabelFinshedCountDownTimerWithTime(const std::shared_ptr<p
     noTimingWithisSmartMode(false);
     platform::Log::writef("%f", countTime);
     if (countTime != 0) {
+        // The error on a line of its own, then the failure as every control reports it.
         LHControlCommand::send(deviceID, "01", "0", LHControlCommand::logSuccess("控制成功"),
-                               [](const platform::Error& error) {
-                                   platform::Log::write(error.domain + " (" + std::to_string(error.code) + ")");
-                                   platform::Log::write("控制失败");
-                                   MJ::showError(platform::LocalizedString("laijishibai"));
+                               [logError = LHControlCommand::logFailure("%@"),
+                                failed = LHControlCommand::reportFailure("控制失败", weak_from_this(),
+                                                                         platform::LocalizedString("laijishibai"))](
+                                   const platform::Error& error) {
+                                   logError(error);
+                                   failed(error);
                                });
     }
     platform::Log::write("倒计时结束");

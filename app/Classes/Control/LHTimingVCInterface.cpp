@@ -58,16 +58,19 @@ std::shared_ptr<platform::View> build(platform::ViewController& owner) {
     view->addSubview(hours);
     screen.hourLB = hours;
 
-    auto makeButton = [&](double x, void (LHTimingVC::*action)()) {
+    auto makeButton = [&](double x, void (LHTimingVC::*action)(), const char* picture) {
         auto button = std::make_shared<platform::Button>(platform::Rect{x, 452, 130, 46});
+        button->setBackgroundImage(platform::Image::imageNamed(picture), platform::ControlStateNormal);
         button->setTitleColor(platform::Color::whiteColor(), platform::ControlStateNormal);
         button->titleLabel()->setFont(platform::Font::boldSystemFontOfSize(17));
         LH::onTap(button, target, action);
         view->addSubview(button);
         return button;
     };
-    screen.startBtn = makeButton(width / 2 - 145, &LHTimingVC::start);
-    screen.pauseBtn = makeButton(width / 2 + 15, &LHTimingVC::pause);
+    // Idle until a status says otherwise, as the screen draws an idle timer: their white titles
+    // stand on their pictures even before the device has answered.
+    screen.startBtn = makeButton(width / 2 - 145, &LHTimingVC::start, LHTimingVC::kStartImage);
+    screen.pauseBtn = makeButton(width / 2 + 15, &LHTimingVC::pause, LHTimingVC::kStopImage);
     screen.offlineNotice = LHOfflineNotice::addUnderHeader(view);
     return view;
 }

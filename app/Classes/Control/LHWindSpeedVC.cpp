@@ -3,6 +3,7 @@
 #include "app/Classes/Control/LHControlCommand.h"
 #include "app/Classes/Control/LHControlHeader.h"
 #include "app/Classes/Control/LHOfflineNotice.h"
+#include "app/Classes/Control/LHTabStatus.h"
 #include "app/Classes/Control/LHWindSpeedVCInterface.h"
 #include "app/Classes/Main/LHDeviceStatus.h"
 #include "app/Classes/Main/LHStatusTopic.h"
@@ -59,15 +60,8 @@ void LHWindSpeedVC::viewWillAppear(bool) {
     platform::Log::write("传进来的self.sourceArray:" + std::to_string(sourceArray.size()) + " fields");
     updateUIWithArray(sourceArray);
     LHOfflineNotice::update(offlineNotice);
-    std::weak_ptr<LHWindSpeedVC> weak = std::static_pointer_cast<LHWindSpeedVC>(shared_from_this());
-    LHStatusTopic::install(LHStatusTopic::statusHandler(
-        [weak](const std::vector<std::string>& fields) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->sourceArray = fields;
-            self->updateUIWithArray(self->sourceArray);
-        },
-        LHOfflineNotice::follow(offlineNotice)));
+    LHStatusTopic::install(LHTabStatus::handler(std::static_pointer_cast<LHWindSpeedVC>(shared_from_this()),
+                                                &LHWindSpeedVC::updateUIWithArray));
 }
 
 std::optional<std::string> LHWindSpeedVC::pictureForLevel(int64_t level, const std::optional<std::string>& typeID) {

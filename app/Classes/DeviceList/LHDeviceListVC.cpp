@@ -212,7 +212,7 @@ std::string LHDeviceListVC::offlineMessage(const std::string& deviceID) const {
     for (const auto& listed : deviceArr) {
         if (listed->ID == deviceID) device = listed.get();
     }
-    return LH::withValues(platform::LocalizedString("notOnlinedev_named"), {titleForDevice(*device)});
+    return LH::localizedWithValues("notOnlinedev_named", {titleForDevice(*device)});
 }
 
 std::string LHDeviceListVC::titleForDevice(const VLDevice& device) {
@@ -239,7 +239,7 @@ std::shared_ptr<platform::TableViewCell> LHDeviceListVC::tableViewCellForRowAtIn
     std::string online =
         platform::LocalizedString(device.online ? "socket_online_status_on" : "socket_online_status_off");
     bool stale = staleDevices_.count(device.ID.value_or("")) > 0;
-    if (stale) online = LH::withValues(platform::LocalizedString("socket_online_status_stale"), {online});
+    if (stale) online = LH::localizedWithValues("socket_online_status_stale", {online});
     cell->onlineLabel->setText(online);
     cell->onlineLabel->setFont(platform::Font::systemFontOfSize(12));
     cell->onlineLabel->setTextColor(stale           ? platform::Color::grayColor()

@@ -9,7 +9,6 @@
 #include "app/Classes/Main/LHDeviceStatus.h"
 #include "app/Classes/Main/LHMaincontrollerVCInterface.h"
 #include "app/Classes/Main/LHStatusTopic.h"
-#include "app/Classes/Other/MBProgressHUD+MJ.h"
 #include "app/Classes/Other/TaBar/LHTabBar.h"
 #include "app/Classes/Other/TaBar/LHTabBarController.h"
 #include "platform/Bundle.h"
@@ -116,7 +115,7 @@ void LHMaincontrollerVC::viewDidLoad() {
         locationManager->requestWhenInUseAuthorization();
         locationManager->startUpdatingLocation();
     } else {
-        MJ::showError(platform::LocalizedString("notOnlinedev"));
+        LHStatusTopic::showOnlineWord(false);
     }
 }
 

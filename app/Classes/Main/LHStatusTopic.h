@@ -59,6 +59,7 @@ struct LHStatusTopic {
     // replaces any other.
     static void install(VLMqttMessageBlock handler);
     // Tells a device's online word: "deviceOnlin" as the good news it is (the success icon),
-    // "notOnlinedev" as a failure (the error icon).
+    // "notOnlinedev" as a failure (the error icon). Every passing message that the open device is
+    // offline is this one.
     static void showOnlineWord(bool online);
 };

@@ -27,9 +27,12 @@ std::optional<std::string> wayToTheServer(const platform::Error& error, const ch
     }
 }
 
+// What failed, then why, on a line of its own.
+std::string withReason(const std::string& text, const std::string& reason) { return text + "\n" + reason; }
+
 // The localised text of `key` with the error's code in it.
 std::string withCode(const char* key, const platform::Error& error) {
-    return LH::withValues(platform::LocalizedString(key), {std::to_string(error.code)});
+    return LH::localizedWithValues(key, {std::to_string(error.code)});
 }
 
 }  // namespace
@@ -48,7 +51,11 @@ std::string describeControl(const platform::Error& error) {
 }
 
 std::string failedBecause(const std::string& text, const std::optional<platform::Error>& why) {
-    return why ? text + "\n" + describe(*why) : text;
+    return why ? withReason(text, describe(*why)) : text;
+}
+
+std::string controlFailedBecause(const std::string& text, const platform::Error& why) {
+    return withReason(text, describeControl(why));
 }
 
 }  // namespace LHErrorText

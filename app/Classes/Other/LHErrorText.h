@@ -18,5 +18,8 @@ std::string describe(const platform::Error& error);
 std::string describeControl(const platform::Error& error);
 // `text` (what failed) with the reason on a line of its own, when there is one.
 std::string failedBecause(const std::string& text, const std::optional<platform::Error>& why);
+// `text` (what a control failed to do) with the part that failed (describeControl) on a line of its
+// own.
+std::string controlFailedBecause(const std::string& text, const platform::Error& why);
 
 }  // namespace LHErrorText

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
 #include "sdk/Tool/NSString+VLCategory.h"
 
@@ -103,6 +104,10 @@ std::string withValues(std::string format, std::initializer_list<std::string> va
         from = mark + value.size();
     }
     return format;
+}
+
+std::string localizedWithValues(const std::string& key, std::initializer_list<std::string> values) {
+    return withValues(platform::LocalizedString(key), values);
 }
 
 }  // namespace LH

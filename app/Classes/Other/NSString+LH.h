@@ -20,5 +20,7 @@ void saveToUserDefaultWithKey(const std::string& text, const std::string& key);
 bool judgePassWordLegalBetween(const std::string& text, long from, long to);
 // The format with each "%@" in turn replaced by the next value; marks beyond the values stay.
 std::string withValues(std::string format, std::initializer_list<std::string> values);
+// The same with the localised text of `key` as the format.
+std::string localizedWithValues(const std::string& key, std::initializer_list<std::string> values);
 
 }  // namespace LH

@@ -73,7 +73,9 @@ void SectionsViewController::viewDidLoad() {
         [weak] {
             if (auto s = weak.lock()) s->clickLeftButton();
         },
-        "国家和地区"));
+        // The title's text is its key, as on the smart tab, so that other languages read it in
+        // their own words.
+        platform::LocalizedString("国家和地区")));
     double w = v->bounds().width(), h = v->bounds().height();
     // The search bar heads the list, so that the offset of 44 below hides the bar alone: the list
     // opens on its first entry, and pulled down (or through the index's search mark) it shows the
