@@ -73,6 +73,13 @@ bool deleteBackward() {
     return true;
 }
 
+bool selectAll() {
+    auto field = editingField();
+    if (!field) return false;
+    field->selectAll();
+    return true;
+}
+
 bool returnKey() {
     auto field = editingField();
     if (!field) return false;

@@ -19,6 +19,8 @@ std::shared_ptr<TextField> editingField();
 bool insertText(const std::string& text);
 bool deleteBackward();
 bool returnKey();
+// The field's whole text, replaced by what is typed, pasted or deleted next.
+bool selectAll();
 // Pasted text: a field holds one line, so line breaks and other control characters become spaces.
 bool paste(const std::string& text);
 // The text an input method is composing (none: it stopped).

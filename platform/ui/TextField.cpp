@@ -54,8 +54,25 @@ bool TextField::offerChange(TextRange range, const std::string& replacement) {
                                                      replacement);
 }
 
+void TextField::selectAll() {
+    if (!isEditing() || text_.value_or("").empty()) return;
+    allSelected_ = true;
+    setNeedsDisplay();
+}
+
+bool TextField::replaceSelection() {
+    if (!allSelected_) return true;
+    allSelected_ = false;
+    setNeedsDisplay();
+    if (!offerChange({0, characters(text_.value_or("")).size()}, "")) return false;
+    text_ = "";
+    sendActionsForControlEvents(ControlEventEditingChanged);
+    return true;
+}
+
 void TextField::insertText(const std::string& text) {
     if (!isEditing()) return;
+    if (text.empty() || !replaceSelection()) return;
     for (const auto& ch : characters(text)) {
         size_t length = characters(text_.value_or("")).size();
         if (!offerChange({length, 0}, ch)) continue;
@@ -66,6 +83,10 @@ void TextField::insertText(const std::string& text) {
 
 void TextField::deleteBackward() {
     if (!isEditing()) return;
+    if (allSelected_) {
+        replaceSelection();
+        return;
+    }
     auto chars = characters(text_.value_or(""));
     if (chars.empty()) return;
     if (!offerChange({chars.size() - 1, 1}, "")) return;
@@ -78,6 +99,7 @@ void TextField::deleteBackward() {
 
 void TextField::returnKey() {
     if (!isEditing()) return;
+    allSelected_ = false;
     auto self = std::static_pointer_cast<TextField>(shared_from_this());
     // The return key is offered as a change first; a single-line field inserts nothing.
     offerChange({characters(text_.value_or("")).size(), 0}, "\n");
@@ -93,6 +115,7 @@ void TextField::setMarkedText(std::optional<std::string> text) {
 }
 
 void TextField::clear() {
+    allSelected_ = false;
     auto d = delegate();
     if (d && !d->textFieldShouldClear(std::static_pointer_cast<TextField>(shared_from_this()))) return;
     text_ = "";
@@ -101,6 +124,10 @@ void TextField::clear() {
 
 void TextField::touchesEnded(const Touch& touch) {
     Control::touchesEnded(touch);
+    if (allSelected_) {
+        allSelected_ = false;
+        setNeedsDisplay();
+    }
     Point p = touch.locationInView(this);
     if (isEditing() && isClearButtonVisible() && p.x >= textRect().maxX()) {
         clear();
@@ -128,6 +155,7 @@ void TextField::didBecomeFirstResponder() {
 
 void TextField::didResignFirstResponder() {
     markedText_.reset();
+    allSelected_ = false;
     auto self = std::static_pointer_cast<TextField>(shared_from_this());
     if (auto d = delegate()) d->textFieldDidEndEditing(self);
     sendActionsForControlEvents(ControlEventEditingDidEnd);
@@ -211,6 +239,12 @@ void TextField::drawEditedText(cairo_t* cr, const Rect& r, const std::string& sh
     cairo_save(cr);
     cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
     cairo_clip(cr);
+    if (allSelected_ && !shown.empty()) {
+        // The selected text sits on the selection's light blue.
+        cairo_set_source_rgb(cr, 0.70, 0.84, 1.0);
+        cairo_rectangle(cr, left, r.midY() - size * 0.65, width, size * 1.3);
+        cairo_fill(cr);
+    }
     if (!shown.empty()) {
         TextLayout::draw(cr, shown, font_, textColor_, {left, r.minY(), width + 1, r.height()}, TextAlignment::Left, 1);
     } else if (placeholder_) {

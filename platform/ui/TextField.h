@@ -41,7 +41,10 @@ public:
     explicit TextField(const Rect& frame = {});
 
     const std::optional<std::string>& text() const { return text_; }
-    void setText(std::optional<std::string> text) { text_ = std::move(text); }
+    void setText(std::optional<std::string> text) {
+        text_ = std::move(text);
+        allSelected_ = false;
+    }
     const std::optional<std::string>& placeholder() const { return placeholder_; }
     void setPlaceholder(std::optional<std::string> p) { placeholder_ = std::move(p); }
     const Font& font() const { return font_; }
@@ -73,6 +76,10 @@ public:
     // Keyboard input while editing: each typed character is offered to the delegate first.
     void insertText(const std::string& text);
     void deleteBackward();
+    // Select all (Ctrl+A on the desktop's keyboard): the next typed text, paste or delete replaces
+    // the whole text, as a desktop field does; tapping the field or ending editing drops the selection.
+    void selectAll();
+    bool isAllSelected() const { return allSelected_; }
     // The return key: offered to the delegate as a "\n" change, then as should-return.
     void returnKey();
     // Text being composed by an input method, shown underlined after the text until the method
@@ -104,6 +111,8 @@ protected:
 private:
     bool showsSideView(TextFieldViewMode mode) const;
     bool offerChange(TextRange range, const std::string& replacement);
+    // Removes a selected whole text (asking the delegate); false when the delegate keeps it.
+    bool replaceSelection();
     Rect textRect() const;
     // The text of a field being edited, its end in sight, with the composition and the caret.
     void drawEditedText(cairo_t* cr, const Rect& r, const std::string& shown) const;
@@ -115,6 +124,7 @@ private:
     Color textColor_ = Color::blackColor();
     TextAlignment alignment_ = TextAlignment::Left;
     bool secure_ = false;
+    bool allSelected_ = false;
     KeyboardType keyboardType_ = KeyboardType::Default;
     ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
     TextFieldViewMode clearButtonMode_ = TextFieldViewMode::Never;

@@ -237,6 +237,10 @@ struct ScreenWindow::Impl {
         case GDK_KEY_V:
             if (control) handled = paste();
             break;
+        case GDK_KEY_a:
+        case GDK_KEY_A:
+            if (control) handled = Keyboard::selectAll();
+            break;
         case GDK_KEY_Insert:
         case GDK_KEY_KP_Insert:
             if (shift) handled = paste();

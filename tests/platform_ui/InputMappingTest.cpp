@@ -135,6 +135,35 @@ TEST_F(InputMappingTest, TypingBackspaceAndReturnGoToTheFieldBeingEdited) {
     EXPECT_EQ(screen->journal.back(), "return account");
 }
 
+TEST_F(InputMappingTest, SelectAllThenTypingReplacesTheWholeTextAndATapDropsTheSelection) {
+    // A person who corrects a wrong password presses Ctrl+A and types the right one: what they
+    // type must not be added to the wrong one they cannot see.
+    tap(screen->password);
+    Keyboard::insertText("wrong-pass");
+    EXPECT_TRUE(Keyboard::selectAll());
+    EXPECT_TRUE(screen->password->isAllSelected());
+    Keyboard::insertText("right");
+    EXPECT_EQ(screen->password->text(), "right");
+    EXPECT_FALSE(screen->password->isAllSelected());
+    Keyboard::insertText("!");
+    EXPECT_EQ(screen->password->text(), "right!") << "the selection is used once";
+
+    Keyboard::selectAll();
+    Keyboard::deleteBackward();
+    EXPECT_EQ(screen->password->text(), "") << "backspace takes the whole selection";
+
+    Keyboard::insertText("kept");
+    Keyboard::selectAll();
+    tap(screen->password);
+    Keyboard::insertText("+");
+    EXPECT_EQ(screen->password->text(), "kept+") << "a tap in the field drops the selection";
+    Keyboard::selectAll();
+    tap(screen->account);
+    tap(screen->password);
+    Keyboard::insertText("+");
+    EXPECT_EQ(screen->password->text(), "kept++") << "leaving the field drops the selection";
+}
+
 TEST_F(InputMappingTest, TabMovesThroughTheFieldsInReadingOrderAndRoundAgain) {
     EXPECT_TRUE(Keyboard::tab());
     EXPECT_EQ(Keyboard::editingField(), screen->account) << "with nothing edited, the first field";

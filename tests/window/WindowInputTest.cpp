@@ -235,6 +235,11 @@ TEST_F(WindowInputTest, TypingWithBackspaceAndReturnEditsTheClickedField) {
     input->keys({"BackSpace", "Return"});
     EXPECT_TRUE(until([&] { return !screen->journal.empty() && screen->journal.back() == "return account"; }));
     EXPECT_EQ(screen->account->text(), "abc");
+    // Ctrl+A, then what is typed replaces the field's text.
+    input->click(InputTestScreen::centre(screen->account));
+    input->keys({"ctrl+a"});
+    input->type("xy");
+    EXPECT_TRUE(until([&] { return screen->account->text() == "xy"; })) << screen->account->text().value_or("");
 }
 
 TEST_F(WindowInputTest, TabMovesBetweenTheFields) {
