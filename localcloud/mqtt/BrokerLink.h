@@ -73,7 +73,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::atomic<bool> stopping_{false};
-    bool stopAsked_ = false;  // guarded by mutex_: one stop, its last words queued before stopping_
+    bool stopAsked_ = false;               // guarded by mutex_: one stop, its last words queued before stopping_
     std::set<std::string> subscriptions_;  // guarded by mutex_: what a goodbye unsubscribes from
     std::atomic<int> unsubscribed_{-1};    // the message id of the last unsubscription acknowledged
 };

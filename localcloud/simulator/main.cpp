@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
             networkSignals.async_wait([&](std::error_code error, int signal) {
                 if (error) return;
                 signal == SIGUSR1 ? device.leave() : device.rejoin();
-                std::printf("aircleaner-sim: %s took %s\n", deviceId.c_str(), signal == SIGUSR1 ? "SIGUSR1" : "SIGUSR2");
+                std::printf("aircleaner-sim: %s took %s\n", deviceId.c_str(),
+                            signal == SIGUSR1 ? "SIGUSR1" : "SIGUSR2");
                 std::fflush(stdout);
                 awaitNetwork();
             });

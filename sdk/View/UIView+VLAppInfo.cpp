@@ -45,8 +45,9 @@ void showAppInfo(const std::shared_ptr<platform::View>& view) {
 }
 
 void doubleTap(const std::shared_ptr<platform::View>&) {
-    auto alert = std::make_shared<platform::AlertView>(std::nullopt, appInfo(), std::weak_ptr<platform::AlertViewDelegate>(),
-                                                       std::string("关闭"), std::vector<std::string>{});
+    auto alert =
+        std::make_shared<platform::AlertView>(std::nullopt, appInfo(), std::weak_ptr<platform::AlertViewDelegate>(),
+                                              std::string("关闭"), std::vector<std::string>{});
     alert->show();
 }
 

@@ -171,8 +171,15 @@ TEST_F(DeviceListTest, OnlineEventsMarkTheRowsOfTheirDevice) {
     };
     // The offline message names its device as the row does (one not listed by its ID's name).
     std::vector<Case> cases = {
-        {"listed, offline", std::string("/") + kB2 + "/S-1/1/0", {"Online", "Offline"}, "Study is offline", "error.png"},
-        {"listed, online", std::string("/") + kB2 + "/S-1/1/1", {"Online", "Online"}, "The device is online",
+        {"listed, offline",
+         std::string("/") + kB2 + "/S-1/1/0",
+         {"Online", "Offline"},
+         "Study is offline",
+         "error.png"},
+        {"listed, online",
+         std::string("/") + kB2 + "/S-1/1/1",
+         {"Online", "Online"},
+         "The device is online",
          "success.png"},
         {"unlisted", std::string("/") + kC3 + "/S-1/1/0", {"Online", "Online"}, "105B0000C3 is offline", "error.png"},
     };

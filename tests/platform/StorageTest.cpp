@@ -157,12 +157,8 @@ TEST_F(StorageTest, TextThatIsNotUTF8IsWrittenReplacedNotThrownOn) {
     // Repaired for drawing: each byte that begins no well-formed sequence becomes U+FFFD.
     const std::string r = "\xEF\xBF\xBD";
     const std::pair<std::string, std::string> repairs[] = {
-        {"北京 plain", "北京 plain"},
-        {"Caf\xE9-Net", "Caf" + r + "-Net"},
-        {"\xB1\xB1", r + r},
-        {"\xC0\xAF", r + r},
-        {"a\xE4\xB8", "a" + r + r},
-        {"\xED\xA0\x80x", r + r + r + "x"},
+        {"北京 plain", "北京 plain"}, {"Caf\xE9-Net", "Caf" + r + "-Net"}, {"\xB1\xB1", r + r},
+        {"\xC0\xAF", r + r},          {"a\xE4\xB8", "a" + r + r},          {"\xED\xA0\x80x", r + r + r + "x"},
     };
     for (const auto& [in, out] : repairs) {
         EXPECT_EQ(validUTF8(in), out) << in;

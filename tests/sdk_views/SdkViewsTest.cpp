@@ -96,11 +96,12 @@ TEST_F(SdkViewsTest, TheDiagnosticsListShowsTheBuildEntriesOnlyWhenPresent) {
                  {"CFBundleIdentifier", "com.tolvane.aircleaner"},
                  {"CFBundleVersion", "1"}});
     std::string text = VLAppInfo::appInfo();
-    for (const std::string& line : {std::string("手机型号 : ") + VLTool::getDeviceModel() + "\n",
-                                    std::string("语言 : zh-Hans-CN\n"), std::string("国家/地区 : zh_CN\n"),
-                                    std::string("App Key : 300715\n"), std::string("App 名称 : TolvaneAirCleaner\n"),
-                                    std::string("App 版本 : 1.0.3\n"), std::string("App Bundle ID : com.tolvane.aircleaner\n"),
-                                    std::string("App Build : 1\n"), std::string("编译人员 : 非服务器编译\n")}) {
+    for (const std::string& line :
+         {std::string("手机型号 : ") + VLTool::getDeviceModel() + "\n", std::string("语言 : zh-Hans-CN\n"),
+          std::string("国家/地区 : zh_CN\n"), std::string("App Key : 300715\n"),
+          std::string("App 名称 : TolvaneAirCleaner\n"), std::string("App 版本 : 1.0.3\n"),
+          std::string("App Bundle ID : com.tolvane.aircleaner\n"), std::string("App Build : 1\n"),
+          std::string("编译人员 : 非服务器编译\n")}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "in\n" << text;
     }
     EXPECT_EQ(text.find("CommitId"), std::string::npos);
