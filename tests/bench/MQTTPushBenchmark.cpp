@@ -118,38 +118,39 @@ void BM_PublishToHandlerBesideBareClient(benchmark::State& state) {
 BENCHMARK(BM_PublishToHandlerBesideBareClient)->Iterations(5000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // A burst of messages through one client, until the last has been handled, to each side by turns.
-// Each side's time runs from its first publish to its last message's handler.
+// Each side's time runs from its first publish to its last message's handler. The ratio is the
+// median of the pairs' ratios, so that a burst the machine's load slows does not carry it.
 void BM_MessagesPerSecondBesideBareClient(benchmark::State& state) {
     Road road;
     const size_t burst = size_t(state.range(0));
-    double sdkSeconds = 0, bareSeconds = 0;
-    auto sdk = [&] {
+    std::vector<double> sdkRates, bareRates, pairRatios;
+    auto timed = [&](const std::function<bool()>& run, const std::function<int64_t()>& lastArrival,
+                     std::vector<double>& rates) {
         int64_t start = steadyNanoseconds();
-        bool ok = road.throughSdk(burst, 30.0);
-        sdkSeconds += double(road.lastArrival - start) / 1e9;
-        return ok;
+        if (!run()) return false;
+        rates.push_back(double(burst) * 1e9 / double(lastArrival() - start));
+        return true;
+    };
+    auto sdk = [&] {
+        return timed([&] { return road.throughSdk(burst, 30.0); }, [&] { return road.lastArrival; }, sdkRates);
     };
     auto bare = [&] {
-        int64_t start = steadyNanoseconds();
-        bool ok = road.throughBare(burst, 30.0);
-        bareSeconds += double(road.bare.lastArrival() - start) / 1e9;
-        return ok;
+        return timed([&] { return road.throughBare(burst, 30.0); }, [&] { return road.bare.lastArrival(); }, bareRates);
     };
     for (auto _ : state) {
         if (!road.byTurns(sdk, bare)) {
             state.SkipWithError("messages did not arrive");
             break;
         }
+        pairRatios.push_back(ratio(sdkRates.back(), bareRates.back()));
     }
-    double messages = double(state.iterations()) * double(burst);
-    double sdkRate = ratio(messages, sdkSeconds), bareRate = ratio(messages, bareSeconds);
-    state.counters["sdk_msgs_per_s"] = sdkRate;
-    state.counters["bare_msgs_per_s"] = bareRate;
-    state.counters["msgs_per_s_ratio"] = ratio(sdkRate, bareRate);
+    state.counters["sdk_msgs_per_s"] = percentile(sdkRates, 0.5);
+    state.counters["bare_msgs_per_s"] = percentile(bareRates, 0.5);
+    state.counters["msgs_per_s_ratio"] = percentile(pairRatios, 0.5);
 }
 BENCHMARK(BM_MessagesPerSecondBesideBareClient)
     ->Arg(5000)
-    ->Iterations(10)
+    ->Iterations(20)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
