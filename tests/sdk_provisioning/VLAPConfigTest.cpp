@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 #include <thread>
 
 #include "platform/Clock.h"
@@ -409,17 +410,26 @@ TEST_F(VLAPConfigTest, StopEndsEveryRunAndNothingIsReportedAfterIt) {
     quietMoment();
     EXPECT_EQ(ap.connections(), 1u);
 
-    // Mid-send, with the acknowledgement already on its way.
+    // Mid-send, with the acknowledgement already on its way, and handled after stop() was called but
+    // before it took effect: the object's queue is held meanwhile, so that the acknowledgement waits
+    // on it while stop() begins.
     ap.setReply(std::string("OK"));
     identify();
     config->sendDeviceID(kDevice, std::string("HomeNet"), std::string(kPassword));
     platform::Clock::advance(0);
     platform::Clock::advance(1);
     platform::Clock::advance(1);
+    std::promise<void> release;
+    config->queue()->async([held = release.get_future().share()] { held.wait(); });
     ASSERT_TRUE(ap.waitFor([&] { return ap.countReceived(message()) == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    config->queue()->sync([] {});
+    // Let go of the queue once stop() is under way on this thread.
+    std::thread releaser([&release] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        release.set_value();
+    });
     config->stop();
+    releaser.join();
     platform::RunLoop::drain();
     for (int t = 0; t < 5; ++t) tick(1);
     quietMoment();
