@@ -22,6 +22,13 @@ using namespace provisioningtest;
 
 class EncodersThroughSimulator : public ProvisioningFixture {
 protected:
+    void TearDown() override {
+        // The SmartLink settings a case sets end with it: run in one process, the mixed stream's
+        // case decoded with the default key what had been sent with the last case's.
+        ::unsetenv("VELMORA_SMARTLINK_KEY");
+        ::unsetenv("VELMORA_SMARTLINK_INTERFACE");
+        ProvisioningFixture::TearDown();
+    }
     // Runs `work` on a thread of its own while virtual time moves, until it returns.
     void runWhileAdvancing(const std::function<void()>& work) {
         std::atomic<bool> done{false};
