@@ -232,12 +232,15 @@ void VLAPConfig::configWithSSID(const std::optional<std::string>& SSID, const st
 }
 
 void VLAPConfig::stop() {
-    {
-        std::lock_guard lock(state_->reporting->mutex);
-        ++state_->reporting->stops;
-    }
     auto self = shared_from_this();
+    // Counted on the queue, where every report is made: a report made before this task, even after
+    // stop() was called, carries the old count and is dropped; none can follow it, since the timers
+    // and the socket end here too.
     queue_->sync([self] {
+        {
+            std::lock_guard lock(self->state_->reporting->mutex);
+            ++self->state_->reporting->stops;
+        }
         self->cancelTimers();
         self->cancelLimit();
         if (self->state_->tcpSocket) self->state_->tcpSocket->disconnect();

@@ -121,6 +121,9 @@ TEST_F(PowerSmartTest, PowerCommandsAndTheirGuard) {
     openRecord("1", fields());
     showMain();
     auto power = openTab(5)->powerVC;
+    // The link is up before the taps move time: one still opening when five seconds have passed
+    // is ended as timed out, and the pushes below would find no client.
+    ASSERT_TRUE(waitForLink());
     auto button = power->powerBtn.lock();
     struct Case {
         bool online, on;

@@ -22,6 +22,13 @@ using namespace provisioningtest;
 
 class EncodersThroughSimulator : public ProvisioningFixture {
 protected:
+    void TearDown() override {
+        // The SmartLink settings a case sets end with it: run in one process, the mixed stream's
+        // case decoded with the default key what had been sent with the last case's.
+        ::unsetenv("VELMORA_SMARTLINK_KEY");
+        ::unsetenv("VELMORA_SMARTLINK_INTERFACE");
+        ProvisioningFixture::TearDown();
+    }
     // Runs `work` on a thread of its own while virtual time moves, until it returns.
     void runWhileAdvancing(const std::function<void()>& work) {
         std::atomic<bool> done{false};
@@ -34,6 +41,18 @@ protected:
             advance(0.05);
         }
         thread.join();
+    }
+    // Ends the run and waits (real time) until its loops have left their pauses: a loop told to stop
+    // counts as pausing until its thread runs again, and the next run's settle() would count it in
+    // place of the new loop, moving time before that loop had booked its first pause.
+    static bool stopRun() {
+        VLDeviceConfig::stopConfig();
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (platform::StopFlag::virtualPauses() > 0) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 };
 
@@ -105,7 +124,7 @@ TEST_F(EncodersThroughSimulator, ModeTwoStream) {
         ASSERT_TRUE(settle(1));
         // The longest pass: about 6 s of AirKiss and 12 s of SmartLink pairs.
         advance(20.0);
-        VLDeviceConfig::stopConfig();
+        ASSERT_TRUE(stopRun()) << network.label;
         auto all = this->network->lengthsTo(kLength);
         std::vector<size_t> stream(all.begin() + static_cast<long>(before), all.end());
         localcloud::AirKissDecoder airKiss;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 #include <thread>
 
 #include "platform/Clock.h"
@@ -409,17 +410,29 @@ TEST_F(VLAPConfigTest, StopEndsEveryRunAndNothingIsReportedAfterIt) {
     quietMoment();
     EXPECT_EQ(ap.connections(), 1u);
 
-    // Mid-send, with the acknowledgement already on its way.
+    // Mid-send, with the acknowledgement already on its way, and handled after stop() was called but
+    // before it took effect. The object's queue is held twice: the tick that writes the message
+    // waits behind the first hold, so that nothing of the exchange is handled while time moves
+    // (the main queue runs then, and a report made then is rightly delivered); the acknowledgement
+    // waits behind the second, let go once stop() is under way.
     ap.setReply(std::string("OK"));
     identify();
     config->sendDeviceID(kDevice, std::string("HomeNet"), std::string(kPassword));
     platform::Clock::advance(0);
     platform::Clock::advance(1);
+    std::promise<void> writeHeld, acknowledgementHeld;
+    config->queue()->async([held = writeHeld.get_future().share()] { held.wait(); });
     platform::Clock::advance(1);
+    config->queue()->async([held = acknowledgementHeld.get_future().share()] { held.wait(); });
+    writeHeld.set_value();
     ASSERT_TRUE(ap.waitFor([&] { return ap.countReceived(message()) == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    config->queue()->sync([] {});
+    std::thread releaser([&acknowledgementHeld] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        acknowledgementHeld.set_value();
+    });
     config->stop();
+    releaser.join();
     platform::RunLoop::drain();
     for (int t = 0; t < 5; ++t) tick(1);
     quietMoment();
