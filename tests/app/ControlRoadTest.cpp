@@ -272,8 +272,19 @@ TEST_F(ControlRoadTest, TheTimerStartsCountsStopsAndRunsOutOnTheDeviceAndOnTheSc
     double left = label->countDownTime();
     EXPECT_GT(left, 0);
     EXPECT_LE(left, 1800);
-    advance(1);
-    EXPECT_LT(label->countDownTime() - label->elapsed(), left);
+    // The screen counts a second of its own: the device counts in real time, so a status of the
+    // device's heard in that second rightly starts the count again from what it says; such a second
+    // is tried again.
+    bool counted = false;
+    for (int tries = 0; tries < 10 && !counted; ++tries) {
+        auto heard = status->s00HeardAt;
+        double before = label->countDownTime() - label->elapsed();
+        advance(1);
+        if (status->s00HeardAt != heard) continue;
+        EXPECT_LT(label->countDownTime() - label->elapsed(), before);
+        counted = true;
+    }
+    EXPECT_TRUE(counted) << "a status of the device's came in every second of ten";
     // Stop.
     ASSERT_TRUE(tap(timer->pauseBtn.lock()));
     ASSERT_TRUE(until([&] { return !timer->havecountDown; })) << peers.logs();
