@@ -20,7 +20,7 @@
 #include "platform/ui/NavigationController.h"
 #include "sdk/API/VLAPI.h"
 #include "sdk/Tool/VLMqtt.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/LocalCloudPeers.h"
 #include "tests/support/ScreenHarness.h"
 
 namespace {

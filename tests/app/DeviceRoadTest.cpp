@@ -26,7 +26,7 @@
 #include "platform/ui/RefreshHeader.h"
 #include "sdk/Config/VLAPIManager.h"
 #include "sdk/Tool/VLMqtt.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/LocalCloudPeers.h"
 #include "tests/support/ScreenHarness.h"
 
 namespace {

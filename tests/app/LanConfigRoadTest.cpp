@@ -13,9 +13,9 @@
 #include "platform/Reachability.h"
 #include "platform/RunLoop.h"
 #include "sdk/API/VLAPI.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
-#include "tests/localcloud/support/SdkSignIn.h"
+#include "tests/support/LocalCloudPeers.h"
 #include "tests/support/ScreenHarness.h"
+#include "tests/support/SdkSignIn.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "sdk/Config/VLAPIManager.h"
 #include "sdk/Tool/VLDatabase.h"
 #include "sdk/Tool/VLMqtt.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/LocalCloudPeers.h"
 #include "tests/support/ScreenHarness.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "localcloud/simulator/provisioning/Crc8.h"
 #include "localcloud/simulator/provisioning/Rc4Keystream.h"
 #include "localcloud/simulator/provisioning/WifiPmk.h"
-#include "tests/localcloud/ProvisioningFrames.h"
+#include "tests/support/ProvisioningFrames.h"
 
 namespace {
 

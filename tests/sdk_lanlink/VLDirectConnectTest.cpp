@@ -12,7 +12,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "sdk/VLDirectConnect/VLDirectConnect.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/LocalCloudPeers.h"
 #include "tests/support/ScriptedTCPPeer.h"
 #include "tests/support/TestSupport.h"
 

@@ -12,7 +12,7 @@
 #include "sdk/Config/VLSmartLink600.h"
 #include "sdk/elian/RTCrypto.h"
 #include "sdk/elian/elian.h"
-#include "tests/localcloud/ProvisioningFrames.h"
+#include "tests/support/ProvisioningFrames.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "sdk/API/VLAPI.h"
 #include "sdk/Account/VLToken.h"
 #include "sdk/Tool/VLMqtt.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
-#include "tests/localcloud/support/SdkSignIn.h"
+#include "tests/support/LocalCloudPeers.h"
+#include "tests/support/SdkSignIn.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

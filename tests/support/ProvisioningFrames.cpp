@@ -1,4 +1,4 @@
-#include "tests/localcloud/ProvisioningFrames.h"
+#include "tests/support/ProvisioningFrames.h"
 
 #include <openssl/evp.h>
 #include <openssl/provider.h>

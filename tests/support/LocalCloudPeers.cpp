@@ -1,4 +1,4 @@
-#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/LocalCloudPeers.h"
 
 #include <cstdlib>
 
