@@ -11,6 +11,8 @@
 #include <openssl/x509v3.h>
 #include <sys/socket.h>
 
+#include "tests/support/Bytes.h"
+
 namespace testsupport {
 
 namespace {
@@ -79,13 +81,7 @@ std::string md5UpperHex(const std::string& text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
     EVP_Digest(text.data(), text.size(), digest, &size, EVP_md5(), nullptr);
-    std::string out;
-    char hex[3];
-    for (unsigned i = 0; i < size; ++i) {
-        std::snprintf(hex, sizeof hex, "%02X", digest[i]);
-        out += hex;
-    }
-    return out;
+    return upperHex(digest, size);
 }
 
 // The library listens with a backlog of 5, and connections arriving together beyond it wait for
