@@ -1,7 +1,6 @@
 #include "tests/support/TestHttpsServer.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <stdexcept>
 
 #include <httplib.h>
@@ -105,10 +104,7 @@ std::string TestHttpsServer::signatureOf(const std::map<std::string, std::string
 }
 
 TestHttpsServer::TestHttpsServer(bool keepAlive) {
-    char pattern[] = "/tmp/velmora-https-XXXXXX";
-    if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-    directory_ = pattern;
-    caFile_ = directory_ + "/ca.pem";
+    caFile_ = directory_.path() + "/ca.pem";
 
     Key caKey = makeKey();
     Cert ca = makeCertificate(caKey.get(), "Velmora Test CA", 1, nullptr, caKey.get(), true);
@@ -185,8 +181,6 @@ TestHttpsServer::TestHttpsServer(bool keepAlive) {
 
 TestHttpsServer::~TestHttpsServer() {
     stop();
-    std::error_code ec;
-    std::filesystem::remove_all(directory_, ec);
 }
 
 std::string TestHttpsServer::host() const { return "127.0.0.1:" + std::to_string(port_); }
