@@ -63,7 +63,7 @@ protected:
             [this](const platform::Notification& n) { notes.push_back(n.userInfo); });
     }
     void TearDown() override {
-        link->stopDirectConnect();
+        if (link) link->stopDirectConnect();
         platform::RunLoop::runFor(0.05);
         PlatformTest::TearDown();
     }

@@ -38,7 +38,7 @@ protected:
         VLAPIManager::shareAPIManager()->setIsConnectFormalServer(true);
     }
     void TearDown() override {
-        server->stop();
+        if (server) server->stop();
         ScreenHarness::TearDown();
         server.reset();
     }
