@@ -51,7 +51,9 @@ void AppScreenTest::SetUp() {
 }
 
 void AppScreenTest::TearDown() {
-    server->stop();
+    // Also after a set-up that failed before the server was made: a crash here would leave the
+    // test's folders behind.
+    if (server) server->stop();
     ScreenHarness::TearDown();
     platform::CaptiveNetwork::setProvider(nullptr);
     platform::Reachability::setProvider(nullptr);

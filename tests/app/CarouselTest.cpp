@@ -18,6 +18,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Screen.h"
 #include "tests/app/AppScreenTest.h"
+#include "tests/support/Bytes.h"
 #include "tests/support/ScriptedTCPPeer.h"
 #include "tests/support/TestImages.h"
 
@@ -25,7 +26,7 @@ namespace {
 
 using platform::Image;
 
-std::string text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+using testsupport::text;
 
 class Selection : public SDCycleScrollViewDelegate {
 public:

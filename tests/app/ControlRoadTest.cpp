@@ -13,14 +13,12 @@
 #include "app/Classes/Other/AppDelegate.h"
 #include "app/Classes/Other/TaBar/LHTabBarController.h"
 #include "app/Linux/Identity.h"
-#include "platform/CaptiveNetwork.h"
 #include "platform/Locale.h"
-#include "platform/Reachability.h"
 #include "platform/RunLoop.h"
 #include "platform/ui/NavigationController.h"
 #include "sdk/API/VLAPI.h"
 #include "sdk/Tool/VLMqtt.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/RoadTest.h"
 #include "tests/support/ScreenHarness.h"
 
 namespace {
@@ -30,11 +28,11 @@ constexpr const char* kPassword = "demo-pass-1";
 constexpr const char* kDevice = "105B0000000000A1";
 constexpr const char* kDeviceKey = "demo-device-key";
 
-class ControlRoadTest : public testsupport::ScreenHarness {
+class ControlRoadTest : public localcloudtest::RoadTest<testsupport::ScreenHarness> {
 protected:
+    ControlRoadTest() : RoadTest(programIdentity()) {}
     void SetUp() override {
-        ScreenHarness::SetUp();
-        platform::ProgramIdentity::set(programIdentity());
+        RoadTest::SetUp();
         peers.startBroker();
         peers.startCloud({"--test-endpoints", "1", "--weather", "大雪-暴雪", "--temperature", "-2"});
         peers.client().makeAccountWithDevice(kMobile, kPassword, kDevice, kDeviceKey, "5");
@@ -46,15 +44,6 @@ protected:
         device = peers.startDevice(kDevice, kDeviceKey, options);
         ASSERT_TRUE(deviceJoined(1)) << peers.logs();
         peers.exportSdkEnvironment();
-        platform::Locale::setPreferredLanguages({"en-GB"});
-        platform::Reachability::setProvider(std::make_shared<platform::FakeReachability>());
-        platform::CaptiveNetwork::setProvider(std::make_shared<platform::FakeCaptiveNetwork>(std::string("HomeNet")));
-    }
-    void TearDown() override {
-        VLMqtt::disconnect();
-        ScreenHarness::TearDown();
-        platform::CaptiveNetwork::setProvider(nullptr);
-        platform::Reachability::setProvider(nullptr);
     }
 
     bool until(const std::function<bool()>& condition, double seconds = 20.0) {
@@ -117,7 +106,6 @@ protected:
         return count;
     }
 
-    localcloudtest::Peers peers;
     std::size_t device = 0;
     std::shared_ptr<LHMaincontrollerVC> main;
 };

@@ -16,17 +16,14 @@
 #include "app/Classes/Main/LHOnlineRecord.h"
 #include "app/Classes/Other/AppDelegate.h"
 #include "app/Linux/Identity.h"
-#include "platform/CaptiveNetwork.h"
-#include "platform/Locale.h"
 #include "platform/NotificationCenter.h"
-#include "platform/Reachability.h"
 #include "platform/RunLoop.h"
 #include "platform/ui/AlertPanel.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshHeader.h"
 #include "sdk/Config/VLAPIManager.h"
 #include "sdk/Tool/VLMqtt.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/RoadTest.h"
 #include "tests/support/ScreenHarness.h"
 
 namespace {
@@ -42,11 +39,11 @@ constexpr const char* kOtherPassword = "other-pass-2";
 constexpr const char* kOther = "105B0000000000C3";
 constexpr const char* kOtherKey = "other-device-key";
 
-class DeviceRoadTest : public testsupport::ScreenHarness {
+class DeviceRoadTest : public localcloudtest::RoadTest<testsupport::ScreenHarness> {
 protected:
+    DeviceRoadTest() : RoadTest(programIdentity()) {}
     void SetUp() override {
-        ScreenHarness::SetUp();
-        platform::ProgramIdentity::set(programIdentity());
+        RoadTest::SetUp();
         peers.startBroker();
         peers.startCloud();
         peers.client().makeAccountWithDevice(kMobile, kPassword, kDemo, kDemoKey);
@@ -61,17 +58,6 @@ protected:
         peers.exportSdkEnvironment();
         ::setenv("VELMORA_SOFTAP_HOST", "127.0.0.1", 1);
         ::setenv("VELMORA_SOFTAP_PORT", std::to_string(softAp).c_str(), 1);
-        platform::Locale::setPreferredLanguages({"en-GB"});
-        platform::Reachability::setProvider(std::make_shared<platform::FakeReachability>());
-        wifi = std::make_shared<platform::FakeCaptiveNetwork>(std::string("HomeNet"));
-        platform::CaptiveNetwork::setProvider(wifi);
-    }
-
-    void TearDown() override {
-        VLMqtt::disconnect();
-        ScreenHarness::TearDown();
-        platform::CaptiveNetwork::setProvider(nullptr);
-        platform::Reachability::setProvider(nullptr);
     }
 
     bool until(const std::function<bool()>& condition, double seconds = 20.0) {
@@ -137,10 +123,8 @@ protected:
         EXPECT_EQ(reply.value("result_code", ""), "0") << reply.dump();
     }
 
-    localcloudtest::Peers peers;
     std::size_t demo = 0, other = 0;
     int softAp = 0;
-    std::shared_ptr<platform::FakeCaptiveNetwork> wifi;
     std::shared_ptr<LHDeviceListVC> list;
 };
 

@@ -9,13 +9,11 @@
 #include "app/Classes/Other/LHNavigationController.h"
 #include "app/Linux/Identity.h"
 #include "platform/Bundle.h"
-#include "platform/Locale.h"
-#include "platform/Reachability.h"
 #include "platform/RunLoop.h"
 #include "sdk/API/VLAPI.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
-#include "tests/localcloud/support/SdkSignIn.h"
+#include "tests/support/RoadTest.h"
 #include "tests/support/ScreenHarness.h"
+#include "tests/support/SdkSignIn.h"
 
 namespace {
 
@@ -25,11 +23,11 @@ constexpr const char* kDemo = "105B0000000000A7";
 constexpr const char* kSpare = "105B0000000000B7";
 constexpr const char* kSpareKey = "spare-device-key-7";
 
-class LanConfigRoadTest : public testsupport::ScreenHarness {
+class LanConfigRoadTest : public localcloudtest::RoadTest<testsupport::ScreenHarness> {
 protected:
+    LanConfigRoadTest() : RoadTest(programIdentity()) {}
     void SetUp() override {
-        ScreenHarness::SetUp();
-        platform::ProgramIdentity::set(programIdentity());
+        RoadTest::SetUp();
         peers.startBroker();
         peers.startCloud();
         peers.client().makeAccountWithDevice(kMobile, kPassword, kDemo, "demo-key-7");
@@ -40,19 +38,11 @@ protected:
         peers.exportSdkEnvironment();
         ::setenv("VELMORA_SOFTAP_HOST", "127.0.0.1", 1);
         ::setenv("VELMORA_SOFTAP_PORT", std::to_string(softAp).c_str(), 1);
-        platform::Locale::setPreferredLanguages({"en-GB"});
-        platform::Reachability::setProvider(std::make_shared<platform::FakeReachability>());
         VLAPI::initWithIsFormalServer(false, std::string("105B"), std::string(localcloudtest::kAppKey),
                                       std::string(localcloudtest::kAppSecret), std::string(localcloudtest::kAppKey),
                                       std::string(localcloudtest::kAppSecret));
         ASSERT_TRUE(localcloudtest::signInSdk(kMobile, kPassword)) << peers.logs();
     }
-    void TearDown() override {
-        ScreenHarness::TearDown();
-        platform::Reachability::setProvider(nullptr);
-    }
-
-    localcloudtest::Peers peers;
     size_t spare = 0;
 };
 

@@ -10,14 +10,11 @@
 #include "app/Classes/Login/LHLoginViewController.h"
 #include "app/Classes/Other/AppDelegate.h"
 #include "app/Linux/Identity.h"
-#include "platform/CaptiveNetwork.h"
-#include "platform/Locale.h"
-#include "platform/Reachability.h"
 #include "sdk/Account/VLAccount.h"
 #include "sdk/Config/VLAPIManager.h"
 #include "sdk/Tool/VLDatabase.h"
 #include "sdk/Tool/VLMqtt.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/RoadTest.h"
 #include "tests/support/ScreenHarness.h"
 
 namespace {
@@ -27,25 +24,13 @@ constexpr const char* kPassword = "demo-pass-1";
 constexpr const char* kDevice = "105B0000000000A1";
 constexpr const char* kDeviceKey = "demo-device-key";
 
-class SignInRoadTest : public testsupport::ScreenHarness {
+class SignInRoadTest : public localcloudtest::RoadTest<testsupport::ScreenHarness> {
 protected:
+    SignInRoadTest() : RoadTest(programIdentity()) {}
     void SetUp() override {
-        ScreenHarness::SetUp();
-        platform::ProgramIdentity::set(programIdentity());
+        RoadTest::SetUp();
         peers.startRoad(kMobile, kPassword, kDevice, kDeviceKey);
-        platform::Locale::setPreferredLanguages({"en-GB"});
-        platform::Reachability::setProvider(std::make_shared<platform::FakeReachability>());
-        platform::CaptiveNetwork::setProvider(std::make_shared<platform::FakeCaptiveNetwork>(std::string("HomeNet")));
     }
-
-    void TearDown() override {
-        VLMqtt::disconnect();
-        ScreenHarness::TearDown();
-        platform::CaptiveNetwork::setProvider(nullptr);
-        platform::Reachability::setProvider(nullptr);
-    }
-
-    localcloudtest::Peers peers;
 };
 
 TEST_F(SignInRoadTest, DemoAccountSignsInFromTheSignInScreenAndReachesTheDeviceList) {

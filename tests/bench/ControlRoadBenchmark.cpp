@@ -36,8 +36,8 @@
 #include "sdk/MQTTKit/MQTTClient.h"
 #include "sdk/Tool/VLMqtt.h"
 #include "tests/bench/KeptCurlHandle.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
-#include "tests/localcloud/support/SdkSignIn.h"
+#include "tests/support/LocalCloudPeers.h"
+#include "tests/support/SdkSignIn.h"
 #include "tests/support/TestBroker.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "localcloud/common/Options.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/LocalCloudPeers.h"
 #include "tests/support/SocketProbe.h"
 #include "tests/support/TestSupport.h"
 

@@ -24,8 +24,8 @@
 #include "platform/RunLoop.h"
 #include "sdk/Account/VLToken.h"
 #include "sdk/Tool/VLMqtt.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
-#include "tests/localcloud/support/SdkSignIn.h"
+#include "tests/support/LocalCloudPeers.h"
+#include "tests/support/SdkSignIn.h"
 
 namespace {
 

@@ -32,8 +32,8 @@
 #include "sdk/API/VLAPI.h"
 #include "sdk/API/VLIOTTool.h"
 #include "tests/bench/KeptCurlHandle.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
-#include "tests/localcloud/support/SdkSignIn.h"
+#include "tests/support/LocalCloudPeers.h"
+#include "tests/support/SdkSignIn.h"
 
 namespace {
 

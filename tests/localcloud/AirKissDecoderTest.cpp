@@ -3,7 +3,7 @@
 #include <random>
 
 #include "localcloud/simulator/provisioning/AirKissDecoder.h"
-#include "tests/localcloud/ProvisioningFrames.h"
+#include "tests/support/ProvisioningFrames.h"
 
 using localcloud::AirKissDecoder;
 using localcloud::AirKissResult;

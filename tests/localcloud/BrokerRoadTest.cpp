@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/LocalCloudPeers.h"
 
 using localcloudtest::PhoneClient;
 using nlohmann::json;

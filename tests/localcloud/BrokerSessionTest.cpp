@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "localcloud/plugin/SignInBackoff.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
-#include "tests/localcloud/support/RawConnections.h"
+#include "tests/support/LocalCloudPeers.h"
+#include "tests/support/RawConnections.h"
 
 using localcloudtest::PhoneClient;
 using localcloudtest::RawMqttConnection;

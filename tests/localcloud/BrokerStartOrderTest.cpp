@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/LocalCloudPeers.h"
 
 using nlohmann::json;
 

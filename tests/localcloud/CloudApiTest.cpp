@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/LocalCloudPeers.h"
 
 using localcloudtest::md5;
 using localcloudtest::Params;

@@ -12,7 +12,7 @@
 #include "localcloud/cloud/DemoAccount.h"
 #include "localcloud/cloud/DeviceBridge.h"
 #include "localcloud/cloud/Store.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/LocalCloudPeers.h"
 #include "tests/support/SocketProbe.h"
 
 using localcloudtest::md5;

@@ -14,8 +14,8 @@
 #include <memory>
 #include <thread>
 
-#include "tests/localcloud/support/LocalCloudPeers.h"
-#include "tests/localcloud/support/RawConnections.h"
+#include "tests/support/LocalCloudPeers.h"
+#include "tests/support/RawConnections.h"
 
 using localcloudtest::md5;
 using nlohmann::json;

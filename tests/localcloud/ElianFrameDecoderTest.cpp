@@ -4,7 +4,7 @@
 
 #include "localcloud/simulator/MulticastSniffer.h"
 #include "localcloud/simulator/provisioning/ElianFrameDecoder.h"
-#include "tests/localcloud/ProvisioningFrames.h"
+#include "tests/support/ProvisioningFrames.h"
 
 using localcloud::ElianFrameDecoder;
 using localcloud::MulticastResult;

@@ -3,7 +3,7 @@
 #include "localcloud/common/LogText.h"
 #include "localcloud/simulator/NetworkJoin.h"
 #include "localcloud/simulator/SmntResponder.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/LocalCloudPeers.h"
 
 using localcloud::NetworkJoin;
 

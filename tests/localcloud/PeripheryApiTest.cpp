@@ -5,7 +5,7 @@
 #include <httplib.h>
 
 #include "localcloud/cloud/FeedbackStore.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/LocalCloudPeers.h"
 
 using localcloudtest::Params;
 using nlohmann::json;

@@ -8,11 +8,12 @@
 #include "localcloud/simulator/provisioning/Crc8.h"
 #include "localcloud/simulator/provisioning/Rc4Keystream.h"
 #include "localcloud/simulator/provisioning/WifiPmk.h"
-#include "tests/localcloud/ProvisioningFrames.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/ProvisioningFrames.h"
 
 namespace {
 
-std::vector<std::uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
+using testsupport::bytes;
 
 TEST(ProvisioningKnownAnswers, Crc8Variants) {
     EXPECT_EQ(localcloud::crc8Maxim(bytes("123456789")), 0xA1);

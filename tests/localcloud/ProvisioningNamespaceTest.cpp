@@ -10,9 +10,9 @@
 
 #include <asio.hpp>
 
-#include "tests/localcloud/ProvisioningFrames.h"
-#include "tests/localcloud/support/LinkedNamespaces.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/LinkedNamespaces.h"
+#include "tests/support/LocalCloudPeers.h"
+#include "tests/support/ProvisioningFrames.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include <asio.hpp>
 
-#include "tests/localcloud/ProvisioningFrames.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/LocalCloudPeers.h"
+#include "tests/support/ProvisioningFrames.h"
 
 using localcloudtest::DeviceOptions;
 using provisioningtest::Lengths;

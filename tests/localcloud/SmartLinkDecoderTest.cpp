@@ -4,7 +4,7 @@
 
 #include "localcloud/simulator/provisioning/Crc8.h"
 #include "localcloud/simulator/provisioning/SmartLinkDecoder.h"
-#include "tests/localcloud/ProvisioningFrames.h"
+#include "tests/support/ProvisioningFrames.h"
 
 using localcloud::SmartLinkDecoder;
 using localcloud::SmartLinkResult;

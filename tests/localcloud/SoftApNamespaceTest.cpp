@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/LocalCloudPeers.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "sdk/VLDirectConnect/VLDirectConnect.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/LocalCloudPeers.h"
 #include "tests/support/ScriptedTCPPeer.h"
 #include "tests/support/TestSupport.h"
 
@@ -63,7 +63,7 @@ protected:
             [this](const platform::Notification& n) { notes.push_back(n.userInfo); });
     }
     void TearDown() override {
-        link->stopDirectConnect();
+        if (link) link->stopDirectConnect();
         platform::RunLoop::runFor(0.05);
         PlatformTest::TearDown();
     }

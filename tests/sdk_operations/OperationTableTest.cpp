@@ -409,8 +409,10 @@ protected:
 
     // The configuration outlives the test: its handlers must not keep pointing at it.
     void TearDown() override {
-        manager->setFailureHanlder(nullptr);
-        manager->setSuccessHanlder(nullptr);
+        if (manager) {
+            manager->setFailureHanlder(nullptr);
+            manager->setSuccessHanlder(nullptr);
+        }
         SdkServerTest::TearDown();
     }
 

@@ -6,6 +6,7 @@
 
 #include "sdk/Config/VLBroadcastRun.h"
 #include "tests/sdk_provisioning/ProvisioningFixture.h"
+#include "tests/support/Bytes.h"
 
 namespace {
 
@@ -16,8 +17,7 @@ constexpr const char* kDeviceHost = "192.0.2.7";  // documentation range: never 
 constexpr double kDelay = 6.0;
 
 std::vector<uint8_t> smntReply(const std::string& id, const std::string& type = "1") {
-    std::string text = "/" + id + "/SMNT/1/" + type + "\n";
-    return {text.begin(), text.end()};
+    return testsupport::bytes("/" + id + "/SMNT/1/" + type + "\n");
 }
 
 // A method whose senders and reports are lines in a list, each with the virtual second it came at.

@@ -13,6 +13,7 @@
 #include "sdk/Config/VLSmartLink7681.h"
 #include "sdk/Config/VLSmartLinkAirKissMix7681.h"
 #include "tests/sdk_provisioning/ProvisioningFixture.h"
+#include "tests/support/Bytes.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using namespace provisioningtest;
 constexpr const char* kDevice = "105B0000000000D4";
 constexpr const char* kDeviceHost = "192.0.2.7";  // documentation range: never sent to, only named
 
-std::vector<uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
+using testsupport::bytes;
 std::string smntReply(const std::string& id = kDevice, const std::string& type = "1") {
     return "/" + id + "/SMNT/1/" + type + "\n";
 }

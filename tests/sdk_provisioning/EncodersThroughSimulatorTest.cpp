@@ -13,8 +13,8 @@
 #include "sdk/Config/JMAirKissEncoder.h"
 #include "sdk/Config/VLSmartLink600.h"
 #include "sdk/elian/elian.h"
-#include "tests/localcloud/ProvisioningFrames.h"
 #include "tests/sdk_provisioning/ProvisioningFixture.h"
+#include "tests/support/ProvisioningFrames.h"
 
 namespace {
 

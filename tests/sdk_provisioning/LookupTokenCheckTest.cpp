@@ -36,7 +36,7 @@ protected:
         reply("/user/refresh_token", "0", {{"access_token", std::string(32, 'b')}, {"expires_in", "7200"}});
     }
     void TearDown() override {
-        manager->setIsConnectFormalServer(false);
+        if (manager) manager->setIsConnectFormalServer(false);
         ::unsetenv("VELMORA_API_HOST_PRODUCTION");
         ::unsetenv("VELMORA_WEB_HOST_PRODUCTION");
         VLAPIManager::installVersionCheck([] { VLVersionCheck::checkAppVersionAndShowAlertViewResult(nullptr); });

@@ -14,9 +14,9 @@
 #include "platform/RunLoop.h"
 #include "sdk/API/VLAPI.h"
 #include "sdk/Config/VLDeviceConfig.h"
-#include "tests/localcloud/support/LinkedNamespaces.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
-#include "tests/localcloud/support/SdkSignIn.h"
+#include "tests/support/LinkedNamespaces.h"
+#include "tests/support/LocalCloudPeers.h"
+#include "tests/support/SdkSignIn.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -12,33 +11,14 @@
 #include "sdk/Config/VLSmartLink600.h"
 #include "sdk/elian/RTCrypto.h"
 #include "sdk/elian/elian.h"
-#include "tests/localcloud/ProvisioningFrames.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/ProvisioningFrames.h"
 
 namespace {
 
-std::vector<uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
-
-std::string hex(const uint8_t* data, size_t length) {
-    std::string out;
-    char two[3];
-    for (size_t i = 0; i < length; ++i) {
-        std::snprintf(two, sizeof two, "%02x", data[i]);
-        out += two;
-    }
-    return out;
-}
-
-template <class Container>
-std::string hex(const Container& data) {
-    return hex(reinterpret_cast<const uint8_t*>(data.data()), data.size());
-}
-
-std::vector<uint8_t> unhex(const std::string& text) {
-    std::vector<uint8_t> out;
-    for (size_t i = 0; i + 1 < text.size(); i += 2)
-        out.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
-    return out;
-}
+using testsupport::bytes;
+using testsupport::hex;
+using testsupport::unhex;
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 
 #include "localcloud/simulator/provisioning/SmartLinkDecoder.h"
 #include "sdk/Config/VLSmartLink600Encoder.h"
-#include "tests/localcloud/ProvisioningFrames.h"
+#include "tests/support/ProvisioningFrames.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/Files.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/LocalCloudPeers.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "sdk/Config/VLAPConfig.h"
 #include "sdk/Config/VLDeviceConfig.h"
 #include "sdk/Config/VLServerSettings.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/LocalCloudPeers.h"
 #include "tests/support/ScriptedTCPPeer.h"
 #include "tests/support/SdkServerTest.h"
 

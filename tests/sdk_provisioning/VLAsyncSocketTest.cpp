@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/RunLoop.h"
 #include "sdk/Tool/VLAsyncSocket.h"
+#include "tests/support/Bytes.h"
 #include "tests/support/ScriptedTCPPeer.h"
 #include "tests/support/TestSupport.h"
 
@@ -45,7 +46,7 @@ protected:
     FakeAccessPoint ap;
 };
 
-std::vector<uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
+using testsupport::bytes;
 
 TEST_F(VLAsyncSocketTest, AnExchangeInOrderOnTheDelegateQueue) {
     ap.setIdentity(std::string("hello"));

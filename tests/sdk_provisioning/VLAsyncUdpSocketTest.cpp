@@ -9,6 +9,7 @@
 
 #include "platform/RunLoop.h"
 #include "sdk/Tool/VLAsyncUdpSocket.h"
+#include "tests/support/Bytes.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -67,7 +68,7 @@ private:
     uint16_t port_ = 0;
 };
 
-std::vector<uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
+using testsupport::bytes;
 
 class VLAsyncUdpSocketTest : public testsupport::PlatformTest {
 protected:

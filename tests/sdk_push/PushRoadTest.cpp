@@ -6,13 +6,12 @@
 
 #include <cstdlib>
 
-#include "platform/Reachability.h"
 #include "platform/RunLoop.h"
 #include "sdk/API/VLAPI.h"
 #include "sdk/Account/VLToken.h"
 #include "sdk/Tool/VLMqtt.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
-#include "tests/localcloud/support/SdkSignIn.h"
+#include "tests/support/RoadTest.h"
+#include "tests/support/SdkSignIn.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -24,28 +23,24 @@ constexpr const char* kPassword = "road-pass-6";
 constexpr const char* kDevice = "105B0000000000A6";
 constexpr const char* kDeviceKey = "device-key-A6";
 
-class PushRoadTest : public testsupport::PlatformTest {
+class PushRoadTest : public localcloudtest::RoadTest<> {
 protected:
     void SetUp() override {
-        PlatformTest::SetUp();
+        RoadTest::SetUp();
         peers.startRoad(kMobile, kPassword, kDevice, kDeviceKey);
-        platform::Reachability::setProvider(std::make_shared<platform::FakeReachability>());
         localcloudtest::useLocalCloudKeys();
     }
     void TearDown() override {
         VLMqtt::receiveMessage(nullptr);
         if (VLMqtt::isConnected()) VLMqtt::disconnect();
         platform::RunLoop::runFor(0.1);
-        PlatformTest::TearDown();
-        platform::Reachability::setProvider(nullptr);
+        RoadTest::TearDown();
     }
 
     std::string storedToken() {
         auto token = VLToken::loadToken();
         return token ? token->access_token.value_or("") : "";
     }
-
-    localcloudtest::Peers peers;
 };
 
 TEST_F(PushRoadTest, ChannelComesBackWithARefreshedTokenAfterTheBrokerRefusesTheExpiredOne) {

@@ -6,26 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "sdk/Tool/NSData+VLCategory.h"
+#include "tests/support/Bytes.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-std::string hex(const std::string& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 0x0F]);
-    }
-    return out;
-}
-
-std::string unhex(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i + 1 < text.size(); i += 2)
-        out.push_back(static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16)));
-    return out;
-}
+using testsupport::hex;
 
 const std::string kDefaultKeyText = "pkrwmdhzn364qalcx819027bjeotmrnfkw295xupq";
 
@@ -86,8 +72,9 @@ TEST(StorageCipher, DecryptionFailuresGiveNoResult) {
     EXPECT_FALSE(VLCategory::AES256DecryptWithKey("", kDefaultKeyText).has_value());
     // Sixteen zero bytes encrypted without padding (`openssl enc -nopad`): decrypts to a last byte
     // of 0, which is no valid padding.
-    EXPECT_FALSE(
-        VLCategory::AES256DecryptWithKey(unhex("d3ba5259c06f78990d914d1019b8b715"), kDefaultKeyText).has_value());
+    EXPECT_FALSE(VLCategory::AES256DecryptWithKey(
+                     testsupport::text(testsupport::unhex("d3ba5259c06f78990d914d1019b8b715")), kDefaultKeyText)
+                     .has_value());
 }
 
 class StorageKeySetting : public testsupport::PlatformTest {};

@@ -8,7 +8,7 @@
 #include "sdk/API/VLAPI.h"
 #include "sdk/Config/VLAPIManager.h"
 #include "sdk/Tool/VLVersionCheck.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/LocalCloudPeers.h"
 #include "tests/support/ScreenHarness.h"
 #include "tests/support/TestHttpsServer.h"
 
@@ -38,7 +38,7 @@ protected:
         VLAPIManager::shareAPIManager()->setIsConnectFormalServer(true);
     }
     void TearDown() override {
-        server->stop();
+        if (server) server->stop();
         ScreenHarness::TearDown();
         server.reset();
     }

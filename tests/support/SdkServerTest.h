@@ -46,7 +46,9 @@ protected:
     }
 
     void TearDown() override {
-        server->stop();
+        // Also after a set-up that failed before the server was made: a crash here would leave the
+        // test's folders behind.
+        if (server) server->stop();
         PlatformTest::TearDown();
         server.reset();
     }

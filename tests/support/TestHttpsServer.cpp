@@ -1,7 +1,6 @@
 #include "tests/support/TestHttpsServer.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <stdexcept>
 
 #include <httplib.h>
@@ -10,6 +9,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <sys/socket.h>
+
+#include "tests/support/Bytes.h"
 
 namespace testsupport {
 
@@ -79,13 +80,7 @@ std::string md5UpperHex(const std::string& text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
     EVP_Digest(text.data(), text.size(), digest, &size, EVP_md5(), nullptr);
-    std::string out;
-    char hex[3];
-    for (unsigned i = 0; i < size; ++i) {
-        std::snprintf(hex, sizeof hex, "%02X", digest[i]);
-        out += hex;
-    }
-    return out;
+    return upperHex(digest, size);
 }
 
 // The library listens with a backlog of 5, and connections arriving together beyond it wait for
@@ -109,10 +104,7 @@ std::string TestHttpsServer::signatureOf(const std::map<std::string, std::string
 }
 
 TestHttpsServer::TestHttpsServer(bool keepAlive) {
-    char pattern[] = "/tmp/velmora-https-XXXXXX";
-    if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-    directory_ = pattern;
-    caFile_ = directory_ + "/ca.pem";
+    caFile_ = directory_.path() + "/ca.pem";
 
     Key caKey = makeKey();
     Cert ca = makeCertificate(caKey.get(), "Velmora Test CA", 1, nullptr, caKey.get(), true);
@@ -189,8 +181,6 @@ TestHttpsServer::TestHttpsServer(bool keepAlive) {
 
 TestHttpsServer::~TestHttpsServer() {
     stop();
-    std::error_code ec;
-    std::filesystem::remove_all(directory_, ec);
 }
 
 std::string TestHttpsServer::host() const { return "127.0.0.1:" + std::to_string(port_); }

@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/TestSupport.h"
+
 namespace httplib {
 class Server;
 }
@@ -83,7 +85,7 @@ public:
     static std::string signatureOf(const std::map<std::string, std::string>& form, const std::string& secret);
 
 private:
-    std::string directory_;
+    TempDir directory_{"velmora-https"};
     std::string caFile_;
     int port_ = 0;
     std::unique_ptr<httplib::Server> server_;

@@ -22,7 +22,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/LaunchScreen.h"
 #include "platform/ui/WebView.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/LocalCloudPeers.h"
 #include "tests/window/ProgramWindowTest.h"
 
 namespace {

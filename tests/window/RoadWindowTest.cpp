@@ -15,7 +15,7 @@
 #include "platform/RunLoop.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/LocalCloudPeers.h"
 #include "tests/window/ProgramWindowTest.h"
 
 namespace {

@@ -11,8 +11,6 @@
 #include "platform/Bundle.h"
 #include "platform/Queue.h"
 #include "platform/ui/NavigationController.h"
-#include "sdk/API/VLAPI.h"
-#include "sdk/Model/VLResultCode.h"
 
 namespace {
 
@@ -62,13 +60,12 @@ void LHConfigDeviceVC::viewDidLoad() {
         ring->textLabel->setText("0s");
         ring->textLabel->setTextColor(ring->progressLineColor);
     }
-    timerView = platform::Timer::scheduled(1.0, true, [weak](const std::shared_ptr<platform::Timer>&) {
-        if (auto screen = weak.lock()) screen->tick();
-    });
+    run_.setDelegate(std::static_pointer_cast<LHBindingRunDelegate>(self()));
+    run_.startClock();
 }
 
 void LHConfigDeviceVC::viewWillAppear(bool) {
-    if (finished_) return;
+    if (run_.isFinished()) return;
     apconfig = std::make_shared<VLAPConfig>();
     apconfig->setDelegate(std::static_pointer_cast<VLAPConfigDelegate>(self()));
     apconfig->connectAP();
@@ -78,48 +75,53 @@ void LHConfigDeviceVC::viewWillAppear(bool) {
     setStatus("configDevice");
 }
 
-void LHConfigDeviceVC::viewWillDisappear(bool) { finish(); }
+void LHConfigDeviceVC::viewWillDisappear(bool) { run_.end(LHBindingRun::Ending::Left); }
 
 void LHConfigDeviceVC::setStatus(const std::string& key) {
     if (auto label = configshareLabel.lock()) label->setText(platform::LocalizedString(key));
 }
 
-void LHConfigDeviceVC::finish() {
-    finished_ = true;
-    invalidate(timer);
-    invalidate(timeradd);
-    invalidate(timerView);
-    if (apconfig) apconfig->stop();
-}
-
-void LHConfigDeviceVC::tick() {
-    if (finished_) return;
-    auto ring = progressView.lock();
-    if (count_ >= kTimeLimit) {
-        // The 121st tick: the run is over, and failed. A full ring would say the opposite.
-        if (ring) {
-            ring->setRatio(0);
-            ring->textLabel->setText(secondsText(count_));
-        }
-        setStatus("connectiontimedout");
-        count_ = 0;
-        finish();
-        // The cloud's last refusal of the bind, when there was one, is why.
-        MJ::showError(LHErrorText::failedBecause(platform::LocalizedString("socket_add_failed"), lastBindError_));
-        backAfter(1.5);
-        return;
-    }
-    count_ += 1;
-    if (ring) {
-        ring->setRatio(count_ / kTimeLimit);
-        ring->textLabel->setText(secondsText(count_));
+void LHConfigDeviceVC::bindingRunTicked(double seconds) {
+    if (auto ring = progressView.lock()) {
+        ring->setRatio(seconds / kTimeLimit);
+        ring->textLabel->setText(secondsText(seconds));
     }
     setStatus("DeviceConfiging");
 }
 
+void LHConfigDeviceVC::bindingRunEnded(LHBindingRun::Ending ending) {
+    invalidate(timer);
+    if (apconfig) apconfig->stop();
+    auto ring = progressView.lock();
+    switch (ending) {
+    case LHBindingRun::Ending::Added:
+        if (ring) ring->setRatio(1.0);
+        MJ::showSuccess(platform::LocalizedString("configSecssed"));
+        setStatus("configSecssed");
+        backAfter(2.0);
+        break;
+    case LHBindingRun::Ending::AlreadyBound:
+        setStatus("DeviceExist");
+        backAfter(2.0);
+        break;
+    case LHBindingRun::Ending::TimedOut:
+        // The 121st tick: the run is over, and failed. A full ring would say the opposite.
+        if (ring) {
+            ring->setRatio(0);
+            ring->textLabel->setText(secondsText(run_.elapsed()));
+        }
+        setStatus("connectiontimedout");
+        // The cloud's last refusal of the bind, when there was one, is why.
+        MJ::showError(LHErrorText::failedBecause(platform::LocalizedString("socket_add_failed"), run_.lastRefusal()));
+        backAfter(1.5);
+        break;
+    case LHBindingRun::Ending::Left: break;
+    }
+}
+
 void LHConfigDeviceVC::APConfigReceiceDeviceID(const std::string& deviceID, const std::string& company,
                                                const std::string& type) {
-    if (finished_) return;
+    if (run_.isFinished()) return;
     devicesID = deviceID;
     companyID = company;
     divicesType = type;
@@ -128,39 +130,8 @@ void LHConfigDeviceVC::APConfigReceiceDeviceID(const std::string& deviceID, cons
 }
 
 void LHConfigDeviceVC::APConfigReceiveOK() {
-    if (finished_ || companyID != kCompanyID || timeradd) return;
-    std::weak_ptr<LHConfigDeviceVC> weak = self();
-    timeradd = platform::Timer::scheduled(1.0, true, [weak](const std::shared_ptr<platform::Timer>&) {
-        if (auto screen = weak.lock()) screen->addDevice();
-    });
-}
-
-void LHConfigDeviceVC::addDevice() {
-    if (finished_) return;
-    std::weak_ptr<LHConfigDeviceVC> weak = self();
-    // Not serialised: a call goes out every second whether or not the last one has answered.
-    VLAPI::deviceAddWithDeviceID(
-        devicesID, std::nullopt, divicesType, std::nullopt, std::nullopt, std::nullopt,
-        [weak] {
-            auto screen = weak.lock();
-            if (!screen || screen->finished_) return;
-            if (auto ring = screen->progressView.lock()) ring->setRatio(1.0);
-            screen->finish();
-            MJ::showSuccess(platform::LocalizedString("configSecssed"));
-            screen->setStatus("configSecssed");
-            screen->backAfter(2.0);
-        },
-        [weak](const platform::Error& error) {
-            auto screen = weak.lock();
-            if (!screen || screen->finished_) return;
-            if (error.code != VLResultCode::DeviceExists) {
-                screen->lastBindError_ = error;
-                return;
-            }
-            screen->finish();
-            screen->setStatus("DeviceExist");
-            screen->backAfter(2.0);
-        });
+    if (run_.isFinished() || companyID != kCompanyID || timeradd) return;
+    run_.startBinding();
 }
 
 void LHConfigDeviceVC::backAfter(double seconds) {
@@ -173,7 +144,7 @@ void LHConfigDeviceVC::backAfter(double seconds) {
 void LHConfigDeviceVC::cancel() { back(); }
 
 void LHConfigDeviceVC::back() {
-    finish();
+    run_.end(LHBindingRun::Ending::Left);
     auto nav = navigationController();
     if (!nav) return;
     // Only while this screen is on the stack; then to the device list at index 1.

@@ -1,24 +1,24 @@
 #pragma once
 // The provisioning screen of adding a device: while the phone is on the device's access point it
 // hands the home network to the device through the SDK's soft-AP configuration, then binds the
-// device to the account, asking the cloud every second, within 120 seconds shown on a ring.
+// device to the account (an LHBindingRun: asking the cloud every second, within 120 seconds shown on
+// a ring, ending once).
 //
-// A run ends once: on success, on "already bound" (20002), at the time limit, or when the screen
-// is left in any way; later replies, ticks and reports change nothing, and leaving stops every
-// timer and the soft-AP exchange. The delayed return to the device list pops only while this screen
-// is still on the stack. Its view comes from the interface file "LHConfigDeviceVC".
+// Leaving the screen in any way ends the run, and the end stops every timer and the soft-AP
+// exchange. The delayed return to the device list pops only while this screen is still on the
+// stack. Its view comes from the interface file "LHConfigDeviceVC".
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "platform/Error.h"
+#include "app/Classes/DeviceList/config/LHBindingRun.h"
 #include "platform/Timer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "sdk/Config/VLAPConfig.h"
 #include "sdk/View/VLCircleProgress.h"
 
-class LHConfigDeviceVC : public platform::ViewController, public VLAPConfigDelegate {
+class LHConfigDeviceVC : public platform::ViewController, public VLAPConfigDelegate, public LHBindingRunDelegate {
 public:
     static constexpr double kTimeLimit = 120;
     static constexpr const char* kCompanyID = "105B";
@@ -45,27 +45,27 @@ public:
     void cancel();
     void back();
     // One second of the ring.
-    void tick();
+    void tick() { run_.tick(); }
     // One bind attempt.
-    void addDevice();
+    void addDevice() { run_.bind(); }
     // The seconds counted so far, and whether the run has ended.
-    double seconds() const { return count_; }
-    bool isFinished() const { return finished_; }
+    double seconds() const { return run_.elapsed(); }
+    bool isFinished() const { return run_.isFinished(); }
 
     void APConfigReceiceDeviceID(const std::string& deviceID, const std::string& companyID,
                                  const std::string& type) override;
     void APConfigReceiveOK() override;
 
+    LHBindingRun::Device bindingRunDevice() override { return {devicesID, divicesType}; }
+    void bindingRunTicked(double seconds) override;
+    void bindingRunEnded(LHBindingRun::Ending ending) override;
+
 private:
     std::shared_ptr<LHConfigDeviceVC> self();
-    // Ends the run: every timer, the soft-AP exchange.
-    void finish();
     // After `seconds`, back to the device list, if this screen is still on the stack then.
     void backAfter(double seconds);
     void setStatus(const std::string& key);
 
-    double count_ = 0;
-    bool finished_ = false;
-    // The last bind failure other than "already bound": retried, and told if the run times out.
-    std::optional<platform::Error> lastBindError_;
+    // Binds every second, its ring ticking every second; its timers are `timeradd` and `timerView`.
+    LHBindingRun run_{{1.0, 1.0, kTimeLimit}, timeradd, timerView};
 };

@@ -13,9 +13,7 @@
 #include "platform/Queue.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshHeader.h"
-#include "sdk/API/VLAPI.h"
 #include "sdk/Config/VLServerSettings.h"
-#include "sdk/Model/VLResultCode.h"
 #include "sdk/Model/VLTextComponents.h"
 
 LHConfigVC::LHConfigVC() : platform::ViewController(std::string("LHConfigVC")) { LHConfigVCInterface::registerFile(); }
@@ -56,29 +54,30 @@ void LHConfigVC::viewDidLoad() {
         percent->setTextColor(ring->tintColor());
         percent->setText("0%");
     }
+    run_.setDelegate(std::static_pointer_cast<LHBindingRunDelegate>(self()));
 }
 
 void LHConfigVC::progressChanged(double progress) {
     char text[16];
     std::snprintf(text, sizeof text, "%2.0f%%", progress * 100);
     if (auto percent = percentLB.lock()) percent->setText(text);
-    // A full ring is the time limit: the run failed, and the ring says so by emptying.
-    if (progress == 1.0 && !finished_) {
-        finish(LHErrorText::failedBecause(platform::LocalizedString("socket_add_failed"), lastBindError_), false);
-        if (auto ring = progressView.lock()) ring->setProgress(0);
-    }
+    // A full ring is the time limit.
+    if (progress == 1.0) run_.end(LHBindingRun::Ending::TimedOut);
 }
 
 void LHConfigVC::viewWillAppear(bool) {
-    if (finished_) return;
-    repeat(acknowledged_ ? &LHConfigVC::addDevice : &LHConfigVC::timerFun);
-    if (!acknowledged_) timerFun();
-    if (!progressTimer_) {
+    if (run_.isFinished()) return;
+    if (acknowledged_) {
+        run_.startBinding();
+    } else {
+        if (timer) timer->invalidate();
         std::weak_ptr<LHConfigVC> weak = self();
-        progressTimer_ = platform::Timer::scheduled(kInterval, true, [weak](const auto&) {
-            if (auto screen = weak.lock()) screen->progressTick();
+        timer = platform::Timer::scheduled(kInterval, true, [weak](const auto&) {
+            if (auto screen = weak.lock()) screen->timerFun();
         });
+        timerFun();
     }
+    run_.startClock();
 }
 
 void LHConfigVC::viewWillDisappear(bool) {
@@ -86,21 +85,12 @@ void LHConfigVC::viewWillDisappear(bool) {
     timer.reset();
 }
 
-void LHConfigVC::repeat(void (LHConfigVC::*step)()) {
-    if (timer) timer->invalidate();
-    std::weak_ptr<LHConfigVC> weak = self();
-    timer = platform::Timer::scheduled(kInterval, true, [weak, step](const auto&) {
-        if (auto screen = weak.lock()) ((*screen).*step)();
-    });
-}
-
-void LHConfigVC::progressTick() {
-    if (finished_) return;
+void LHConfigVC::bindingRunTicked(double) {
     if (auto ring = progressView.lock()) ring->setProgress(ring->progress() + kInterval / kTimeLimit + 1e-12);
 }
 
 void LHConfigVC::timerFun() {
-    if (finished_ || acknowledged_) return;
+    if (run_.isFinished() || acknowledged_) return;
     if (!tcpSocket) tcpSocket = VLAsyncSocket::make(std::static_pointer_cast<VLAsyncSocketDelegate>(self()));
     if (tcpSocket->isDisconnected()) {
         tcpSocket->connectToHost(VLServerSettings::softAPHost(), VLServerSettings::softAPPort());
@@ -125,7 +115,7 @@ void LHConfigVC::socketDidWriteDataWithTag(const std::shared_ptr<VLAsyncSocket>&
 
 void LHConfigVC::socketDidReadData(const std::shared_ptr<VLAsyncSocket>& socket, const std::vector<uint8_t>& data,
                                    long) {
-    if (finished_ || acknowledged_) return;
+    if (run_.isFinished() || acknowledged_) return;
     received_ += VLTextComponents::decodeUTF8(data).value_or("");
     if (received_.find(kAcknowledgement) == std::string::npos) {
         // The identity line comes first; the answer follows it, perhaps split over reads. Only what
@@ -136,48 +126,24 @@ void LHConfigVC::socketDidReadData(const std::shared_ptr<VLAsyncSocket>& socket,
     }
     acknowledged_ = true;
     socket->disconnect();
-    repeat(&LHConfigVC::addDevice);
+    run_.startBinding();
 }
 
 void LHConfigVC::socketDidDisconnect(const std::shared_ptr<VLAsyncSocket>&, const std::optional<platform::Error>&) {
     received_.clear();
 }
 
-void LHConfigVC::addDevice() {
-    if (finished_) return;
-    std::weak_ptr<LHConfigVC> weak = self();
-    VLAPI::deviceAddWithDeviceID(
-        deviceID, std::nullopt, std::string(kBindType), std::nullopt, std::nullopt, std::nullopt,
-        [weak] {
-            auto screen = weak.lock();
-            if (screen && !screen->finished_) screen->finish(platform::LocalizedString("socket_add_success"), true);
-        },
-        [weak](const platform::Error& error) {
-            auto screen = weak.lock();
-            if (!screen || screen->finished_) return;
-            if (error.code != VLResultCode::DeviceExists) {
-                screen->lastBindError_ = error;
-                return;
-            }
-            screen->finish(platform::LocalizedString("deviceExist"), true);
-        });
-}
-
-void LHConfigVC::end() {
-    finished_ = true;
-    if (timer) timer->invalidate();
-    timer.reset();
-    if (progressTimer_) progressTimer_->invalidate();
-    progressTimer_.reset();
+void LHConfigVC::bindingRunEnded(LHBindingRun::Ending ending) {
     if (tcpSocket) tcpSocket->disconnect();
-}
-
-void LHConfigVC::finish(const std::string& text, bool added) {
-    end();
-    if (added) {
-        MJ::showSuccess(text);
-    } else {
-        MJ::showError(text);
+    switch (ending) {
+    case LHBindingRun::Ending::Added: MJ::showSuccess(platform::LocalizedString("socket_add_success")); break;
+    case LHBindingRun::Ending::AlreadyBound: MJ::showSuccess(platform::LocalizedString("deviceExist")); break;
+    case LHBindingRun::Ending::TimedOut:
+        MJ::showError(LHErrorText::failedBecause(platform::LocalizedString("socket_add_failed"), run_.lastRefusal()));
+        // The run failed, and the ring says so by emptying.
+        if (auto ring = progressView.lock()) ring->setProgress(0);
+        break;
+    case LHBindingRun::Ending::Left: return;
     }
     std::weak_ptr<LHConfigVC> weak = self();
     platform::Queue::main()->after(kBackDelay, [weak] {
@@ -186,7 +152,7 @@ void LHConfigVC::finish(const std::string& text, bool added) {
 }
 
 void LHConfigVC::back() {
-    end();
+    run_.end(LHBindingRun::Ending::Left);
     auto nav = navigationController();
     if (!nav) return;
     const auto& stack = nav->viewControllers();

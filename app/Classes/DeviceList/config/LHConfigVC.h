@@ -2,17 +2,18 @@
 // The LAN provisioning screen: from the phone joined to the device's access point it opens a TCP
 // link to the device (VLServerSettings' soft-AP address, 192.168.1.1 port 2000 unless set), sends
 // "/<device ID>/S99/1/<network>,<password>!" once connected, reads until "OK" is among what the
-// link received (the device's identity line comes first), then binds the device (type "1") every
-// 1.5 s until the cloud accepts it ("socket_add_success") or says it is bound already (20002,
-// "deviceExist"); other answers are tried again. The ring counts the 120 s the screen waits; when
-// it is full the run ends with "socket_add_failed". Each ending goes back one screen 2 s later,
-// while this screen is still on the stack; going back asks a device list below to reload.
-// Replies after the ending change nothing. Its view comes from the interface file "LHConfigVC".
+// link received (the device's identity line comes first), then binds the device (type "1"): an
+// LHBindingRun asking every 1.5 s until the cloud accepts it ("socket_add_success") or says it is
+// bound already (20002, "deviceExist"). The ring counts the 120 s the screen waits; when it is full
+// the run ends with "socket_add_failed". Each ending goes back one screen 2 s later, while this
+// screen is still on the stack; going back ends the run and asks a device list below to reload.
+// Its view comes from the interface file "LHConfigVC".
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/Classes/DeviceList/config/LHBindingRun.h"
 #include "platform/Error.h"
 #include "platform/Timer.h"
 #include "platform/ui/Button.h"
@@ -21,7 +22,7 @@
 #include "platform/ui/ViewController.h"
 #include "sdk/Tool/VLAsyncSocket.h"
 
-class LHConfigVC : public platform::ViewController, public VLAsyncSocketDelegate {
+class LHConfigVC : public platform::ViewController, public VLAsyncSocketDelegate, public LHBindingRunDelegate {
 public:
     static constexpr double kInterval = 1.5;
     static constexpr double kTimeLimit = 120;
@@ -37,6 +38,7 @@ public:
     std::weak_ptr<platform::Label> percentLB, tipsLB;
     std::weak_ptr<platform::Button> cancelBtn;
     std::shared_ptr<VLAsyncSocket> tcpSocket;
+    // The step under way: connecting, then binding (the run's).
     std::shared_ptr<platform::Timer> timer;
     std::optional<std::string> deviceID;
     std::string ssid, password;
@@ -52,8 +54,8 @@ public:
     // The connect step, every 1.5 s until the device answered "OK".
     void timerFun();
     // The bind step, every 1.5 s after it.
-    void addDevice();
-    bool isFinished() const { return finished_; }
+    void addDevice() { run_.bind(); }
+    bool isFinished() const { return run_.isFinished(); }
     // What is kept of the device's answer on the current link: never more than could begin "OK".
     const std::string& answerSoFar() const { return received_; }
     // The message sent to the device.
@@ -65,21 +67,18 @@ public:
     void socketDidWriteDataWithTag(const std::shared_ptr<VLAsyncSocket>&, long tag) override;
     void socketDidDisconnect(const std::shared_ptr<VLAsyncSocket>&, const std::optional<platform::Error>&) override;
 
+    LHBindingRun::Device bindingRunDevice() override { return {deviceID, std::string(kBindType)}; }
+    void bindingRunTicked(double seconds) override;
+    // Every ending leaves no link; all but leaving show `text` (with the success icon when the
+    // device is bound, else the error icon), and go back 2 s later.
+    void bindingRunEnded(LHBindingRun::Ending ending) override;
+
 private:
     std::shared_ptr<LHConfigVC> self();
-    void repeat(void (LHConfigVC::*step)());
-    void progressTick();
-    // The run ends: no timer, no link.
-    void end();
-    // Ends it with `text` shown (with the success icon when the device is bound, else the error
-    // icon), and goes back 2 s later.
-    void finish(const std::string& text, bool added);
     void progressChanged(double progress);
 
     std::shared_ptr<platform::Timer> progressTimer_;
     std::string received_;  // what the current connection received
     bool acknowledged_ = false;
-    bool finished_ = false;
-    // The last bind failure other than "already bound": retried, and told if the run times out.
-    std::optional<platform::Error> lastBindError_;
+    LHBindingRun run_{{kInterval, kInterval, kTimeLimit}, timer, progressTimer_};
 };

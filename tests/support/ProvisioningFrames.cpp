@@ -1,4 +1,4 @@
-#include "tests/localcloud/ProvisioningFrames.h"
+#include "tests/support/ProvisioningFrames.h"
 
 #include <openssl/evp.h>
 #include <openssl/provider.h>
@@ -6,13 +6,14 @@
 #include <stdexcept>
 
 #include "localcloud/simulator/provisioning/Crc8.h"
+#include "tests/support/Bytes.h"
 
 namespace provisioningtest {
 
 namespace {
 std::uint8_t high(std::size_t value) { return static_cast<std::uint8_t>((value >> 4) & 0x0F); }
 std::uint8_t low(std::size_t value) { return static_cast<std::uint8_t>(value & 0x0F); }
-std::vector<std::uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
+using testsupport::bytes;
 
 std::string cipher(const char* name, const std::string& key, const std::string& plain) {
     EVP_CIPHER* type = EVP_CIPHER_fetch(nullptr, name, nullptr);

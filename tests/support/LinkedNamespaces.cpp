@@ -1,4 +1,4 @@
-#include "tests/localcloud/support/LinkedNamespaces.h"
+#include "tests/support/LinkedNamespaces.h"
 
 #include <fcntl.h>
 #include <net/if.h>

@@ -1,4 +1,4 @@
-#include "tests/localcloud/support/RawConnections.h"
+#include "tests/support/RawConnections.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -9,7 +9,7 @@
 
 #include "platform/RunLoop.h"
 #include "sdk/API/VLAPI.h"
-#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/LocalCloudPeers.h"
 
 namespace localcloudtest {
 

@@ -1,4 +1,4 @@
-#include "tests/localcloud/support/LocalCloudPeers.h"
+#include "tests/support/LocalCloudPeers.h"
 
 #include <cstdlib>
 
@@ -16,6 +16,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/Bytes.h"
+
 namespace localcloudtest {
 
 namespace {
@@ -23,13 +25,7 @@ std::string digestHex(const std::string& text, const EVP_MD* type, bool upperCas
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(text.data(), text.size(), digest, &length, type, nullptr);
-    std::string out;
-    char buffer[3];
-    for (unsigned int i = 0; i < length; ++i) {
-        std::snprintf(buffer, sizeof buffer, upperCase ? "%02X" : "%02x", digest[i]);
-        out += buffer;
-    }
-    return out;
+    return upperCase ? testsupport::upperHex(digest, length) : testsupport::hex(digest, length);
 }
 }  // namespace
 
@@ -324,9 +320,7 @@ std::vector<DecodedNetwork> Peers::decodedNetworks(std::size_t handle) const {
         if (ssidHex.rfind(hexKey, 0) != 0 || digest == std::string::npos || bytes == std::string::npos) continue;
         DecodedNetwork network;
         network.method = method;
-        for (std::size_t i = hexKey.size(); i + 1 < ssidHex.size(); i += 2) {
-            network.ssid.push_back(static_cast<char>(std::stoi(ssidHex.substr(i, 2), nullptr, 16)));
-        }
+        network.ssid = testsupport::text(testsupport::unhex(std::string_view(ssidHex).substr(hexKey.size())));
         network.passwordSha256 = line.substr(digest + 17, 64);
         network.passwordBytes = std::stoul(line.substr(bytes + 16));
         found.push_back(network);
