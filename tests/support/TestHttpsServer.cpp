@@ -179,9 +179,7 @@ TestHttpsServer::TestHttpsServer(bool keepAlive) {
     for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-TestHttpsServer::~TestHttpsServer() {
-    stop();
-}
+TestHttpsServer::~TestHttpsServer() { stop(); }
 
 std::string TestHttpsServer::host() const { return "127.0.0.1:" + std::to_string(port_); }
 std::string TestHttpsServer::baseURL() const { return "https://" + host(); }
