@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <ostream>
 #include <thread>
 
@@ -47,9 +48,9 @@ protected:
         server->on("/v2.0/device/add", [this](const testsupport::ReceivedRequest&) {
             if (calls++ == 0) {
                 for (int i = 0; i < 1000 && !released; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                return testsupport::HttpsReply{200, envelope(lateCode).dump()};
+                return testsupport::HttpsReply{200, envelope(answer(true)).dump()};
             }
-            return testsupport::HttpsReply{200, envelope(code).dump()};
+            return testsupport::HttpsReply{200, envelope(answer(false)).dump()};
         });
     }
     void TearDown() override {
@@ -57,8 +58,21 @@ protected:
         AppScreenTest::TearDown();
     }
 
+    // The answers of the case running; the server's thread reads them while the next case may be
+    // setting its own.
+    std::string answer(bool late) {
+        std::lock_guard lock(codesMutex);
+        return late ? lateCode : code;
+    }
+    void setAnswers(std::string now, std::string late) {
+        std::lock_guard lock(codesMutex);
+        code = std::move(now);
+        lateCode = std::move(late);
+    }
+
     std::atomic<int> calls{0};
     std::atomic<bool> released{false};
+    std::mutex codesMutex;
     std::string code = "10001", lateCode = "0";
 };
 
@@ -75,8 +89,7 @@ TEST_F(BindingRunTest, OnlyTheFirstEndingIsHeard) {
         SCOPED_TRACE(c.name);
         calls = 0;
         released = false;
-        lateCode = c.lateCode;
-        code = c.first == Ending::AlreadyBound ? "20002" : c.first == Ending::Added ? "0" : "10001";
+        setAnswers(c.first == Ending::AlreadyBound ? "20002" : c.first == Ending::Added ? "0" : "10001", c.lateCode);
         auto screen = std::make_shared<RecordingScreen>();
         screen->run.setDelegate(screen);
         screen->run.startClock();
