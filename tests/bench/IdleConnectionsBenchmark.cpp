@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "localcloud/common/Options.h"
+#include "tests/bench/BenchCloud.h"
 #include "tests/support/LocalCloudPeers.h"
 #include "tests/support/SocketProbe.h"
 #include "tests/support/TestSupport.h"
@@ -201,24 +202,11 @@ int main(int argc, char** argv) {
         ::setrlimit(RLIMIT_NOFILE, &files);
     }
 
-    testsupport::TempDir dir("localcloud-idle");
-    const std::string state = dir.path() + "/state";
-    const int port = testsupport::freeLoopbackPort();
-    testsupport::ChildProcess cloud(
-        {options.get("cloud"), "--state", state, "--port", std::to_string(port), "--broker-port",
-         std::to_string(testsupport::freeLoopbackPort()), "--test-endpoints", "1"},
-        dir.path() + "/cloud.log");
-    if (!testsupport::waitForPort(port)) {
-        std::fprintf(stderr, "the cloud did not start; see %s/cloud.log\n", dir.path().c_str());
-        return 1;
-    }
-    const std::string caFile = state + "/ca.pem";
-    localcloudtest::CloudClient setup(port, caFile);
-    std::string token = setup.makeAccountWithDevice("13800000060", "idle-pw", "105B0000000000A1", "device-key-A1");
-    // Signed once: the cloud keeps no record of seen signatures.
-    localcloudtest::Params params{{"token", token},   {"app_key", localcloudtest::kAppKey}, {"company_id", "105B"},
-                                  {"format", "json"}, {"timestamp", "2026-12-12 20:00:00"}, {"language", "en-US"}};
-    params["sign"] = localcloudtest::sign(params, localcloudtest::kAppSecret);
+    auto cloud = benchsupport::BenchCloud::start(options.get("cloud"), "localcloud-idle", "13800000060");
+    if (!cloud) return 1;
+    const int port = cloud->port();
+    const std::string& caFile = cloud->caFile();
+    const localcloudtest::Params& params = cloud->signedListParams();
     const std::string body = formEncoded(params);
     const std::string request =
         "POST /v2.0/device/list HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
@@ -232,7 +220,8 @@ int main(int argc, char** argv) {
         Times warmFresh, warmKept;
         measure(context, port, request, 20, warmFresh, warmKept);
         if (warmFresh.failures + warmKept.failures > 0) {
-            std::fprintf(stderr, "the cloud refused the benchmark's request; see %s/cloud.log\n", dir.path().c_str());
+            std::fprintf(stderr, "the cloud refused the benchmark's request; see %s/cloud.log\n",
+                         cloud->folder().c_str());
             return 1;
         }
     }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "localcloud/common/Options.h"
+#include "tests/bench/BenchCloud.h"
 #include "tests/support/LocalCloudPeers.h"
 #include "tests/support/SocketProbe.h"
 #include "tests/support/TestSupport.h"
@@ -199,26 +200,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    testsupport::TempDir dir("localcloud-load");
-    const std::string state = dir.path() + "/state";
-    const int cloudPort = testsupport::freeLoopbackPort();
-    testsupport::ChildProcess cloud(
-        {options.get("cloud"), "--state", state, "--port", std::to_string(cloudPort), "--broker-port",
-         std::to_string(testsupport::freeLoopbackPort()), "--test-endpoints", "1"},
-        dir.path() + "/cloud.log");
-    if (!testsupport::waitForPort(cloudPort)) {
-        std::fprintf(stderr, "the cloud did not start; see %s/cloud.log\n", dir.path().c_str());
-        return 1;
-    }
-    const std::string caFile = state + "/ca.pem";
-    localcloudtest::CloudClient setup(cloudPort, caFile);
-    std::string token = setup.makeAccountWithDevice("13800000050", "load-pw", "105B0000000000A1", "device-key-A1");
-
-    // Signed once: the cloud keeps no record of seen signatures, and client-side signing would
-    // weigh the same on both servers.
-    localcloudtest::Params params{{"token", token},   {"app_key", localcloudtest::kAppKey}, {"company_id", "105B"},
-                                  {"format", "json"}, {"timestamp", "2026-12-12 20:00:00"}, {"language", "en-US"}};
-    params["sign"] = localcloudtest::sign(params, localcloudtest::kAppSecret);
+    auto cloud = benchsupport::BenchCloud::start(options.get("cloud"), "localcloud-load", "13800000050");
+    if (!cloud) return 1;
+    const int cloudPort = cloud->port();
+    const std::string& state = cloud->state();
+    const std::string& caFile = cloud->caFile();
+    const localcloudtest::Params& params = cloud->signedListParams();
     httplib::Params form(params.begin(), params.end());
 
     // The trivial server answers with the cloud's own reply to this request, on the cloud's certificate.
@@ -231,13 +218,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the cloud refused the benchmark's request\n");
             return 1;
         }
-        std::ofstream(dir.path() + "/reply.json") << reply->body;
+        std::ofstream(cloud->folder() + "/reply.json") << reply->body;
     }
     const int trivialPort = testsupport::freeLoopbackPort();
     testsupport::ChildProcess trivial(
         {TRIVIAL_HTTPS_SERVER_BINARY, "--certificate", state + "/server.pem", "--key", state + "/server.key", "--port",
-         std::to_string(trivialPort), "--reply", dir.path() + "/reply.json"},
-        dir.path() + "/trivial.log");
+         std::to_string(trivialPort), "--reply", cloud->folder() + "/reply.json"},
+        cloud->folder() + "/trivial.log");
     if (!testsupport::waitForPort(trivialPort)) {
         std::fprintf(stderr, "the trivial server did not start\n");
         return 1;
@@ -252,7 +239,7 @@ int main(int argc, char** argv) {
                 "failed", "CPU us/req", "RSS MiB", "peak MiB", "cloud/trivial req/s");
     for (int clients : clientCounts) {
         Result yardstick = load(trivialPort, trivial.pid(), caFile, form, clients, idle, seconds);
-        Result measured = load(cloudPort, cloud.pid(), caFile, form, clients, idle, seconds);
+        Result measured = load(cloudPort, cloud->pid(), caFile, form, clients, idle, seconds);
         for (const auto& [name, r] : {std::pair{"trivial", yardstick}, std::pair{"cloud", measured}}) {
             std::printf("%7d  %-7s  %9.0f  %8.2f  %8.2f  %7zu  %10.1f  %8.1f  %8.1f", clients, name,
                         r.requestsPerSecond, r.p50Milliseconds, r.p99Milliseconds, r.failures,
