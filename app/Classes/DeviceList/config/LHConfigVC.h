@@ -69,8 +69,9 @@ public:
 
     LHBindingRun::Device bindingRunDevice() override { return {deviceID, std::string(kBindType)}; }
     void bindingRunTicked(double seconds) override;
-    // Every ending leaves no link; all but leaving show `text` (with the success icon when the
-    // device is bound, else the error icon), and go back 2 s later.
+    // Every ending leaves no link; all but leaving show their text ("socket_add_success" and
+    // "deviceExist" with the success icon, "socket_add_failed" with the error icon and the cloud's
+    // last refusal), and go back 2 s later.
     void bindingRunEnded(LHBindingRun::Ending ending) override;
 
 private:
