@@ -19,6 +19,10 @@ function(velmora_target target)
   get_target_property(type ${target} TYPE)
   if((VELMORA_SANITIZE OR VELMORA_TSAN) AND type STREQUAL "EXECUTABLE")
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:velmora_sanitizer_options>)
+    if(VELMORA_SANITIZE)
+      # The leak checker's dlclose must be the one the libraries call (LeakSuppressions.cpp).
+      target_link_options(${target} PRIVATE -Wl,--export-dynamic-symbol=dlclose)
+    endif()
   endif()
 endfunction()
 

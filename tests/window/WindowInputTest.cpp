@@ -22,6 +22,7 @@
 #include "platform/window/WindowApplication.h"
 #include "tests/support/InputTestScreen.h"
 #include "tests/support/TestSupport.h"
+#include "tests/window/support/ChildOutput.h"
 #include "tests/window/support/XClient.h"
 #include "tests/window/support/XInput.h"
 #include "tests/window/support/XvfbServer.h"
@@ -126,6 +127,17 @@ TEST_F(WindowInputTest, TheWindowShowsWhatTheHeadlessPictureShowsAndFollowsChang
     auto after = settledCapture();
     EXPECT_LT(windowtest::differingShare(*after, *moved, origin, 24), 0.002);
     EXPECT_GT(windowtest::differingShare(*after, *expected, origin, 24), 0.01) << "the table did move";
+}
+
+// Drawn as on a person's desktop: through GTK's GL renderer, with Mesa's driver in the process
+// (scripts/setup installs it). Without it GTK falls back to drawing with cairo and every machine
+// would run these tests a little differently.
+TEST_F(WindowInputTest, TheWindowIsDrawnThroughTheGLDriver) {
+    GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(shown->gtkWindow()));
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_STREQ(G_OBJECT_TYPE_NAME(renderer), "GskGLRenderer") << "is libgl1-mesa-dri installed (scripts/setup)?";
+    EXPECT_NE(windowtest::readText("/proc/self/maps").find("_dri.so"), std::string::npos)
+        << "no GL driver is mapped into the process";
 }
 
 // A task that says which part of the screen it changes (a banner's turn) has only that part drawn

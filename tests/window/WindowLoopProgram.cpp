@@ -1,9 +1,12 @@
 // A small program on the desktop window, for the run-loop tests: a repeating timer and work posted
 // to the main queue from another thread each print a numbered line, and each of the application's
 // notifications prints its name. It shows the platform's input test screen and ends when asked.
+// With WINDOW_LOOP_LEAK set it loses one allocation of its own on the way out, for the leak
+// checker's test.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -34,6 +37,14 @@ public:
     std::shared_ptr<platform::Timer> timer;
     int ticks = 0;
 };
+
+// Kept out of line so that the leak checker's report names it.
+__attribute__((noinline)) void loseAnAllocationOnPurpose() {
+    static int* volatile lost;
+    lost = new int[32]{};
+    lost = nullptr;
+    (void)lost;
+}
 
 }  // namespace
 
@@ -68,6 +79,7 @@ int main(int argc, char** argv) {
     int status = platform::WindowApplication::run(argc, argv, std::make_shared<LoopDelegate>(), std::move(options));
     stop = true;
     worker.join();
+    if (std::getenv("WINDOW_LOOP_LEAK") != nullptr) loseAnAllocationOnPurpose();
     std::printf("exit %d\n", status);
     return status;
 }

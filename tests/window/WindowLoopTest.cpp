@@ -93,4 +93,42 @@ INSTANTIATE_TEST_SUITE_P(Endings, WindowLoopTest,
                                            Ending{"ForegroundThenClose", true, true}),
                          [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
+#if defined(__SANITIZE_ADDRESS__)
+// Leaks inside Mesa's GL stack are not ours and do not fail a program (the sanitized programs keep
+// every library mapped, so the leak checker can name it); a leak of our own, in a program that drew
+// its window through that stack, still does. Mesa's zink driver is asked for: on a machine without
+// a Vulkan device it fails, leaks and is unloaded before GTK falls back to another driver, which is
+// how llvmpipe's own leak looks on the machines where it leaks.
+TEST(WindowLeakCheckTest, ALeakOfOursStillFailsAProgramThatDrewThroughGL) {
+    windowtest::XvfbServer server;
+    if (!server.started()) GTEST_SKIP() << "no virtual X server: " << server.failure();
+    testsupport::TempDir dir("window-leak");
+    std::string log = dir.path() + "/out.log";
+    testsupport::ChildProcess program({WINDOW_LOOP_PROGRAM}, log,
+                                      {{"DISPLAY", server.display()},
+                                       {"GTK_A11Y", "none"},
+                                       {"WAYLAND_DISPLAY", ""},
+                                       {"WINDOW_LOOP_LEAK", "1"},
+                                       {"GALLIUM_DRIVER", "zink"}});
+    windowtest::XClient x(server.display());
+    ASSERT_TRUE(x.connected());
+    unsigned long window = x.waitForWindow(program.pid(), 30);
+    ASSERT_NE(window, 0u) << windowtest::readText(log);
+    ASSERT_TRUE(
+        windowtest::waitFor([&] { return windowtest::readText(log).find("timer 3") != std::string::npos; }, 20));
+    x.requestClose(window);
+    ASSERT_TRUE(windowtest::waitFor([&] { return !program.running(); }, 20));
+    int status = program.stop();
+
+    std::string out = windowtest::readText(log);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_NE(WEXITSTATUS(status), 0) << out;
+    EXPECT_NE(out.find("LeakSanitizer: detected memory leaks"), std::string::npos) << out;
+    EXPECT_NE(out.find("loseAnAllocationOnPurpose"), std::string::npos) << out;
+    // Only our one allocation: nothing of the GL driver's is reported, whether or not it leaked.
+    EXPECT_EQ(out.find("<unknown module>"), std::string::npos) << out;
+    EXPECT_NE(out.find("SUMMARY: AddressSanitizer: 128 byte(s) leaked in 1 allocation(s)."), std::string::npos) << out;
+}
+#endif
+
 }  // namespace
