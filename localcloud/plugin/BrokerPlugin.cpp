@@ -15,6 +15,7 @@
 // Options: plugin_opt_store <path of the cloud's cloud.sqlite>.
 // mosquitto calls every callback from its one main thread, so the plug-in holds no locks.
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
 #include <set>
@@ -73,27 +74,51 @@ std::string addressOf(const mosquitto* client) {
     return address ? address : "";
 }
 
-int onBasicAuth(int, void* eventData, void*) {
-    auto* event = static_cast<mosquitto_evt_basic_auth*>(eventData);
+int checkSignIn(mosquitto_evt_basic_auth* event) {
     if (event->username == nullptr || event->password == nullptr) return MOSQ_ERR_AUTH;
+    using localcloud::SignInBackoff;
     const std::string username = event->username;
-    const std::string address = addressOf(event->client);
-    auto now = localcloud::SignInBackoff::Clock::now();
-    // Refused without the slow check: the log said so when the wait began.
-    if (!g_plugin->backoff.mayCheck(address, username, now)) return MOSQ_ERR_AUTH;
-    auto kind = g_plugin->store->authenticate(username, event->password);
-    if (!kind) {
-        auto wait = g_plugin->backoff.failed(address, username, now);
-        mosquitto_log_printf(MOSQ_LOG_NOTICE, "localcloud: refused \"%s\" from %s; the next %lld ms refused unchecked",
-                             localcloud::logText(username).c_str(), localcloud::logText(address).c_str(),
-                             static_cast<long long>(wait.count()));
+    auto credential = g_plugin->store->credentialOf(username);
+    const localcloud::SignInAttempt attempt{addressOf(event->client), username, event->password,
+                                            credential ? credential->fingerprint() : std::string()};
+    auto now = SignInBackoff::Clock::now();
+    switch (g_plugin->backoff.judge(attempt, now)) {
+    case SignInBackoff::Verdict::Refuse:
+        // Refused without the slow check: the log said so when the wait began.
         return MOSQ_ERR_AUTH;
+    case SignInBackoff::Verdict::Admit:
+        mosquitto_log_printf(MOSQ_LOG_NOTICE,
+                             "localcloud: let \"%s\" in from %s, held back, by the secret that last passed",
+                             localcloud::logText(username).c_str(), localcloud::logText(attempt.address).c_str());
+        break;
+    case SignInBackoff::Verdict::Check:
+        if (!credential || !credential->accepts(attempt.secret)) {
+            auto wait = g_plugin->backoff.failed(attempt, now);
+            mosquitto_log_printf(MOSQ_LOG_NOTICE,
+                                 "localcloud: refused \"%s\" from %s; the next %lld ms refused unchecked",
+                                 localcloud::logText(username).c_str(), localcloud::logText(attempt.address).c_str(),
+                                 static_cast<long long>(wait.count()));
+            return MOSQ_ERR_AUTH;
+        }
+        break;
     }
-    g_plugin->backoff.succeeded(address, username);
+    if (!credential) return MOSQ_ERR_AUTH;
+    g_plugin->backoff.succeeded(attempt, now);
     // A second login with the device's key takes the session over (the broker then drops the
     // first connection); from here on, only this connection speaks for the device.
-    if (*kind == ClientKind::Device) g_plugin->deviceConnections[username] = event->client;
+    if (credential->kind == ClientKind::Device) g_plugin->deviceConnections[username] = event->client;
     return MOSQ_ERR_SUCCESS;
+}
+
+int onBasicAuth(int, void* eventData, void*) {
+    // Nothing may be thrown back into the broker.
+    try {
+        return checkSignIn(static_cast<mosquitto_evt_basic_auth*>(eventData));
+    } catch (const std::exception& e) {
+        mosquitto_log_printf(MOSQ_LOG_ERR, "localcloud: sign-in not checked: %s",
+                             localcloud::logText(e.what()).c_str());
+        return MOSQ_ERR_AUTH;
+    }
 }
 
 int onAclCheck(int, void* eventData, void*) {

@@ -1,10 +1,11 @@
 // Who speaks for a device on the broker: the owner hears a device go offline when the device's own
 // connection goes, never because somebody else named it (a refused CONNECT) or logged in with its
 // key after it (a session taken over). Guessing a device's key costs the broker a slow check only
-// now and then.
+// now and then, and a stranger failing from the device's address does not keep the device out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -148,6 +149,74 @@ TEST_F(BrokerSessionTest, RepeatedFailuresFromOneSourceAreRefusedWithoutTheSlowC
     std::this_thread::sleep_for(SignInBackoff::kLongestWait + std::chrono::milliseconds(100));
     RawMqttConnection later(peers.brokerPort(), kDevice, kDeviceKey);
     EXPECT_EQ(later.connackCode(), 0) << peers.brokerLog();
+}
+
+// A stranger behind the device's address (a home router's, shared) failing with the device's id
+// every 20 ms, with one wrong key or a new one each time.
+class Stranger {
+public:
+    Stranger(int port, bool rotating) : port_(port), rotating_(rotating) {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~Stranger() {
+        stop_ = true;
+        thread_.join();
+    }
+    Stranger(const Stranger&) = delete;
+    Stranger& operator=(const Stranger&) = delete;
+
+    int refusals() const { return refusals_; }
+
+private:
+    void run() {
+        for (int i = 0; !stop_; ++i) {
+            RawMqttConnection attempt(port_, kDevice, rotating_ ? "guess-" + std::to_string(i) : "not-the-key");
+            if (attempt.connackCode() == 5) ++refusals_;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    const int port_;
+    const bool rotating_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> refusals_{0};
+    std::thread thread_;
+};
+
+TEST_F(BrokerSessionTest, TheDeviceWithItsKeyGetsInAtOnceWhileAStrangerFailsFromItsAddress) {
+    auto checks = [&] { return testsupport::occurrences(peers.brokerLog(), "localcloud: refused"); };
+    // The device has signed in before; then the broker starts again, and remembers nothing.
+    {
+        RawMqttConnection before(peers.brokerPort(), kDevice, kDeviceKey);
+        ASSERT_EQ(before.connackCode(), 0) << peers.brokerLog();
+    }
+    peers.stopBroker();
+    peers.startBroker();
+    {
+        // The device's first sign-in of this run, while a stranger repeats a wrong key: once the
+        // stranger has been refused without a check, the address is held back.
+        Stranger stranger(peers.brokerPort(), false);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((checks() == 0 || std::size_t(stranger.refusals()) <= checks()) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_GT(std::size_t(stranger.refusals()), checks()) << peers.brokerLog();
+        RawMqttConnection device(peers.brokerPort(), kDevice, kDeviceKey);
+        EXPECT_EQ(device.connackCode(), 0) << "the first attempt\n" << peers.brokerLog();
+    }
+    {
+        // Again, its key now known, while a stranger rotates secrets and is well into its back-off.
+        std::size_t before = checks();
+        Stranger stranger(peers.brokerPort(), true);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (checks() < before + 2 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_GE(checks(), before + 2) << peers.brokerLog();
+        RawMqttConnection device(peers.brokerPort(), kDevice, kDeviceKey);
+        EXPECT_EQ(device.connackCode(), 0) << "the first attempt\n" << peers.brokerLog();
+    }
 }
 
 }  // namespace
