@@ -10,15 +10,13 @@
 //
 // A device's online state as its owner hears it follows the device's own connection: a CONNECT
 // that was refused, or a session that another login with the device's key took over, leaves it
-// unchanged when it goes.
+// unchanged when it goes (see DevicePresence).
 //
 // Options: plugin_opt_store <path of the cloud's cloud.sqlite>.
 // mosquitto calls every callback from its one main thread, so the plug-in holds no locks.
 #include <cstring>
 #include <exception>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 extern "C" {
@@ -31,6 +29,7 @@ extern "C" {
 #include "localcloud/common/LogText.h"
 #include "localcloud/common/StoreSchema.h"
 #include "localcloud/plugin/AccessStore.h"
+#include "localcloud/plugin/DevicePresence.h"
 #include "localcloud/plugin/SignInBackoff.h"
 
 namespace {
@@ -41,10 +40,7 @@ using localcloud::ClientKind;
 struct Plugin {
     mosquitto_plugin_id_t* id = nullptr;
     std::unique_ptr<AccessStore> store;
-    // Devices whose last online event, as delivered to their owners, was "online".
-    std::set<std::string> online;
-    // Each device's current connection, as let in by onBasicAuth; the entry goes with it.
-    std::map<std::string, const mosquitto*> deviceConnections;
+    localcloud::DevicePresence presence;
     localcloud::SignInBackoff backoff;
 };
 
@@ -67,6 +63,11 @@ void deliverToOwner(const std::string& deviceId, const std::string& topic, const
         // A session that is not connected simply does not get it.
         mosquitto_broker_publish_copy(token.c_str(), topic.c_str(), payloadlen, payload, 0, false, nullptr);
     }
+}
+
+void deliverOnlineWord(const std::string& deviceId, bool online) {
+    std::string topic = "/" + deviceId + "/S-1/1/" + (online ? "1" : "0");
+    deliverToOwner(deviceId, topic, nullptr, 0);
 }
 
 std::string addressOf(const mosquitto* client) {
@@ -104,9 +105,7 @@ int checkSignIn(mosquitto_evt_basic_auth* event) {
     }
     if (!credential) return MOSQ_ERR_AUTH;
     g_plugin->backoff.succeeded(attempt, now);
-    // A second login with the device's key takes the session over (the broker then drops the
-    // first connection); from here on, only this connection speaks for the device.
-    if (credential->kind == ClientKind::Device) g_plugin->deviceConnections[username] = event->client;
+    if (credential->kind == ClientKind::Device) g_plugin->presence.admitted(username, event->client);
     return MOSQ_ERR_SUCCESS;
 }
 
@@ -152,9 +151,9 @@ int onMessage(int, void* eventData, void*) {
     if (event->topic == nullptr || g_plugin->store->kindOf(user) != ClientKind::Device) return MOSQ_ERR_SUCCESS;
     auto path = localcloud::DevicePath::parse(event->topic);
     if (!path || path->deviceId != user) return MOSQ_ERR_SUCCESS;
-    if (path->sensor == "-1") {
-        if (path->data == "1") g_plugin->online.insert(user);
-        if (path->data == "0") g_plugin->online.erase(user);
+    if (path->sensor == "-1" && (path->data == "1" || path->data == "0")) {
+        bool online = path->data == "1";
+        g_plugin->presence.said(user, event->client, online);
     }
     deliverToOwner(user, event->topic, event->payload, static_cast<int>(event->payloadlen));
     return MOSQ_ERR_SUCCESS;
@@ -163,26 +162,25 @@ int onMessage(int, void* eventData, void*) {
 int onDisconnect(int, void* eventData, void*) {
     // A device's will reaches subscribers but not plug-in message events: tell the owner here.
     auto* event = static_cast<mosquitto_evt_disconnect*>(eventData);
-    std::string user = usernameOf(event->client);
-    if (!localcloud::isDeviceId(user)) return MOSQ_ERR_SUCCESS;
-    auto current = g_plugin->deviceConnections.find(user);
-    // The broker raises this event for CONNECTs it refused as well: anyone may name a device.
-    if (current == g_plugin->deviceConnections.end()) return MOSQ_ERR_SUCCESS;
-    if (current->second != event->client) {
-        // A connection that a newer login of the device took over. The broker has published its
+    auto departure = g_plugin->presence.disconnected(event->client);
+    switch (departure.ending) {
+    case localcloud::DevicePresence::Ending::NotAdmitted:
+        // The broker raises this event for CONNECTs it refused as well: anyone may name a device.
+        break;
+    case localcloud::DevicePresence::Ending::TakenOver:
+        // A newer login of the device took this connection's place; the broker has published its
         // will to the subscribers (the cloud): the device is there, so say so again.
-        if (g_plugin->online.count(user) != 0) {
-            std::string topic = "/" + user + "/S-1/1/1";
+        if (departure.wasOnline) {
+            std::string topic = "/" + departure.deviceId + "/S-1/1/1";
             mosquitto_broker_publish_copy(nullptr, topic.c_str(), 0, nullptr, 0, false, nullptr);
-            deliverToOwner(user, topic, nullptr, 0);
+            deliverOnlineWord(departure.deviceId, true);
         }
-        return MOSQ_ERR_SUCCESS;
+        break;
+    case localcloud::DevicePresence::Ending::Left:
+        // Only once: a device that said goodbye itself has already been reported offline.
+        if (departure.wasOnline) deliverOnlineWord(departure.deviceId, false);
+        break;
     }
-    g_plugin->deviceConnections.erase(current);
-    // Only once: a device that said goodbye itself has already been reported offline.
-    if (g_plugin->online.erase(user) == 0) return MOSQ_ERR_SUCCESS;
-    std::string topic = "/" + user + "/S-1/1/0";
-    deliverToOwner(user, topic, nullptr, 0);
     return MOSQ_ERR_SUCCESS;
 }
 

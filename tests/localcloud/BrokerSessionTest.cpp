@@ -61,7 +61,8 @@ TEST_F(BrokerSessionTest, ARefusedConnectNamingTheDeviceLeavesItOnline) {
     ASSERT_TRUE(phone.waitForTopic([](const std::string& t) { return t == kOnline; }));
 
     // The device's id is printed on it; whoever tries it with any key, again and again, is refused.
-    for (int i = 0; i < 3; ++i) {
+    constexpr int kRefusals = 20;
+    for (int i = 0; i < kRefusals; ++i) {
         RawMqttConnection impostor(peers.brokerPort(), kDevice, "not-the-key-" + std::to_string(i));
         EXPECT_EQ(impostor.connackCode(), 5);
         EXPECT_TRUE(impostor.closedByBroker(5.0));
@@ -79,7 +80,9 @@ TEST_F(BrokerSessionTest, ARefusedConnectNamingTheDeviceLeavesItOnline) {
         return std::any_of(topics.begin() + std::ptrdiff_t(before), topics.end(),
                            [](const std::string& t) { return t.rfind(std::string("/") + kDevice + "/S00/", 0) == 0; });
     })) << peers.logs();
+    // Not a word about the device for the refusals: its owner heard it come online once.
     EXPECT_EQ(heard(kOffline), 0u) << peers.brokerLog();
+    EXPECT_EQ(heard(kOnline), 1u) << peers.brokerLog();
     EXPECT_EQ(peers.client().deviceOnline(owner, kDevice), true);
 
     // The device's own connection going, without a goodbye, still takes it offline.
