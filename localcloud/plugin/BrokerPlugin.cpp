@@ -10,7 +10,9 @@
 //
 // A device's online state as its owner hears it follows the device's own connection: a CONNECT
 // that was refused, or a session that another login with the device's key took over, leaves it
-// unchanged when it goes (see DevicePresence).
+// unchanged when it goes. The cloud's own client hears the same, from the plug-in alone (see
+// DevicePresence and the online topics in StoreSchema.h): the cloud learns who is online when it
+// connects, and after the broker's start nobody is online until the device says so.
 //
 // Options: plugin_opt_store <path of the cloud's cloud.sqlite>.
 // mosquitto calls every callback from its one main thread, so the plug-in holds no locks.
@@ -68,6 +70,13 @@ void deliverToOwner(const std::string& deviceId, const std::string& topic, const
 void deliverOnlineWord(const std::string& deviceId, bool online) {
     std::string topic = "/" + deviceId + "/S-1/1/" + (online ? "1" : "0");
     deliverToOwner(deviceId, topic, nullptr, 0);
+}
+
+// To the cloud's own client alone; lost if it is not connected, as it asks again when it is.
+void tellService(const std::string& deviceId, bool online) {
+    std::string topic = localcloud::schema::kOnlineTopicPrefix + deviceId;
+    mosquitto_broker_publish_copy(localcloud::schema::kServiceName, topic.c_str(), 1, online ? "1" : "0", 1, false,
+                                  nullptr);
 }
 
 std::string addressOf(const mosquitto* client) {
@@ -145,15 +154,26 @@ int onAclCheck(int, void* eventData, void*) {
     return MOSQ_ERR_ACL_DENIED;
 }
 
+// The cloud's own client asks who is online each time it connects.
+void answerService() {
+    for (const auto& deviceId : g_plugin->presence.onlineDevices()) tellService(deviceId, true);
+}
+
 int onMessage(int, void* eventData, void*) {
     auto* event = static_cast<mosquitto_evt_message*>(eventData);
     std::string user = usernameOf(event->client);
-    if (event->topic == nullptr || g_plugin->store->kindOf(user) != ClientKind::Device) return MOSQ_ERR_SUCCESS;
+    if (event->topic == nullptr) return MOSQ_ERR_SUCCESS;
+    ClientKind kind = g_plugin->store->kindOf(user);
+    if (kind == ClientKind::Service && std::strcmp(event->topic, localcloud::schema::kOnlineQuestion) == 0) {
+        answerService();
+        return MOSQ_ERR_SUCCESS;
+    }
+    if (kind != ClientKind::Device) return MOSQ_ERR_SUCCESS;
     auto path = localcloud::DevicePath::parse(event->topic);
     if (!path || path->deviceId != user) return MOSQ_ERR_SUCCESS;
     if (path->sensor == "-1" && (path->data == "1" || path->data == "0")) {
         bool online = path->data == "1";
-        g_plugin->presence.said(user, event->client, online);
+        if (g_plugin->presence.said(user, event->client, online)) tellService(user, online);
     }
     deliverToOwner(user, event->topic, event->payload, static_cast<int>(event->payloadlen));
     return MOSQ_ERR_SUCCESS;
@@ -168,17 +188,16 @@ int onDisconnect(int, void* eventData, void*) {
         // The broker raises this event for CONNECTs it refused as well: anyone may name a device.
         break;
     case localcloud::DevicePresence::Ending::TakenOver:
-        // A newer login of the device took this connection's place; the broker has published its
-        // will to the subscribers (the cloud): the device is there, so say so again.
-        if (departure.wasOnline) {
-            std::string topic = "/" + departure.deviceId + "/S-1/1/1";
-            mosquitto_broker_publish_copy(nullptr, topic.c_str(), 0, nullptr, 0, false, nullptr);
-            deliverOnlineWord(departure.deviceId, true);
-        }
+        // A newer login of the device took this connection's place; the broker may have sent its
+        // will to subscribers. The owner hears that the device is there all the same.
+        if (departure.wasOnline) deliverOnlineWord(departure.deviceId, true);
         break;
     case localcloud::DevicePresence::Ending::Left:
         // Only once: a device that said goodbye itself has already been reported offline.
-        if (departure.wasOnline) deliverOnlineWord(departure.deviceId, false);
+        if (departure.wasOnline) {
+            deliverOnlineWord(departure.deviceId, false);
+            tellService(departure.deviceId, false);
+        }
         break;
     }
     return MOSQ_ERR_SUCCESS;

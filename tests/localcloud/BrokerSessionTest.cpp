@@ -27,6 +27,11 @@ const std::string kOffline = std::string("/") + kDevice + "/S-1/1/0";
 
 std::string code(const json& reply) { return reply.value("result_code", "<none>"); }
 
+// What the cloud logs when the broker tells it the device went online or offline.
+std::string cloudHeard(bool online) {
+    return std::string("localcloud: ") + kDevice + (online ? " online\n" : " offline\n");
+}
+
 class BrokerSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -80,15 +85,18 @@ TEST_F(BrokerSessionTest, ARefusedConnectNamingTheDeviceLeavesItOnline) {
         return std::any_of(topics.begin() + std::ptrdiff_t(before), topics.end(),
                            [](const std::string& t) { return t.rfind(std::string("/") + kDevice + "/S00/", 0) == 0; });
     })) << peers.logs();
-    // Not a word about the device for the refusals: its owner heard it come online once.
+    // Not a word about the device for the refusals: its owner heard it come online once, and so
+    // did the cloud.
     EXPECT_EQ(heard(kOffline), 0u) << peers.brokerLog();
     EXPECT_EQ(heard(kOnline), 1u) << peers.brokerLog();
+    EXPECT_EQ(testsupport::occurrences(peers.logs(), cloudHeard(true)), 1u) << peers.logs();
     EXPECT_EQ(peers.client().deviceOnline(owner, kDevice), true);
 
     // The device's own connection going, without a goodbye, still takes it offline.
     peers.killProcess(device);
     EXPECT_TRUE(phone.waitForTopic([](const std::string& t) { return t == kOffline; })) << peers.brokerLog();
     EXPECT_TRUE(waitForOnline(false));
+    EXPECT_EQ(testsupport::occurrences(peers.logs(), cloudHeard(false)), 1u) << peers.logs();
 }
 
 TEST_F(BrokerSessionTest, ASecondLoginWithTheDeviceKeyTakesOverWithoutTheDeviceGoingOffline) {
@@ -102,7 +110,7 @@ TEST_F(BrokerSessionTest, ASecondLoginWithTheDeviceKeyTakesOverWithoutTheDeviceG
     auto second = std::make_unique<RawMqttConnection>(peers.brokerPort(), kDevice, kDeviceKey);
     ASSERT_EQ(second->connackCode(), 0);
     EXPECT_TRUE(first.closedByBroker(5.0));
-    // The broker sent the first connection's will to the cloud; the device is there all the same.
+    // The broker sent the first connection's will to subscribers; the device is there all the same.
     // A status from the new connection comes after whatever the takeover made the broker say.
     const std::string fields = "1,3,0,0000,0,0,0,0,0,2A,0,1A,32,0,0,0";
     ASSERT_TRUE(second->publish(std::string("/") + kDevice + "/S00/1/" + fields));
@@ -118,10 +126,14 @@ TEST_F(BrokerSessionTest, ASecondLoginWithTheDeviceKeyTakesOverWithoutTheDeviceG
     EXPECT_EQ(peers.client().deviceOnline(owner, kDevice), true);
     EXPECT_EQ(heard(kOffline), 0u) << peers.brokerLog();
     EXPECT_EQ(heard(kOnline), 2u) << "online again once the first connection was gone";
+    // The cloud heard of no change at all.
+    EXPECT_EQ(testsupport::occurrences(peers.logs(), cloudHeard(true)), 1u) << peers.logs();
+    EXPECT_EQ(testsupport::occurrences(peers.logs(), cloudHeard(false)), 0u) << peers.logs();
 
     // The connection that took over is now the device's: its loss takes the device offline.
     second.reset();
     EXPECT_TRUE(phone.waitForTopic([](const std::string& t) { return t == kOffline; })) << peers.brokerLog();
+    EXPECT_TRUE(waitForOnline(false));
 }
 
 TEST_F(BrokerSessionTest, RepeatedFailuresFromOneSourceAreRefusedWithoutTheSlowCheck) {
