@@ -5,8 +5,8 @@
 // then instead of one each. A success forgets the source's failures.
 //
 // A source is not one party: behind a home router's shared address a stranger failing with the
-// device's id is the same source as the device. The hold slows the one who fails and never
-// refuses the right key, so while a source is held back:
+// device's id is the same source as the device. The hold is there to slow the one who fails, not
+// to keep out the right key, so while a source is held back:
 // - the secret that last passed the slow check for the user name is let in unchecked, as long as
 //   the stored credential is still the one it passed against (a re-keyed device, a revoked token
 //   and a new service password void it). Only an HMAC of it is kept, under a key made afresh by
@@ -22,9 +22,10 @@
 // success or a minute without failures. A stranger rotating secrets costs no more than one
 // repeating a secret. The price is the one case left to the hold: before the device's first
 // sign-in of a broker run, a stranger at its address who never repeats a secret (or who has used
-// up the new-secret checks) keeps its key waiting, as before, for the end of a hold; once the
-// device has signed in, nothing a stranger sends holds it back. Telling a stranger's new secrets
-// from the device's unremembered one would take the slow check of every one of them.
+// up the new-secret checks) can keep its key out as before, as only the first attempt after a
+// hold ends is checked; once the device has signed in, nothing a stranger sends holds it back.
+// Telling a stranger's new secrets from the device's unremembered one would take the slow check of
+// every one of them, which is the cost the hold exists to bound.
 // Memory: at most kManySources sources (each with kRememberedFailures digests) and as many
 // remembered secrets.
 // Used from mosquitto's one thread only.
