@@ -1,6 +1,8 @@
 #pragma once
 // The cloud's own client of the push broker: it hands control lines to devices and follows every
-// device's status record and online events into the store.
+// device's status record into the store, and whether it is online as the broker plug-in tells it:
+// nothing is online after the cloud's start, while its link to the broker is down, nor after the
+// link comes back, until the plug-in says so.
 #include <memory>
 #include <string>
 
@@ -31,6 +33,8 @@ public:
     static std::string statusText(const std::string& fields) { return "S00," + fields; }
 
 private:
+    void forgetOnlineDevices();
+    void onConnect(BrokerLink& link);
     void onMessage(const mosquitto_message& message);
 
     Store& store_;

@@ -375,7 +375,7 @@ void Store::unbindDevice(const std::string& deviceId) {
 
 void Store::setDeviceStatus(const std::string& deviceId, const std::string& s00) {
     write([&](StoreConnection& c) {
-        auto q = c.statement("UPDATE devices SET s00 = ?, online = 1 WHERE device_id = ?");
+        auto q = c.statement("UPDATE devices SET s00 = ? WHERE device_id = ?");
         q->bind(1, s00);
         q->bind(2, deviceId);
         q->exec();
@@ -389,6 +389,10 @@ void Store::setDeviceOnline(const std::string& deviceId, bool online) {
         q->bind(2, deviceId);
         q->exec();
     });
+}
+
+void Store::setAllDevicesOffline() {
+    write([](StoreConnection& c) { c.database().exec("UPDATE devices SET online = 0 WHERE online <> 0"); });
 }
 
 void Store::setServiceCredential(const std::string& name, const PasswordHash& h) {

@@ -96,6 +96,7 @@ public:
     void unbindDevice(const std::string& deviceId);
     void setDeviceStatus(const std::string& deviceId, const std::string& s00);
     void setDeviceOnline(const std::string& deviceId, bool online);
+    void setAllDevicesOffline();
 
     void setServiceCredential(const std::string& name, const PasswordHash& hash);
     void appendAppLog(std::optional<std::int64_t> accountId, const std::string& line);

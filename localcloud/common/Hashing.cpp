@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 #include <stdexcept>
@@ -47,6 +48,16 @@ std::string md5Hex(std::string_view text, bool upperCase) {
 }
 
 std::string sha256Hex(std::string_view bytes) { return digestHex(bytes, EVP_sha256(), false); }
+
+std::string hmacSha256(std::string_view key, std::string_view bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+             reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest, &length) == nullptr) {
+        throw std::runtime_error("HMAC-SHA256 failed");
+    }
+    return std::string(reinterpret_cast<const char*>(digest), length);
+}
 
 std::string hexBytes(std::string_view bytes) {
     return toHex(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), false);

@@ -11,6 +11,9 @@ std::string md5Hex(std::string_view text, bool upperCase = false);
 // SHA-256 as 64 lower-case hexadecimal digits.
 std::string sha256Hex(std::string_view bytes);
 
+// HMAC-SHA256 of `bytes` under `key`: the 32 bytes themselves.
+std::string hmacSha256(std::string_view key, std::string_view bytes);
+
 // The bytes as lower-case hexadecimal digits, two per byte.
 std::string hexBytes(std::string_view bytes);
 

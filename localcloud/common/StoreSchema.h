@@ -51,4 +51,11 @@ inline constexpr const char* kServiceName = "localcloud-service";
 // Devices receive the cloud's control lines here; "cmd/" never begins a device message path.
 inline constexpr const char* kCommandTopicPrefix = "cmd/";
 
+// The broker plug-in tells the cloud's own client, and only it, whether each device is online:
+// "online/<device id>" with "1" or "0", sent to that client alone. The client asks with
+// kOnlineQuestion each time it connects and is answered with one "1" for each online device;
+// devices not named are offline. "online/" never begins a device message path either.
+inline constexpr const char* kOnlineTopicPrefix = "online/";
+inline constexpr const char* kOnlineQuestion = "online/?";
+
 }  // namespace localcloud::schema

@@ -20,8 +20,11 @@ constexpr auto kGoodbyeTime = std::chrono::seconds(2);
 constexpr int kLoopWaitMilliseconds = 200;
 }  // namespace
 
-BrokerLink::BrokerLink(Settings settings, ConnectHandler onConnect, MessageHandler onMessage)
-    : settings_(std::move(settings)), onConnect_(std::move(onConnect)), onMessage_(std::move(onMessage)) {
+BrokerLink::BrokerLink(Settings settings, ConnectHandler onConnect, MessageHandler onMessage, LossHandler onLoss)
+    : settings_(std::move(settings)),
+      onConnect_(std::move(onConnect)),
+      onMessage_(std::move(onMessage)),
+      onLoss_(std::move(onLoss)) {
     mosquitto_lib_init();
     client_ = mosquitto_new(settings_.clientId.c_str(), true, this);
     if (client_ == nullptr) {
@@ -108,6 +111,7 @@ bool BrokerLink::serveConnection() {
     }
     if (stopping_) sayGoodbye();
     connected_ = false;
+    if (accepted_ && !stopping_ && onLoss_) onLoss_();
     return accepted_;
 }
 

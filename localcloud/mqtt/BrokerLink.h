@@ -30,11 +30,13 @@ public:
         // The broker publishes this for the client when the link breaks without a goodbye.
         std::optional<std::pair<std::string, std::string>> will;  // topic, payload
     };
-    // Both run on the link's thread. `onConnect` after each accepted connection (subscribe there).
+    // All run on the link's thread. `onConnect` after each accepted connection (subscribe there),
+    // `onLoss` once such a connection has ended other than by stop().
     using ConnectHandler = std::function<void(BrokerLink&)>;
     using MessageHandler = std::function<void(const mosquitto_message&)>;
+    using LossHandler = std::function<void()>;
 
-    BrokerLink(Settings settings, ConnectHandler onConnect, MessageHandler onMessage);
+    BrokerLink(Settings settings, ConnectHandler onConnect, MessageHandler onMessage, LossHandler onLoss = {});
     ~BrokerLink();  // stop()
     BrokerLink(const BrokerLink&) = delete;
     BrokerLink& operator=(const BrokerLink&) = delete;
@@ -64,6 +66,7 @@ private:
     const Settings settings_;
     ConnectHandler onConnect_;
     MessageHandler onMessage_;
+    LossHandler onLoss_;
     mosquitto* client_ = nullptr;
     std::thread thread_;
     std::atomic<bool> connected_{false};

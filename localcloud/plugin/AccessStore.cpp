@@ -74,25 +74,32 @@ std::int64_t AccessStore::now() {
     return real + (q.step() ? q.integer(0) : 0);
 }
 
-std::optional<ClientKind> AccessStore::authenticate(const std::string& username, const std::string& password) {
-    if (username == schema::kServiceName) {
-        Query q(db(), "SELECT salt, hash, iterations FROM services WHERE name = ?");
-        q.bind(1, username);
-        if (q.step() && q.hash(0).verify(password)) return ClientKind::Service;
-        return std::nullopt;
+bool Credential::accepts(const std::string& secret) const {
+    return hash.verify(kind == ClientKind::Phone ? md5Hex(secret) : secret);
+}
+
+std::string Credential::fingerprint() const {
+    return hash.salt + ':' + hash.hash + ':' + std::to_string(hash.iterations);
+}
+
+std::optional<Credential> AccessStore::credentialOf(const std::string& username) {
+    const ClientKind kind = kindOf(username);
+    std::optional<Query> q;
+    switch (kind) {
+    case ClientKind::Service: q.emplace(db(), "SELECT salt, hash, iterations FROM services WHERE name = ?"); break;
+    case ClientKind::Device:
+        q.emplace(db(), "SELECT key_salt, key_hash, key_iterations FROM devices WHERE device_id = ?");
+        break;
+    case ClientKind::Phone:
+        q.emplace(db(),
+                  "SELECT a.pw_salt, a.pw_hash, a.pw_iterations FROM tokens t JOIN accounts a ON a.id = t.account_id "
+                  "WHERE t.token = ? AND t.revoked = 0 AND t.expires_at > ?");
+        q->bind(2, now());
+        break;
     }
-    if (isDeviceId(username)) {
-        Query q(db(), "SELECT key_salt, key_hash, key_iterations FROM devices WHERE device_id = ?");
-        q.bind(1, username);
-        if (q.step() && q.hash(0).verify(password)) return ClientKind::Device;
-        return std::nullopt;
-    }
-    Query q(db(),
-            "SELECT a.pw_salt, a.pw_hash, a.pw_iterations FROM tokens t JOIN accounts a ON a.id = t.account_id "
-            "WHERE t.token = ? AND t.revoked = 0 AND t.expires_at > ?");
-    q.bind(1, username).bind(2, now());
-    if (q.step() && q.hash(0).verify(md5Hex(password))) return ClientKind::Phone;
-    return std::nullopt;
+    q->bind(1, username);
+    if (!q->step()) return std::nullopt;
+    return Credential{kind, q->hash(0)};
 }
 
 ClientKind AccessStore::kindOf(const std::string& username) {

@@ -6,11 +6,26 @@
 #include <string>
 #include <vector>
 
+#include "localcloud/common/PasswordHash.h"
+
 struct sqlite3;
 
 namespace localcloud {
 
 enum class ClientKind { Service, Device, Phone };
+
+// What a user name's secret is checked against, as the store holds it now.
+struct Credential {
+    ClientKind kind = ClientKind::Phone;
+    PasswordHash hash;
+
+    // The slow check. A phone signs in with its account's password in plain; the store holds a
+    // slow hash of that password's MD5 text (what the sign-in request carries), so the plain
+    // password is hashed the same way here.
+    bool accepts(const std::string& secret) const;
+    // Tells this credential from any other the user name had or will have (salt, hash, rounds).
+    std::string fingerprint() const;
+};
 
 class AccessStore {
 public:
@@ -19,10 +34,9 @@ public:
     AccessStore(const AccessStore&) = delete;
     AccessStore& operator=(const AccessStore&) = delete;
 
-    // The kind of client these credentials prove, or nullopt. A phone signs in with a live token
-    // and its account's password in plain; the store holds a slow hash of that password's MD5
-    // text (what the sign-in request carries), so the plain password is hashed the same way here.
-    std::optional<ClientKind> authenticate(const std::string& username, const std::string& password);
+    // What the user name's secret must match, or nullopt when nobody may sign in under it: a
+    // service or device unknown, a phone's token unknown, revoked or expired. A quick lookup.
+    std::optional<Credential> credentialOf(const std::string& username);
 
     // The kind a connected client's user name stands for (the password was checked at connect).
     ClientKind kindOf(const std::string& username);

@@ -10,14 +10,15 @@
 //
 // A device's online state as its owner hears it follows the device's own connection: a CONNECT
 // that was refused, or a session that another login with the device's key took over, leaves it
-// unchanged when it goes.
+// unchanged when it goes. The cloud's own client hears the same, from the plug-in alone (see
+// DevicePresence and the online topics in StoreSchema.h): the cloud learns who is online when it
+// connects, and after the broker's start nobody is online until the device says so.
 //
 // Options: plugin_opt_store <path of the cloud's cloud.sqlite>.
 // mosquitto calls every callback from its one main thread, so the plug-in holds no locks.
 #include <cstring>
-#include <map>
+#include <exception>
 #include <memory>
-#include <set>
 #include <string>
 
 extern "C" {
@@ -30,6 +31,7 @@ extern "C" {
 #include "localcloud/common/LogText.h"
 #include "localcloud/common/StoreSchema.h"
 #include "localcloud/plugin/AccessStore.h"
+#include "localcloud/plugin/DevicePresence.h"
 #include "localcloud/plugin/SignInBackoff.h"
 
 namespace {
@@ -40,10 +42,7 @@ using localcloud::ClientKind;
 struct Plugin {
     mosquitto_plugin_id_t* id = nullptr;
     std::unique_ptr<AccessStore> store;
-    // Devices whose last online event, as delivered to their owners, was "online".
-    std::set<std::string> online;
-    // Each device's current connection, as let in by onBasicAuth; the entry goes with it.
-    std::map<std::string, const mosquitto*> deviceConnections;
+    localcloud::DevicePresence presence;
     localcloud::SignInBackoff backoff;
 };
 
@@ -68,32 +67,66 @@ void deliverToOwner(const std::string& deviceId, const std::string& topic, const
     }
 }
 
+void deliverOnlineWord(const std::string& deviceId, bool online) {
+    std::string topic = "/" + deviceId + "/S-1/1/" + (online ? "1" : "0");
+    deliverToOwner(deviceId, topic, nullptr, 0);
+}
+
+// To the cloud's own client alone; lost if it is not connected, as it asks again when it is.
+void tellService(const std::string& deviceId, bool online) {
+    std::string topic = localcloud::schema::kOnlineTopicPrefix + deviceId;
+    mosquitto_broker_publish_copy(localcloud::schema::kServiceName, topic.c_str(), 1, online ? "1" : "0", 1, false,
+                                  nullptr);
+}
+
 std::string addressOf(const mosquitto* client) {
     const char* address = mosquitto_client_address(client);
     return address ? address : "";
 }
 
-int onBasicAuth(int, void* eventData, void*) {
-    auto* event = static_cast<mosquitto_evt_basic_auth*>(eventData);
+int checkSignIn(mosquitto_evt_basic_auth* event) {
     if (event->username == nullptr || event->password == nullptr) return MOSQ_ERR_AUTH;
+    using localcloud::SignInBackoff;
     const std::string username = event->username;
-    const std::string address = addressOf(event->client);
-    auto now = localcloud::SignInBackoff::Clock::now();
-    // Refused without the slow check: the log said so when the wait began.
-    if (!g_plugin->backoff.mayCheck(address, username, now)) return MOSQ_ERR_AUTH;
-    auto kind = g_plugin->store->authenticate(username, event->password);
-    if (!kind) {
-        auto wait = g_plugin->backoff.failed(address, username, now);
-        mosquitto_log_printf(MOSQ_LOG_NOTICE, "localcloud: refused \"%s\" from %s; the next %lld ms refused unchecked",
-                             localcloud::logText(username).c_str(), localcloud::logText(address).c_str(),
-                             static_cast<long long>(wait.count()));
+    auto credential = g_plugin->store->credentialOf(username);
+    const localcloud::SignInAttempt attempt{addressOf(event->client), username, event->password,
+                                            credential ? credential->fingerprint() : std::string()};
+    auto now = SignInBackoff::Clock::now();
+    switch (g_plugin->backoff.judge(attempt, now)) {
+    case SignInBackoff::Verdict::Refuse:
+        // Refused without the slow check: the log said so when the wait began.
+        return MOSQ_ERR_AUTH;
+    case SignInBackoff::Verdict::Admit:
+        mosquitto_log_printf(MOSQ_LOG_NOTICE,
+                             "localcloud: let \"%s\" in from %s, held back, by the secret that last passed",
+                             localcloud::logText(username).c_str(), localcloud::logText(attempt.address).c_str());
+        break;
+    case SignInBackoff::Verdict::Check:
+        if (!credential || !credential->accepts(attempt.secret)) {
+            auto wait = g_plugin->backoff.failed(attempt, now);
+            mosquitto_log_printf(MOSQ_LOG_NOTICE,
+                                 "localcloud: refused \"%s\" from %s; the next %lld ms refused unchecked",
+                                 localcloud::logText(username).c_str(), localcloud::logText(attempt.address).c_str(),
+                                 static_cast<long long>(wait.count()));
+            return MOSQ_ERR_AUTH;
+        }
+        break;
+    }
+    if (!credential) return MOSQ_ERR_AUTH;
+    g_plugin->backoff.succeeded(attempt, now);
+    if (credential->kind == ClientKind::Device) g_plugin->presence.admitted(username, event->client);
+    return MOSQ_ERR_SUCCESS;
+}
+
+int onBasicAuth(int, void* eventData, void*) {
+    // Nothing may be thrown back into the broker.
+    try {
+        return checkSignIn(static_cast<mosquitto_evt_basic_auth*>(eventData));
+    } catch (const std::exception& e) {
+        mosquitto_log_printf(MOSQ_LOG_ERR, "localcloud: sign-in not checked: %s",
+                             localcloud::logText(e.what()).c_str());
         return MOSQ_ERR_AUTH;
     }
-    g_plugin->backoff.succeeded(address, username);
-    // A second login with the device's key takes the session over (the broker then drops the
-    // first connection); from here on, only this connection speaks for the device.
-    if (*kind == ClientKind::Device) g_plugin->deviceConnections[username] = event->client;
-    return MOSQ_ERR_SUCCESS;
 }
 
 int onAclCheck(int, void* eventData, void*) {
@@ -121,15 +154,26 @@ int onAclCheck(int, void* eventData, void*) {
     return MOSQ_ERR_ACL_DENIED;
 }
 
+// The cloud's own client asks who is online each time it connects.
+void answerService() {
+    for (const auto& deviceId : g_plugin->presence.onlineDevices()) tellService(deviceId, true);
+}
+
 int onMessage(int, void* eventData, void*) {
     auto* event = static_cast<mosquitto_evt_message*>(eventData);
     std::string user = usernameOf(event->client);
-    if (event->topic == nullptr || g_plugin->store->kindOf(user) != ClientKind::Device) return MOSQ_ERR_SUCCESS;
+    if (event->topic == nullptr) return MOSQ_ERR_SUCCESS;
+    ClientKind kind = g_plugin->store->kindOf(user);
+    if (kind == ClientKind::Service && std::strcmp(event->topic, localcloud::schema::kOnlineQuestion) == 0) {
+        answerService();
+        return MOSQ_ERR_SUCCESS;
+    }
+    if (kind != ClientKind::Device) return MOSQ_ERR_SUCCESS;
     auto path = localcloud::DevicePath::parse(event->topic);
     if (!path || path->deviceId != user) return MOSQ_ERR_SUCCESS;
-    if (path->sensor == "-1") {
-        if (path->data == "1") g_plugin->online.insert(user);
-        if (path->data == "0") g_plugin->online.erase(user);
+    if (path->sensor == "-1" && (path->data == "1" || path->data == "0")) {
+        bool online = path->data == "1";
+        if (g_plugin->presence.said(user, event->client, online)) tellService(user, online);
     }
     deliverToOwner(user, event->topic, event->payload, static_cast<int>(event->payloadlen));
     return MOSQ_ERR_SUCCESS;
@@ -138,26 +182,24 @@ int onMessage(int, void* eventData, void*) {
 int onDisconnect(int, void* eventData, void*) {
     // A device's will reaches subscribers but not plug-in message events: tell the owner here.
     auto* event = static_cast<mosquitto_evt_disconnect*>(eventData);
-    std::string user = usernameOf(event->client);
-    if (!localcloud::isDeviceId(user)) return MOSQ_ERR_SUCCESS;
-    auto current = g_plugin->deviceConnections.find(user);
-    // The broker raises this event for CONNECTs it refused as well: anyone may name a device.
-    if (current == g_plugin->deviceConnections.end()) return MOSQ_ERR_SUCCESS;
-    if (current->second != event->client) {
-        // A connection that a newer login of the device took over. The broker has published its
-        // will to the subscribers (the cloud): the device is there, so say so again.
-        if (g_plugin->online.count(user) != 0) {
-            std::string topic = "/" + user + "/S-1/1/1";
-            mosquitto_broker_publish_copy(nullptr, topic.c_str(), 0, nullptr, 0, false, nullptr);
-            deliverToOwner(user, topic, nullptr, 0);
+    auto departure = g_plugin->presence.disconnected(event->client);
+    switch (departure.ending) {
+    case localcloud::DevicePresence::Ending::NotAdmitted:
+        // The broker raises this event for CONNECTs it refused as well: anyone may name a device.
+        break;
+    case localcloud::DevicePresence::Ending::TakenOver:
+        // A newer login of the device took this connection's place; the broker may have sent its
+        // will to subscribers. The owner hears that the device is there all the same.
+        if (departure.wasOnline) deliverOnlineWord(departure.deviceId, true);
+        break;
+    case localcloud::DevicePresence::Ending::Left:
+        // Only once: a device that said goodbye itself has already been reported offline.
+        if (departure.wasOnline) {
+            deliverOnlineWord(departure.deviceId, false);
+            tellService(departure.deviceId, false);
         }
-        return MOSQ_ERR_SUCCESS;
+        break;
     }
-    g_plugin->deviceConnections.erase(current);
-    // Only once: a device that said goodbye itself has already been reported offline.
-    if (g_plugin->online.erase(user) == 0) return MOSQ_ERR_SUCCESS;
-    std::string topic = "/" + user + "/S-1/1/0";
-    deliverToOwner(user, topic, nullptr, 0);
     return MOSQ_ERR_SUCCESS;
 }
 

@@ -1,6 +1,7 @@
 // The stand-ins' own broker link sends small packets at once (TCP_NODELAY): a simulated device's
 // status written just after its acknowledgement of a control must not wait for the broker's
-// delayed ACK. Its goodbye is written whole even while messages keep arriving.
+// delayed ACK. Its goodbye is written whole even while messages keep arriving. Its owner hears
+// when the broker goes.
 #include <gtest/gtest.h>
 
 #include <mosquitto.h>
@@ -66,6 +67,30 @@ TEST(BrokerLink, ItsGoodbyeIsWrittenWholeWhileMessagesKeepArriving) {
               static_cast<size_t>(rounds));
     EXPECT_EQ(broker.countInLog("Received DISCONNECT from goodbye-test"), static_cast<size_t>(rounds));
     EXPECT_EQ(broker.countInLog("Client goodbye-test closed its connection"), 0u);
+}
+
+TEST(BrokerLink, ItsLossIsToldWhenTheBrokerGoesNotWhenItStops) {
+    testsupport::TestBroker broker;
+    std::atomic<int> connections{0}, losses{0};
+    auto reached = [](const std::atomic<int>& count, int expected) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (count < expected && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return count == expected;
+    };
+    localcloud::BrokerLink link(
+        {"loss-test", "loss-test", "pw", broker.host(), broker.port(), 30, std::nullopt},
+        [&](localcloud::BrokerLink&) { ++connections; }, nullptr, [&] { ++losses; });
+    link.start();
+    ASSERT_TRUE(reached(connections, 1));
+    EXPECT_EQ(losses, 0);
+    broker.stop();
+    EXPECT_TRUE(reached(losses, 1));
+    broker.start();
+    ASSERT_TRUE(reached(connections, 2));
+    link.stop();
+    EXPECT_EQ(losses, 1);
 }
 
 TEST(BrokerLink, ItsSocketSendsSmallPacketsWithoutDelay) {

@@ -280,6 +280,13 @@ void Peers::signalDevice(std::size_t handle, int signal) {
     }
 }
 
+void Peers::stopAll() {
+    for (auto it = processes_.rbegin(); it != processes_.rend(); ++it) {
+        if ((*it)->running()) ::kill((*it)->pid(), SIGTERM);
+    }
+    for (auto it = processes_.rbegin(); it != processes_.rend(); ++it) (*it)->stop();
+}
+
 void Peers::killProcess(std::size_t handle) {
     ::kill(processes_.at(handle)->pid(), SIGKILL);
     processes_.at(handle)->stop();  // reaps it

@@ -112,6 +112,9 @@ public:
     // bound), or fails the test.
     std::size_t startDevice(const std::string& deviceId, const std::string& deviceKey, const DeviceOptions& options);
     void stopProcess(std::size_t handle) { processes_.at(handle)->stop(); }
+    // SIGTERM to every process still running, newest first, before waiting for any: the road
+    // stopped as scripts/run stops it on Ctrl-C. Each may be started again.
+    void stopAll();
     // SIGKILL by its process id: a device that loses its power says nothing.
     void killProcess(std::size_t handle);
     // The simulator loses its network and leaves the broker ("offline"), or comes back ("online"),
