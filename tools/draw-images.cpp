@@ -579,7 +579,7 @@ std::vector<Picture> controlPictures() {
         int l = level;
         out.push_back({"Images", name, 220, 220, [l](cairo_t* cr, double w, double h) { fanLevel(cr, w, h, l); }});
     }
-    // Smart: the grades' panels, clean air to heavy pollution.
+    // Smart: the grades' panels, clean air to heavy pollution, and a grey one for no reading.
     struct Grade {
         const char* name;
         int top[3], bottom[3];
@@ -587,7 +587,8 @@ std::vector<Picture> controlPictures() {
     const Grade grades[] = {{"背景-3", {60, 170, 220}, {60, 190, 150}},
                             {"好", {90, 180, 120}, {160, 200, 90}},
                             {"中", {230, 170, 70}, {220, 120, 60}},
-                            {"差", {170, 80, 80}, {110, 60, 90}}};
+                            {"差", {170, 80, 80}, {110, 60, 90}},
+                            {"无读数", {150, 160, 170}, {120, 128, 138}}};
     for (const auto& g : grades) {
         Grade grade = g;
         out.push_back({"Images", grade.name, 375, 300, [grade](cairo_t* cr, double w, double h) mutable {
