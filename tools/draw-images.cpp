@@ -332,6 +332,21 @@ std::vector<Picture> pictures() {
              cairo_stroke(cr);
              cross(cr, w / 2, h / 2, w * 0.36, 2.5);
          }},
+        // Information that is neither good news nor a failure (an empty device list).
+        {"MBProgressHUD.bundle", "info", 37, 37,
+         [](cairo_t* cr, double w, double h) {
+             rgb(cr, 255, 255, 255);
+             cairo_set_line_width(cr, 2);
+             cairo_arc(cr, w / 2, h / 2, w / 2 - 2, 0, 2 * M_PI);
+             cairo_stroke(cr);
+             cairo_arc(cr, w / 2, h * 0.3, w * 0.055, 0, 2 * M_PI);
+             cairo_fill(cr);
+             cairo_set_line_width(cr, 2.5);
+             cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+             cairo_move_to(cr, w / 2, h * 0.46);
+             cairo_line_to(cr, w / 2, h * 0.72);
+             cairo_stroke(cr);
+         }},
         {"MBProgressHUD.bundle", "success", 37, 37,
          [](cairo_t* cr, double w, double h) {
              rgb(cr, 255, 255, 255);

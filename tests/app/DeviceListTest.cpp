@@ -80,6 +80,7 @@ TEST_F(DeviceListTest, OnlyThisCompanysAirCleanersAreListed) {
         std::vector<nlohmann::json> devices;
         std::vector<std::string> titles;
         std::optional<std::string> message;
+        std::optional<std::string> icon;
     };
     auto noType = device(kC3, true, "No type");
     noType.erase("type");
@@ -88,9 +89,11 @@ TEST_F(DeviceListTest, OnlyThisCompanysAirCleanersAreListed) {
          {device(kA1, true, "Living room"), device("106C0000000000D4", true, "Foreign"),
           device(kB2, true, "Gateway", "2"), noType, device("105B0000000000E5", true, "Type 02", "02")},
          {"Living room", "No type"},
+         std::nullopt,
          std::nullopt},
-        {"empty cloud list", {}, {}, "No devices yet: add one with the + button"},
-        {"all filtered out", {device(kB2, true, "Gateway", "2")}, {}, std::nullopt},
+        // Nothing went wrong: the message informs, it carries no error cross.
+        {"empty cloud list", {}, {}, "No devices yet: add one with the + button", "info.png"},
+        {"all filtered out", {device(kB2, true, "Gateway", "2")}, {}, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,6 +107,7 @@ TEST_F(DeviceListTest, OnlyThisCompanysAirCleanersAreListed) {
         for (auto& r : rows(list)) titles.push_back(r.at(0));
         EXPECT_EQ(titles, c.titles);
         EXPECT_EQ(hudMessage(), c.message);
+        EXPECT_EQ(hudIcon(), c.icon);
         EXPECT_FALSE(table(list)->refreshHeader()->isRefreshing());
         advance(1.5);
     }

@@ -133,7 +133,8 @@ void LHDeviceListVC::listFailed(const platform::Error& error) {
 void LHDeviceListVC::listArrived(const std::vector<std::shared_ptr<VLDevice>>& devices, unsigned long askedAt) {
     auto table = tableView.lock();
     if (table) table->refreshHeader()->endRefreshing();
-    if (devices.empty()) MJ::showError(platform::LocalizedString("not_find_device"));
+    // An account without devices is no failure: the message tells what to do next.
+    if (devices.empty()) MJ::showInfo(platform::LocalizedString("not_find_device"));
     deviceArr.clear();
     staleDevices_.clear();
     for (const auto& device : devices) {
