@@ -12,6 +12,7 @@
 #include "app/Classes/Main/LHMaincontrollerVC.h"
 #include "app/Classes/Main/LHStatusTopic.h"
 #include "app/Classes/Other/LHNavigationController.h"
+#include "platform/Locale.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/DisplayMark.h"
 #include "platform/ui/RefreshHeader.h"
@@ -435,12 +436,12 @@ TEST_F(DeviceListTest, SignOutLeavesTheLinkAndTheHandlerButShowsNothingMore) {
         platform::Color::whiteColor())));
     auto shown = alert();
     ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->title, "是否退出当前账号？");
-    EXPECT_EQ(shown->buttons, (std::vector<std::string>{"取消", "确定"}));
-    tapAlertButton("取消");
+    EXPECT_EQ(shown->title, "Sign out of this account?");
+    EXPECT_EQ(shown->buttons, (std::vector<std::string>{"Cancel", "OK"}));
+    tapAlertButton("Cancel");
     EXPECT_EQ(navigationStack().size(), 2u);
     tap(navigation->topViewController()->navigationItem()->leftBarButtonItem()->barView(platform::Color::whiteColor()));
-    tapAlertButton("确定");
+    tapAlertButton("OK");
     EXPECT_EQ(navigationStack().size(), 1u);
     platform::RunLoop::drain();
     EXPECT_FALSE(weak.lock()) << "the list is gone";
@@ -449,6 +450,29 @@ TEST_F(DeviceListTest, SignOutLeavesTheLinkAndTheHandlerButShowsNothingMore) {
     platform::RunLoop::runFor(0.3);
     EXPECT_FALSE(hudMessage());
     EXPECT_TRUE(VLMqtt::isConnected());
+}
+
+// The sign-out question and its answers speak the program's language.
+TEST_F(DeviceListTest, TheSignOutQuestionSpeaksTheProgramsLanguage) {
+    struct Case {
+        const char* language;
+        std::string title;
+        std::vector<std::string> buttons;
+    };
+    const Case cases[] = {{"en-GB", "Sign out of this account?", {"Cancel", "OK"}},
+                          {"zh-Hans-CN", "是否退出当前账号？", {"取消", "确定"}}};
+    auto list = openList({device(kA1, true, "Kitchen")}, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        platform::Locale::setPreferredLanguages({c.language});
+        ASSERT_TRUE(tap(list->navigationItem()->leftBarButtonItem()->barView(platform::Color::whiteColor())));
+        auto shown = alert();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->title, c.title);
+        EXPECT_EQ(shown->buttons, c.buttons);
+        ASSERT_TRUE(tapAlertButton(c.buttons.front()));
+        EXPECT_EQ(navigationStack().size(), 2u) << "the first answer keeps the list";
+    }
 }
 
 TEST_F(DeviceListTest, FiveTapsOnTheBarShowTheVersionAndTheAddButtonOpensTheWifiScreen) {

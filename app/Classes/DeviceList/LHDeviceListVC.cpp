@@ -398,16 +398,19 @@ void LHDeviceListVC::addDevice() {
 }
 
 void LHDeviceListVC::signOut() {
-    auto alert = std::make_shared<platform::AlertController>(std::string("是否退出当前账号？"), std::nullopt,
-                                                             platform::AlertControllerStyle::Alert);
-    alert->addAction({"取消", platform::AlertActionStyle::Default, nullptr});
+    // The question and its answers are the Chinese texts, looked up as keys so that other languages
+    // read them in their own words.
+    auto alert = std::make_shared<platform::AlertController>(platform::LocalizedString("是否退出当前账号？"),
+                                                             std::nullopt, platform::AlertControllerStyle::Alert);
+    alert->addAction({platform::LocalizedString("取消"), platform::AlertActionStyle::Default, nullptr});
     std::weak_ptr<LHDeviceListVC> weak = self();
     // Only the screen goes: the token, the saved sign-in, the push link and its handler stay.
-    alert->addAction({"确定", platform::AlertActionStyle::Default, [weak](const platform::AlertAction&) {
-                          auto list = weak.lock();
-                          auto nav = list ? list->navigationController() : nullptr;
-                          if (nav) nav->popViewControllerAnimated(true);
-                      }});
+    alert->addAction(
+        {platform::LocalizedString("确定"), platform::AlertActionStyle::Default, [weak](const platform::AlertAction&) {
+             auto list = weak.lock();
+             auto nav = list ? list->navigationController() : nullptr;
+             if (nav) nav->popViewControllerAnimated(true);
+         }});
     presentViewController(alert, true);
 }
 
