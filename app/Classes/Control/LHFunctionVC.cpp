@@ -69,9 +69,9 @@ double LHFunctionVC::rowHeight(double top) {
 
 double LHFunctionVC::rowTop(int row, double top) { return top + kGap + row * (rowHeight(top) + kGap); }
 
-platform::Rect LHFunctionVC::cardFrame(long tag, int row, double top) {
+platform::Rect LHFunctionVC::cardFrame(int row, double top, bool beside) {
     double width = platform::Screen::mainScreen().bounds().width();
-    if (tag == Fifth) return {width * 0.77, rowTop(row, top), width * 0.2, rowHeight(top)};
+    if (beside) return {width * 0.77, rowTop(row, top), width * 0.2, rowHeight(top)};
     return {width * 0.25, rowTop(row, top), width * 0.5, rowHeight(top)};
 }
 
@@ -113,11 +113,11 @@ void LHFunctionVC::setButton() {
         if (auto label = labelForTag(tag)) label->setText(platform::LocalizedString(key));
     }
     double top = cardsTop();
-    auto place = [&](long tag, int row) {
+    auto place = [&](long tag, int row, bool beside = false) {
         auto button = buttonForTag(tag);
         auto label = labelForTag(tag);
         if (!button) return;
-        button->setFrame(cardFrame(tag, row, top));
+        button->setFrame(cardFrame(row, top, beside));
         auto f = button->frame();
         if (label) label->setFrame({f.maxX() - 60, f.maxY() - 25, 55, 25});
     };
@@ -126,7 +126,7 @@ void LHFunctionVC::setButton() {
     place(Anion, 1);
     place(Ozone, 2);
     place(Humidify, 3);
-    place(Fifth, 3);
+    place(Fifth, 3, true);
     for (const auto& model : kModels) {
         if (typeID != model.type) continue;
         for (const auto& function : functions()) {

@@ -59,9 +59,9 @@ public:
     // or the offline line's while that shows, so that the line covers no button.
     static double rowHeight(double top = LHControlHeader::kHeight);
     static double rowTop(int row, double top = LHControlHeader::kHeight);
-    // A button's frame in a row: down the middle, but the fifth beside the row (for the models that
-    // show all five, beside the fourth).
-    static platform::Rect cardFrame(long tag, int row, double top = LHControlHeader::kHeight);
+    // A button's frame in a row: down the middle, or beside the row (where the fifth button goes for
+    // the models that show all five, beside the fourth).
+    static platform::Rect cardFrame(int row, double top = LHControlHeader::kHeight, bool beside = false);
     // Where the rows start now: under the offline line while it shows, else under the header band.
     double cardsTop() const;
     // The offline line for the device's state, and the buttons laid out under it.

@@ -38,7 +38,8 @@ std::shared_ptr<platform::View> build(platform::ViewController& owner) {
     };
     for (const auto& card : cards) {
         // Rows 0 to 3 down the middle; the fifth card beside the fourth, for models that show all.
-        platform::Rect frame = LHFunctionVC::cardFrame(card.tag, static_cast<int>(std::min(card.tag, 4L) - 1));
+        platform::Rect frame = LHFunctionVC::cardFrame(static_cast<int>(std::min(card.tag, 4L) - 1),
+                                                       LHControlHeader::kHeight, card.tag == 5);
         auto button = std::make_shared<platform::Button>(frame);
         button->setTag(card.tag);
         button->setBackgroundImage(platform::Image::imageNamed(std::string(card.picture) + "-关"),
