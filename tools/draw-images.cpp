@@ -332,6 +332,21 @@ std::vector<Picture> pictures() {
              cairo_stroke(cr);
              cross(cr, w / 2, h / 2, w * 0.36, 2.5);
          }},
+        // Information that is neither good news nor a failure (an empty device list).
+        {"MBProgressHUD.bundle", "info", 37, 37,
+         [](cairo_t* cr, double w, double h) {
+             rgb(cr, 255, 255, 255);
+             cairo_set_line_width(cr, 2);
+             cairo_arc(cr, w / 2, h / 2, w / 2 - 2, 0, 2 * M_PI);
+             cairo_stroke(cr);
+             cairo_arc(cr, w / 2, h * 0.3, w * 0.055, 0, 2 * M_PI);
+             cairo_fill(cr);
+             cairo_set_line_width(cr, 2.5);
+             cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+             cairo_move_to(cr, w / 2, h * 0.46);
+             cairo_line_to(cr, w / 2, h * 0.72);
+             cairo_stroke(cr);
+         }},
         {"MBProgressHUD.bundle", "success", 37, 37,
          [](cairo_t* cr, double w, double h) {
              rgb(cr, 255, 255, 255);
@@ -579,7 +594,7 @@ std::vector<Picture> controlPictures() {
         int l = level;
         out.push_back({"Images", name, 220, 220, [l](cairo_t* cr, double w, double h) { fanLevel(cr, w, h, l); }});
     }
-    // Smart: the grades' panels, clean air to heavy pollution.
+    // Smart: the grades' panels, clean air to heavy pollution, and a grey one for no reading.
     struct Grade {
         const char* name;
         int top[3], bottom[3];
@@ -587,7 +602,8 @@ std::vector<Picture> controlPictures() {
     const Grade grades[] = {{"背景-3", {60, 170, 220}, {60, 190, 150}},
                             {"好", {90, 180, 120}, {160, 200, 90}},
                             {"中", {230, 170, 70}, {220, 120, 60}},
-                            {"差", {170, 80, 80}, {110, 60, 90}}};
+                            {"差", {170, 80, 80}, {110, 60, 90}},
+                            {"无读数", {150, 160, 170}, {120, 128, 138}}};
     for (const auto& g : grades) {
         Grade grade = g;
         out.push_back({"Images", grade.name, 375, 300, [grade](cairo_t* cr, double w, double h) mutable {

@@ -99,7 +99,7 @@ std::optional<std::string> AppScreenTest::hudIcon() const {
     auto hud = shownHUD();
     auto icon = hud ? std::dynamic_pointer_cast<platform::ImageView>(hud->customView()) : nullptr;
     if (!icon || !icon->image()) return std::nullopt;
-    for (const char* name : {"success.png", "error.png"}) {
+    for (const char* name : {"success.png", "error.png", "info.png"}) {
         if (icon->image() == platform::Image::imageNamed(std::string("MBProgressHUD.bundle/") + name)) return name;
     }
     return "other";

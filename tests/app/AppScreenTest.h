@@ -40,8 +40,8 @@ protected:
 
     // The first table of the front screen.
     std::shared_ptr<platform::TableView> frontTable() const;
-    // The icon of the topmost overlay showing: "success.png" or "error.png" (the program's two), any
-    // other image as "other"; none without an overlay or an icon.
+    // The icon of the topmost overlay showing: "success.png", "error.png" or "info.png" (the
+    // program's three), any other image as "other"; none without an overlay or an icon.
     std::optional<std::string> hudIcon() const;
     // Replaces the program's bundle by a copy whose Info has `changes` merged in.
     void useInfo(const nlohmann::json& changes);

@@ -177,6 +177,68 @@ TEST_F(CarouselTest, TheDotMovesWhenAPageIsMoreThanHalfShown) {
     EXPECT_EQ(carousel->pageControl.lock()->frame().width(), 60);
 }
 
+// A tap on the dots takes the picture along with the dot: the standard control (the device list's)
+// one page towards the tap, as it moves its dot, the animated one to the dot tapped. The picture
+// tapped to then stays a whole interval before the carousel moves on by itself.
+TEST_F(CarouselTest, ATapOnTheDotsMovesThePictureWithTheDot) {
+    auto shown = [](const std::shared_ptr<SDCycleScrollView>& carousel) {
+        auto strip = carousel->mainView.lock();
+        auto cell = std::dynamic_pointer_cast<SDCollectionViewCell>(strip->cellForItemAtIndexPath({0, item(carousel)}));
+        return cell ? cell->imageView.lock()->image() : nullptr;
+    };
+    const char* names[] = {"C03", "C04", "H03", "H05", "H06"};
+    {
+        SCOPED_TRACE("standard");
+        auto carousel = showCarousel(5);
+        carousel->setPageControlStyle(SDCycleScrollView::Classic);
+        window()->layoutIfNeeded();
+        auto control = std::dynamic_pointer_cast<platform::PageControl>(carousel->pageControl.lock());
+        ASSERT_TRUE(control);
+        // A dot's centre, or the control's left end (the first dot's centre lies beyond the frame the
+        // carousel gives the control).
+        auto dotAt = [&](long page) {
+            auto at = control->dotCenter(page);
+            at.x = std::max(at.x, 1.0);
+            return control->convertPointToView(at, nullptr);
+        };
+        advance(1.0);
+        struct Step {
+            long tapped, page;
+            long long item;
+        };
+        // Right of the current dot: one on; left of it: one back.
+        const Step steps[] = {{1, 1, 251}, {2, 2, 252}, {3, 3, 253}, {2, 2, 252}, {1, 1, 251}, {0, 0, 250}};
+        for (const auto& step : steps) {
+            ASSERT_TRUE(tapAt(dotAt(step.tapped)));
+            advance(0.5);
+            EXPECT_EQ(dot(carousel), step.page) << step.tapped;
+            EXPECT_EQ(item(carousel), step.item) << step.tapped;
+            EXPECT_EQ(shown(carousel), Image::imageNamed(names[step.page])) << step.tapped;
+        }
+        advance(1.4);
+        EXPECT_EQ(item(carousel), 250) << "the picture tapped to stays a whole interval";
+        advance(0.1);
+        EXPECT_EQ(item(carousel), 251);
+        EXPECT_EQ(dot(carousel), 1);
+    }
+    {
+        SCOPED_TRACE("animated");
+        auto carousel = showCarousel(5);
+        window()->layoutIfNeeded();
+        auto control = std::dynamic_pointer_cast<TAPageControl>(carousel->pageControl.lock());
+        ASSERT_TRUE(control);
+        for (long page : {3L, 1L, 4L}) {
+            // The control takes its dots' touches.
+            auto dotView = control->dots().at(static_cast<size_t>(page));
+            ASSERT_TRUE(
+                tapAt(dotView->convertPointToView({dotView->bounds().midX(), dotView->bounds().midY()}, nullptr)));
+            advance(0.5);
+            EXPECT_EQ(dot(carousel), page);
+            EXPECT_EQ(shown(carousel), Image::imageNamed(names[page])) << page;
+        }
+    }
+}
+
 TEST_F(CarouselTest, ADragPausesTheTimerAndLettingGoStartsItAgain) {
     auto carousel = showCarousel(5);
     auto strip = carousel->mainView.lock();

@@ -1,7 +1,8 @@
 // Pictures of the main control screen and of each control tab (the timer counting, unavailable and
-// telling a start that failed, the smart tab with a grade, the fan tab in smart mode), and of the
-// screens while the device is offline, in English and Chinese, for people to look at. Written beside the other screens'
-// pictures by scripts/snapshots: $TOLVANE_SNAPSHOT_DIR, else snapshots/ of the source tree.
+// telling a start that failed, the smart tab with a grade, with the worst air and with no reading,
+// the fan tab in smart mode), and of the screens while the device is offline, in English and
+// Chinese, for people to look at. Written beside the other screens' pictures by scripts/snapshots:
+// $TOLVANE_SNAPSHOT_DIR, else snapshots/ of the source tree.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -108,13 +109,30 @@ TEST_P(ControlSnapshots, TimerStartFailed) {
     apptest::writeSnapshot(window(), "control-timer-failed", GetParam());
 }
 
+// Every screen with its offline line, which covers none of the screen's controls and texts: the
+// functions tab with all four of its cards.
 TEST_P(ControlSnapshots, Offline) {
-    open("1", fields({{9, "55"}}), false);
+    open("5", fields({{9, "55"}}), false);
     write("control-main-offline");
     auto area = openTab(5);
     write("control-power-offline");
     tapTab(area, 3);
     write("control-smart-offline");
+    tapTab(area, 0);
+    write("control-functions-offline");
+    tapTab(area, 1);
+    write("control-timer-offline");
+    tapTab(area, 2);
+    write("control-wind-offline");
+}
+
+// The worst air the device reports, and a status whose readings cannot be read.
+TEST_P(ControlSnapshots, SmartWorstAirAndNoReading) {
+    open("1", fields({{9, "3E9"}, {11, "65"}, {12, "65"}}));
+    auto area = openTab(4);
+    write("control-smart-worst");
+    area->smartModelVC->updateUIWithArray(fields({{9, "zz"}, {11, ""}, {12, ""}}));
+    write("control-smart-no-reading");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ControlSnapshots, apptest::snapshotLanguages(), apptest::languageName);

@@ -12,6 +12,7 @@
 #include "app/Classes/Main/LHMaincontrollerVC.h"
 #include "app/Classes/Main/LHStatusTopic.h"
 #include "app/Classes/Other/LHNavigationController.h"
+#include "platform/Locale.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/DisplayMark.h"
 #include "platform/ui/RefreshHeader.h"
@@ -80,6 +81,7 @@ TEST_F(DeviceListTest, OnlyThisCompanysAirCleanersAreListed) {
         std::vector<nlohmann::json> devices;
         std::vector<std::string> titles;
         std::optional<std::string> message;
+        std::optional<std::string> icon;
     };
     auto noType = device(kC3, true, "No type");
     noType.erase("type");
@@ -88,9 +90,11 @@ TEST_F(DeviceListTest, OnlyThisCompanysAirCleanersAreListed) {
          {device(kA1, true, "Living room"), device("106C0000000000D4", true, "Foreign"),
           device(kB2, true, "Gateway", "2"), noType, device("105B0000000000E5", true, "Type 02", "02")},
          {"Living room", "No type"},
+         std::nullopt,
          std::nullopt},
-        {"empty cloud list", {}, {}, "No devices yet: add one with the + button"},
-        {"all filtered out", {device(kB2, true, "Gateway", "2")}, {}, std::nullopt},
+        // Nothing went wrong: the message informs, it carries no error cross.
+        {"empty cloud list", {}, {}, "No devices yet: add one with the + button", "info.png"},
+        {"all filtered out", {device(kB2, true, "Gateway", "2")}, {}, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,6 +108,7 @@ TEST_F(DeviceListTest, OnlyThisCompanysAirCleanersAreListed) {
         for (auto& r : rows(list)) titles.push_back(r.at(0));
         EXPECT_EQ(titles, c.titles);
         EXPECT_EQ(hudMessage(), c.message);
+        EXPECT_EQ(hudIcon(), c.icon);
         EXPECT_FALSE(table(list)->refreshHeader()->isRefreshing());
         advance(1.5);
     }
@@ -431,12 +436,12 @@ TEST_F(DeviceListTest, SignOutLeavesTheLinkAndTheHandlerButShowsNothingMore) {
         platform::Color::whiteColor())));
     auto shown = alert();
     ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->title, "是否退出当前账号？");
-    EXPECT_EQ(shown->buttons, (std::vector<std::string>{"取消", "确定"}));
-    tapAlertButton("取消");
+    EXPECT_EQ(shown->title, "Sign out of this account?");
+    EXPECT_EQ(shown->buttons, (std::vector<std::string>{"Cancel", "OK"}));
+    tapAlertButton("Cancel");
     EXPECT_EQ(navigationStack().size(), 2u);
     tap(navigation->topViewController()->navigationItem()->leftBarButtonItem()->barView(platform::Color::whiteColor()));
-    tapAlertButton("确定");
+    tapAlertButton("OK");
     EXPECT_EQ(navigationStack().size(), 1u);
     platform::RunLoop::drain();
     EXPECT_FALSE(weak.lock()) << "the list is gone";
@@ -445,6 +450,29 @@ TEST_F(DeviceListTest, SignOutLeavesTheLinkAndTheHandlerButShowsNothingMore) {
     platform::RunLoop::runFor(0.3);
     EXPECT_FALSE(hudMessage());
     EXPECT_TRUE(VLMqtt::isConnected());
+}
+
+// The sign-out question and its answers speak the program's language.
+TEST_F(DeviceListTest, TheSignOutQuestionSpeaksTheProgramsLanguage) {
+    struct Case {
+        const char* language;
+        std::string title;
+        std::vector<std::string> buttons;
+    };
+    const Case cases[] = {{"en-GB", "Sign out of this account?", {"Cancel", "OK"}},
+                          {"zh-Hans-CN", "是否退出当前账号？", {"取消", "确定"}}};
+    auto list = openList({device(kA1, true, "Kitchen")}, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        platform::Locale::setPreferredLanguages({c.language});
+        ASSERT_TRUE(tap(list->navigationItem()->leftBarButtonItem()->barView(platform::Color::whiteColor())));
+        auto shown = alert();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->title, c.title);
+        EXPECT_EQ(shown->buttons, c.buttons);
+        ASSERT_TRUE(tapAlertButton(c.buttons.front()));
+        EXPECT_EQ(navigationStack().size(), 2u) << "the first answer keeps the list";
+    }
 }
 
 TEST_F(DeviceListTest, FiveTapsOnTheBarShowTheVersionAndTheAddButtonOpensTheWifiScreen) {

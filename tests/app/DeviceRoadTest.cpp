@@ -205,7 +205,7 @@ TEST_F(DeviceRoadTest, AddRenameOpenRemoveAndAnotherAccount) {
     // Sign out; another account signs in and hears only its own devices.
     advance(2);
     ASSERT_TRUE(tap(list->navigationItem()->leftBarButtonItem()->barView(platform::Color::whiteColor())));
-    ASSERT_TRUE(tapAlertButton("确定"));
+    ASSERT_TRUE(tapAlertButton("OK"));
     ASSERT_EQ(navigationStack().size(), 1u);
     EXPECT_TRUE(VLMqtt::isConnected()) << "signing out keeps the link";
     list.reset();

@@ -12,6 +12,8 @@
 
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "tests/app/ControlScreenTest.h"
 #include "tests/support/SilentPeer.h"
 
@@ -150,6 +152,82 @@ TEST_F(OfflineControlTest, WhileOfflineEveryScreenSaysSoWhereThePersonLooks) {
     EXPECT_EQ(area->smartModelVC->PM25LB.lock()->alpha(), 1.0);
     ASSERT_TRUE(tapBack(area->powerVC));
     EXPECT_FALSE(says(main->offlineNotice));
+}
+
+// The texts and controls that the offline line lies over on its screen (each named with its frame).
+std::vector<std::string> coveredBy(const std::shared_ptr<platform::Label>& notice) {
+    std::vector<std::string> covered;
+    auto line = notice->convertRectToView(notice->bounds(), nullptr);
+    std::function<void(const std::shared_ptr<platform::View>&)> visit = [&](const std::shared_ptr<platform::View>& v) {
+        if (v == notice || v->isHidden() || v->alpha() == 0) return;
+        auto label = std::dynamic_pointer_cast<platform::Label>(v);
+        auto button = std::dynamic_pointer_cast<platform::Button>(v);
+        if (label || std::dynamic_pointer_cast<platform::Control>(v)) {
+            auto frame = v->convertRectToView(v->bounds(), nullptr);
+            if (!frame.intersection(line).isEmpty()) {
+                std::string name = label ? label->text().value_or("label")
+                                         : (button ? button->currentTitle().value_or("button") : "control");
+                covered.push_back(name + " (tag " + std::to_string(v->tag()) + ") at y " +
+                                  std::to_string(frame.minY()) + "-" + std::to_string(frame.maxY()));
+            }
+            return;
+        }
+        for (const auto& sub : v->subviews()) visit(sub);
+    };
+    visit(notice->superview());
+    return covered;
+}
+
+// The offline line lies over nothing a person reads or taps: on the main screen, on every tab, for
+// every model's set of function cards, when the device goes offline while a tab is shown and when
+// a tab comes into view offline; back online, the function cards are where they were.
+TEST_F(OfflineControlTest, TheOfflineLineCoversNothingOnAnyScreen) {
+    openRecord("5", fields());
+    showMain();
+    ASSERT_TRUE(waitForLink());
+    auto area = openTab(1);
+    auto functions = area->funcionVC;
+    std::vector<platform::Rect> online;
+    for (long tag = 1; tag <= 5; ++tag) online.push_back(functions->buttonForTag(tag)->frame());
+    deliver(onlineTopic(false));
+    advance(1.5);
+    auto shows = [](const std::weak_ptr<platform::Label>& notice) {
+        auto label = notice.lock();
+        return label && !label->isHidden();
+    };
+    ASSERT_TRUE(shows(functions->offlineNotice));
+    EXPECT_EQ(coveredBy(functions->offlineNotice.lock()), std::vector<std::string>{}) << "gone offline in front";
+    // Every model's cards, as the tab lays them out for it.
+    for (const char* type : {"1", "3", "4", "5", "6", "another"}) {
+        functions->typeID = type;
+        functions->setButton();
+        EXPECT_EQ(coveredBy(functions->offlineNotice.lock()), std::vector<std::string>{}) << "type " << type;
+    }
+    functions->typeID = "5";
+    functions->setButton();
+    const std::pair<int, std::function<std::weak_ptr<platform::Label>()>> tabs[] = {
+        {1, [&] { return area->timingVC->offlineNotice; }},     {2, [&] { return area->windSpeedVC->offlineNotice; }},
+        {3, [&] { return area->smartModelVC->offlineNotice; }}, {4, [&] { return area->powerVC->offlineNotice; }},
+        {0, [&] { return area->funcionVC->offlineNotice; }},
+    };
+    for (const auto& [index, notice] : tabs) {
+        tapTab(area, index);
+        window()->layoutIfNeeded();
+        ASSERT_TRUE(shows(notice())) << "tab " << index;
+        EXPECT_EQ(coveredBy(notice().lock()), std::vector<std::string>{}) << "tab " << index;
+    }
+    // Back online, the cards take the room the line left.
+    deliver(onlineTopic(true));
+    advance(1.5);
+    EXPECT_FALSE(shows(functions->offlineNotice));
+    for (long tag = 1; tag <= 5; ++tag) {
+        EXPECT_EQ(functions->buttonForTag(tag)->frame(), online.at(static_cast<size_t>(tag - 1))) << tag;
+    }
+    ASSERT_TRUE(tapBack(area->funcionVC));
+    deliver(onlineTopic(false));
+    window()->layoutIfNeeded();
+    ASSERT_TRUE(shows(main->offlineNotice));
+    EXPECT_EQ(coveredBy(main->offlineNotice.lock()), std::vector<std::string>{}) << "the main screen";
 }
 
 TEST_F(OfflineControlTest, AControlTheCloudRefusesAsOfflineIsAFailure) {

@@ -3,6 +3,7 @@
 // once, and lists too short to draw.
 #include <gtest/gtest.h>
 
+#include "platform/Locale.h"
 #include "platform/Log.h"
 #include "tests/app/ControlScreenTest.h"
 
@@ -37,7 +38,9 @@ protected:
     }
 };
 
-TEST_F(PowerSmartTest, TheGradeFollowsPM25AndTheScreenShowsTemperatureAndHumidity) {
+// Each reading as the device reports it, with its grade; a field that holds no number is shown as no
+// reading and graded as nothing, never as a clean 0 and good air.
+TEST_F(PowerSmartTest, EachReadingIsShownAsReportedAndAnUnreadableOneAsNone) {
     struct Row {
         const char* field9;
         const char* pm25;
@@ -45,19 +48,27 @@ TEST_F(PowerSmartTest, TheGradeFollowsPM25AndTheScreenShowsTemperatureAndHumidit
         const char* picture;
     };
     const Row rows[] = {
+        {"0", "0", "Good", "背景-3.png"},
         {"23", "35", "Good", "背景-3.png"},
         {"24", "36", "Moderate", "好.png"},
+        {"32", "50", "Moderate", "好.png"},
         {"4B", "75", "Moderate", "好.png"},
         {"4C", "76", "Unhealthy", "中.png"},
         {"96", "150", "Unhealthy", "中.png"},
         {"97", "151", "Hazardous", "差.png"},
+        {"151", "337", "Hazardous", "差.png"},
         {"3E8", "1000", "Hazardous", "差.png"},
-        {"", "0", "Good", "背景-3.png"},
-        {"zz", "0", "Good", "背景-3.png"},
-        // Read as every hexadecimal field is; beyond the sensor's range as a malformed field.
+        {"3E9", "1001", "Hazardous", "差.png"},
+        {"1001", "4097", "Hazardous", "差.png"},
+        {"FFFFFFFF", "4294967295", "Hazardous", "差.png"},
         {"0x4B", "75", "Moderate", "好.png"},
-        {"3E9", "0", "Good", "背景-3.png"},
-        {"FFFFFFFF", "0", "Good", "背景-3.png"},
+        // No number in the field: no reading, no grade.
+        {"", "--", "--", LHSmartModelVC::kNoReadingImage},
+        {"zz", "--", "--", LHSmartModelVC::kNoReadingImage},
+        {" ", "--", "--", LHSmartModelVC::kNoReadingImage},
+        {"-5", "--", "--", LHSmartModelVC::kNoReadingImage},
+        {"0x", "--", "--", LHSmartModelVC::kNoReadingImage},
+        {"FFFFFFFFFFFFFFFFFFFFFFFF", "--", "--", LHSmartModelVC::kNoReadingImage},
     };
     openRecord("1", fields());
     showMain();
@@ -67,24 +78,45 @@ TEST_F(PowerSmartTest, TheGradeFollowsPM25AndTheScreenShowsTemperatureAndHumidit
         deliver(statusTopic(fields({{9, row.field9}, {11, "1A"}, {12, "32"}})));
         EXPECT_EQ(smart->PM25LB.lock()->text(), std::string("PM2.5   ") + row.pm25 + "ug/m³") << row.field9;
         EXPECT_EQ(smart->airLevelLB.lock()->text(), std::string("Air quality: ") + row.grade) << row.field9;
+        EXPECT_TRUE(smart->backView.lock()->image()) << row.field9;
         EXPECT_EQ(smart->backView.lock()->image(), platform::Image::imageNamed(row.picture)) << row.field9;
         EXPECT_EQ(smart->tempLB.lock()->text(), "26℃");
         EXPECT_EQ(smart->humidityLB.lock()->text(), "Humidity 50%");
     }
-    // Temperature and humidity beyond what the device measures: as malformed fields.
+    // Temperature and humidity, each on its own.
     const std::tuple<const char*, const char*, const char*, const char*> readings[] = {
-        {"64", "64", "100℃", "Humidity 100%"},
-        {"65", "65", "0℃", "Humidity 0%"},
-        {"0x1A", "0x32", "26℃", "Humidity 50%"}};
+        {"64", "64", "100℃", "Humidity 100%"},   {"65", "65", "101℃", "Humidity 101%"},
+        {"FF", "C8", "255℃", "Humidity 200%"},   {"0", "0", "0℃", "Humidity 0%"},
+        {"0x1A", "0x32", "26℃", "Humidity 50%"}, {"", "zz", "--℃", "Humidity --%"},
+        {"zz", "", "--℃", "Humidity --%"},       {"1A", "", "26℃", "Humidity --%"}};
     for (const auto& [temperature, humidity, shownTemperature, shownHumidity] : readings) {
         deliver(statusTopic(fields({{11, temperature}, {12, humidity}})));
         EXPECT_EQ(smart->tempLB.lock()->text(), shownTemperature) << temperature;
         EXPECT_EQ(smart->humidityLB.lock()->text(), shownHumidity) << humidity;
+        EXPECT_EQ(smart->PM25LB.lock()->text(), "PM2.5   35ug/m³") << "the other fields are read on their own";
     }
     const std::pair<std::optional<std::string>, int> grades[] = {
-        {std::nullopt, 0}, {"-5", 0}, {"0", 0}, {"35", 0}, {"36", 1}, {"75", 1}, {"76", 2}, {"150", 2}, {"151", 3}};
+        {std::nullopt, 0}, {"-5", 0},  {"0", 0},   {"35", 0},   {"36", 1},        {"75", 1},
+        {"76", 2},         {"150", 2}, {"151", 3}, {"1001", 3}, {"4294967295", 3}};
     for (const auto& [value, grade] : grades) EXPECT_EQ(LHSmartModelVC::getAirLevel(value), grade);
     EXPECT_EQ(LHSmartModelVC::get10jinzhi("4B"), "75");
+}
+
+// In Chinese too, the worst air is the worst grade and no reading has none.
+TEST_F(PowerSmartTest, TheGradesInChinese) {
+    platform::Locale::setPreferredLanguages({"zh-Hans-CN"});
+    const std::tuple<const char*, const char*, const char*> rows[] = {{"3E9", "PM2.5   1001ug/m³", "空气质量 严重污染"},
+                                                                      {"23", "PM2.5   35ug/m³", "空气质量 优"},
+                                                                      {"zz", "PM2.5   --ug/m³", "空气质量 --"}};
+    openRecord("1", fields());
+    showMain();
+    auto smart = openTab(4)->smartModelVC;
+    ASSERT_TRUE(waitForLink());
+    for (const auto& [field9, pm25, grade] : rows) {
+        deliver(statusTopic(fields({{9, field9}})));
+        EXPECT_EQ(smart->PM25LB.lock()->text(), pm25) << field9;
+        EXPECT_EQ(smart->airLevelLB.lock()->text(), grade) << field9;
+    }
 }
 
 TEST_F(PowerSmartTest, TheSmartTabDrawsTheOpenedRecordAndSkipsShortLists) {

@@ -333,20 +333,31 @@ TEST_F(RegisterScreenTest, AgreementPageShowsTheBundledText) {
     EXPECT_EQ(agreement->title(), "User Agreement");
     EXPECT_TRUE(page->isDescendantOfView(*window()));
     // The close button lies over the page's top right corner and over nothing of its text: no ink
-    // beside it, and the text begins below it.
+    // beside it and the text below it, at the page's top, scrolled any way, and at its end.
     auto close = std::dynamic_pointer_cast<platform::Button>(page->subviews().back());
     ASSERT_TRUE(close);
-    auto shot = snapshot();
-    auto inked = [&](double top, double bottom) {
-        for (double y = top; y < bottom; y += 1) {
-            for (double x = 0; x < close->frame().minX(); x += 1) {
-                if (auto c = shot->colorAt({x, y}); c && c->red() < 0.5) return true;
+    auto scroll = page->scrollView();
+    window()->layoutIfNeeded();
+    double top = scroll->minimumContentOffset().y, end = scroll->maximumContentOffset().y;
+    ASSERT_GT(end, top + 150) << "a page longer than the screen";
+    for (double offset : {top, top + 13, top + 57, top + 100, end}) {
+        SCOPED_TRACE(offset);
+        scroll->setContentOffset({0, offset});
+        window()->layoutIfNeeded();
+        auto shot = snapshot();
+        auto inked = [&](double from, double to, double left, double right) {
+            for (double y = from; y < to; y += 1) {
+                for (double x = left; x < right; x += 1) {
+                    if (auto c = shot->colorAt({x, y}); c && c->red() < 0.5) return true;
+                }
             }
-        }
-        return false;
-    };
-    EXPECT_FALSE(inked(0, close->frame().maxY()));
-    EXPECT_TRUE(inked(close->frame().maxY(), close->frame().maxY() + 40));
+            return false;
+        };
+        double width = page->bounds().width();
+        EXPECT_FALSE(inked(0, close->frame().maxY(), 0, close->frame().minX())) << "text beside the button";
+        EXPECT_FALSE(inked(0, close->frame().maxY(), close->frame().maxX(), width)) << "text beside the button";
+        EXPECT_TRUE(inked(close->frame().maxY(), close->frame().maxY() + 60, 0, width)) << "text below it";
+    }
 }
 
 // What covers the registration screen for a while, and how it goes away again.

@@ -1,8 +1,8 @@
 // Pictures of the sign-in (with and without a message), registration (and its success screen),
-// password reset, agreement (at its top and its end), country picker, device list and add-device
-// screens (soft AP and LAN) in English and Chinese, for people to look at. Written to
-// $TOLVANE_SNAPSHOT_DIR, else snapshots/ of the source tree, as <screen>-<language>.png. Run by
-// scripts/snapshots; not part of the suite.
+// password reset, agreement (at its top, scrolled and at its end), country picker, device list (also
+// empty, and its sign-out question) and add-device screens (soft AP and LAN) in English and Chinese,
+// for people to look at. Written to $TOLVANE_SNAPSHOT_DIR, else snapshots/ of the source tree, as
+// <screen>-<language>.png. Run by scripts/snapshots; not part of the suite.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -78,6 +78,25 @@ TEST_P(SignedInSnapshots, DeviceList) {
     ASSERT_TRUE(pumpUntil([&] { return list->deviceArr.size() == 2; }));
     settle();
     write("device-list");
+}
+
+// An account without devices: the list says what to do, as information; then the sign-out
+// question.
+TEST_P(SignedInSnapshots, EmptyDeviceListAndSignOut) {
+    nlohmann::json group = nlohmann::json::object();
+    group["devices"] = nlohmann::json::array();
+    reply("/device/list", "0", nlohmann::json::array({group}));
+    auto list = std::make_shared<LHDeviceListVC>();
+    navigation->pushViewController(list, false);
+    ASSERT_TRUE(waitForRequests("/device/list"));
+    ASSERT_TRUE(pumpUntil([&] { return hudMessage().has_value(); }));
+    platform::RunLoop::runFor(0.3);
+    window()->layoutIfNeeded();
+    write("device-list-empty");
+    settle();
+    ASSERT_TRUE(tap(list->navigationItem()->leftBarButtonItem()->barView(platform::Color::whiteColor())));
+    settle();
+    write("device-list-sign-out");
 }
 
 TEST_P(SignedInSnapshots, WifiWithHint) {
@@ -230,9 +249,12 @@ TEST_P(ScreenSnapshots, Agreement) {
         false);
     ASSERT_TRUE(tapText(platform::LocalizedString("user_agreement")));
     write("agreement");
-    // Scrolled to its end, where the Chinese text is.
+    // Scrolled part way: the text goes under the close button's band.
     auto page = std::dynamic_pointer_cast<platform::WebView>(navigation->topViewController()->view());
     ASSERT_TRUE(page);
+    page->scrollView()->setContentOffset({0, page->scrollView()->minimumContentOffset().y + 70});
+    write("agreement-scrolled");
+    // Scrolled to its end, where the Chinese text is.
     page->scrollView()->setContentOffset(page->scrollView()->maximumContentOffset());
     write("agreement-end");
 }

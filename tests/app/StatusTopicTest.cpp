@@ -28,21 +28,21 @@ TEST(StatusTopicRules, TrueFalseWholeNumbersAndHexadecimal) {
     for (auto [text, value] : hex) EXPECT_EQ(LHStatusTopic::hexNumber(text), value) << "'" << text << "'";
 }
 
-// One hexadecimal reading for every field, and a value beyond what the device reports there read as
-// a malformed field is.
+// One hexadecimal reading for every field: the timer's fields within what the device reports there
+// (a value beyond is read as a malformed field is), the measured ones as reported, or none.
 TEST(StatusTopicRules, HexadecimalFieldsWithinTheDevicesRange) {
     struct Row {
         const char* text;
         unsigned long long highest, value;
     };
     const Row rows[] = {
-        {"4B", LHStatusTopic::kHighestPM25, 75},
-        {"0x4B", LHStatusTopic::kHighestPM25, 75},
-        {"3E8", LHStatusTopic::kHighestPM25, 1000},
-        {"3E9", LHStatusTopic::kHighestPM25, 0},
-        {"zz", LHStatusTopic::kHighestPM25, 0},
-        {"64", LHStatusTopic::kHighestHumidity, 100},
-        {"65", LHStatusTopic::kHighestHumidity, 0},
+        {"4B", 1000, 75},
+        {"0x4B", 1000, 75},
+        {"3E8", 1000, 1000},
+        {"3E9", 1000, 0},
+        {"zz", 1000, 0},
+        {"64", 100, 100},
+        {"65", 100, 0},
         {"15144", LHStatusTopic::kHighestSecondsLeft, 23 * 3600 + 59 * 60},
         {"15145", LHStatusTopic::kHighestSecondsLeft, 0},
         {"FFFFFFFF", LHStatusTopic::kHighestSecondsLeft, 0},
@@ -52,6 +52,36 @@ TEST(StatusTopicRules, HexadecimalFieldsWithinTheDevicesRange) {
         EXPECT_EQ(LHStatusTopic::hexValue(row.text, row.highest), row.value) << row.text;
         if (row.value != 0) {
             EXPECT_EQ(LHStatusTopic::hexNumber(row.text), std::to_string(row.value)) << row.text;
+        }
+    }
+}
+
+TEST(StatusTopicRules, AMeasuredValueAsReportedOrNone) {
+    const std::pair<const char*, std::optional<unsigned long long>> readings[] = {
+        {"0", 0},
+        {"00", 0},
+        {"4B", 75},
+        {"0x4B", 75},
+        {" 4b", 75},
+        {"1G", 1},
+        {"3E9", 1001},
+        {"1001", 4097},
+        {"FFFFFFFF", 4294967295ULL},
+        {"FFFFFFFFFFFFFFFF", 18446744073709551615ULL},
+        {"0000000000000000000000FF", 255},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"zz", std::nullopt},
+        {"-5", std::nullopt},
+        {"0x", std::nullopt},
+        {"0xzz", std::nullopt},
+        {"10000000000000000", std::nullopt},
+        {"FFFFFFFFFFFFFFFFFFFFFFFF", std::nullopt},
+    };
+    for (const auto& [text, value] : readings) {
+        EXPECT_EQ(LHStatusTopic::hexReading(text), value) << "'" << text << "'";
+        if (value) {
+            EXPECT_EQ(LHStatusTopic::hexNumber(text), std::to_string(*value)) << "'" << text << "'";
         }
     }
 }

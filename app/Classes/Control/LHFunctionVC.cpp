@@ -50,18 +50,39 @@ void LHFunctionVC::viewDidLoad() {
 void LHFunctionVC::viewWillAppear(bool) {
     sourceArray = LHDeviceStatus::sharedDeviceStatus()->s00Array;
     platform::Log::write("传进来的self.sourceArray:" + std::to_string(sourceArray.size()) + " fields");
-    setButton();
+    showOnlineState();
     showUIWithSourceArray(sourceArray);
-    LHOfflineNotice::update(offlineNotice);
     LHStatusTopic::install(LHTabStatus::handler(std::static_pointer_cast<LHFunctionVC>(shared_from_this()),
                                                 &LHFunctionVC::showUIWithSourceArray));
 }
 
-double LHFunctionVC::rowHeight() { return (platform::Screen::mainScreen().bounds().height() - 108 - 50) * 0.25; }
+namespace {
 
-double LHFunctionVC::rowTop(int row) {
-    constexpr double kGap = 10;
-    return LHControlHeader::kHeight + kGap + row * (rowHeight() + kGap);
+constexpr double kGap = 10;
+
+}  // namespace
+
+double LHFunctionVC::rowHeight(double top) {
+    // Four rows and four gaps above them, and what the tab bar and its own margin take below.
+    return (platform::Screen::mainScreen().bounds().height() - top - 94) * 0.25;
+}
+
+double LHFunctionVC::rowTop(int row, double top) { return top + kGap + row * (rowHeight(top) + kGap); }
+
+platform::Rect LHFunctionVC::cardFrame(int row, double top, bool beside) {
+    double width = platform::Screen::mainScreen().bounds().width();
+    if (beside) return {width * 0.77, rowTop(row, top), width * 0.2, rowHeight(top)};
+    return {width * 0.25, rowTop(row, top), width * 0.5, rowHeight(top)};
+}
+
+double LHFunctionVC::cardsTop() const {
+    auto notice = offlineNotice.lock();
+    return notice && !notice->isHidden() ? notice->frame().maxY() : LHControlHeader::kHeight;
+}
+
+void LHFunctionVC::showOnlineState() {
+    LHOfflineNotice::update(offlineNotice);
+    setButton();
 }
 
 std::shared_ptr<platform::Button> LHFunctionVC::buttonForTag(long tag) const {
@@ -91,20 +112,21 @@ void LHFunctionVC::setButton() {
     for (auto [tag, key] : texts) {
         if (auto label = labelForTag(tag)) label->setText(platform::LocalizedString(key));
     }
-    double width = platform::Screen::mainScreen().bounds().width();
-    auto place = [&](long tag, int row) {
+    double top = cardsTop();
+    auto place = [&](long tag, int row, bool beside = false) {
         auto button = buttonForTag(tag);
         auto label = labelForTag(tag);
         if (!button) return;
-        button->setFrame({width * 0.25, rowTop(row), width * 0.5, rowHeight()});
+        button->setFrame(cardFrame(row, top, beside));
         auto f = button->frame();
         if (label) label->setFrame({f.maxX() - 60, f.maxY() - 25, 55, 25});
     };
-    // The default rows; the fifth button stays where the interface file put it.
+    // The default rows, the fifth button beside the fourth.
     place(UV, 0);
     place(Anion, 1);
     place(Ozone, 2);
     place(Humidify, 3);
+    place(Fifth, 3, true);
     for (const auto& model : kModels) {
         if (typeID != model.type) continue;
         for (const auto& function : functions()) {

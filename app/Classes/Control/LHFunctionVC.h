@@ -2,13 +2,15 @@
 // Tab 1 of the control area: the air cleaner's extra functions (UV lamp, anion, ozone, humidify,
 // and a fifth button that also drives ozone) as toggle buttons showing their state from the status
 // record, shown and arranged by the model's type. A tap flips one function; the button changes when
-// the device's status says so. While the device is offline it says so under its header. Layout
-// from its interface file "LHFunctionVC". Main thread only.
+// the device's status says so. While the device is offline it says so under its header, and the
+// buttons move down to make room for that line. Layout from its interface file "LHFunctionVC". Main
+// thread only.
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/Classes/Control/LHControlHeader.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
@@ -52,10 +54,18 @@ public:
     void functionBtn(long tag);
     void listBtn();
 
-    // The rows of buttons down the screen (0 to 3): a quarter each of what the header and the tab bar
-    // leave, 10 points apart, the first 10 points under the header band.
-    static double rowHeight();
-    static double rowTop(int row);
+    // The rows of buttons down the screen (0 to 3) between `top` and the tab bar: a quarter each of
+    // the room, 10 points apart, the first 10 points under `top`, which is the header band's foot,
+    // or the offline line's while that shows, so that the line covers no button.
+    static double rowHeight(double top = LHControlHeader::kHeight);
+    static double rowTop(int row, double top = LHControlHeader::kHeight);
+    // A button's frame in a row: down the middle, or beside the row (where the fifth button goes for
+    // the models that show all five, beside the fourth).
+    static platform::Rect cardFrame(int row, double top = LHControlHeader::kHeight, bool beside = false);
+    // Where the rows start now: under the offline line while it shows, else under the header band.
+    double cardsTop() const;
+    // The offline line for the device's state, and the buttons laid out under it.
+    void showOnlineState();
 
     // The button and label of a tag; none for another tag.
     std::shared_ptr<platform::Button> buttonForTag(long tag) const;

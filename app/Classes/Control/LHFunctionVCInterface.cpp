@@ -26,7 +26,6 @@ std::shared_ptr<platform::View> build(platform::ViewController& owner) {
     auto& screen = dynamic_cast<LHFunctionVC&>(owner);
     auto target = std::static_pointer_cast<LHFunctionVC>(screen.shared_from_this());
     auto bounds = platform::Screen::mainScreen().bounds();
-    double width = bounds.width(), rowHeight = LHFunctionVC::rowHeight();
     auto view = std::make_shared<platform::View>(bounds);
     LHControlHeader::add(view, platform::LocalizedString("features"),
                          LH::action(std::weak_ptr<LHFunctionVC>(target), &LHFunctionVC::listBtn), target);
@@ -39,9 +38,8 @@ std::shared_ptr<platform::View> build(platform::ViewController& owner) {
     };
     for (const auto& card : cards) {
         // Rows 0 to 3 down the middle; the fifth card beside the fourth, for models that show all.
-        double top = LHFunctionVC::rowTop(static_cast<int>(std::min(card.tag, 4L) - 1));
-        platform::Rect frame = card.tag < 5 ? platform::Rect{width * 0.25, top, width * 0.5, rowHeight}
-                                            : platform::Rect{width * 0.77, top, width * 0.2, rowHeight};
+        platform::Rect frame = LHFunctionVC::cardFrame(static_cast<int>(std::min(card.tag, 4L) - 1),
+                                                       LHControlHeader::kHeight, card.tag == 5);
         auto button = std::make_shared<platform::Button>(frame);
         button->setTag(card.tag);
         button->setBackgroundImage(platform::Image::imageNamed(std::string(card.picture) + "-关"),

@@ -72,23 +72,30 @@ void LHSmartModelVC::updateUIWithArray(const std::vector<std::string>& list) {
         b->setBorderColor(status->isSmartMode ? kSmartOnColor : LH::colorWithR(170, 170, 170));
         b->setBackgroundColor(status->isSmartMode ? LH::colorWithR(222, 240, 222) : platform::Color::whiteColor());
     }
-    // A reading beyond what the device measures is no reading: it shows as a malformed field does.
-    auto reading = [&list](size_t field, unsigned long long highest) {
-        return std::to_string(LHStatusTopic::hexValue(list[field], highest));
+    // Each reading as the device reports it, the worst air included; a field that holds no number
+    // is shown as no reading, never as a clean 0 (which would be graded as good air).
+    auto reading = [&list](size_t field) -> std::optional<std::string> {
+        auto value = LHStatusTopic::hexReading(list[field]);
+        return value ? std::optional<std::string>(std::to_string(*value)) : std::nullopt;
     };
-    if (auto l = tempLB.lock()) l->setText(reading(kTemperatureField, LHStatusTopic::kHighestTemperature) + "℃");
+    auto shown = [](const std::optional<std::string>& value) { return value.value_or(kNoReading); };
+    if (auto l = tempLB.lock()) l->setText(shown(reading(kTemperatureField)) + "℃");
     // The screen's texts are the Chinese ones, looked up as keys so that other languages read them in
     // their own words.
     if (auto l = humidityLB.lock())
-        l->setText(
-            LH::localizedWithValues("湿度 %@%@", {reading(kHumidityField, LHStatusTopic::kHighestHumidity), "%"}));
-    std::string pm25 = reading(kPM25Field, LHStatusTopic::kHighestPM25);
-    if (auto l = PM25LB.lock()) l->setText(LH::localizedWithValues("PM2.5   %@ug/m³", {pm25}));
-    auto grade = static_cast<size_t>(getAirLevel(pm25));
+        l->setText(LH::localizedWithValues("湿度 %@%@", {shown(reading(kHumidityField)), "%"}));
+    auto pm25 = reading(kPM25Field);
+    if (auto l = PM25LB.lock()) l->setText(LH::localizedWithValues("PM2.5   %@ug/m³", {shown(pm25)}));
+    // No reading, no grade: neither a grade's words nor its colours, so that the panel does not
+    // tell of air nobody measured.
+    std::optional<size_t> grade;
+    if (pm25) grade = static_cast<size_t>(getAirLevel(pm25));
     if (auto l = airLevelLB.lock()) {
-        l->setText(LH::localizedWithValues("空气质量 %@", {platform::LocalizedString(airLevelArray.at(grade))}));
+        l->setText(LH::localizedWithValues(
+            "空气质量 %@", {grade ? platform::LocalizedString(airLevelArray.at(*grade)) : std::string(kNoReading)}));
     }
-    if (auto v = backView.lock()) v->setImage(platform::Image::imageNamed(backViewImageArray.at(grade)));
+    if (auto v = backView.lock())
+        v->setImage(platform::Image::imageNamed(grade ? backViewImageArray.at(*grade) : kNoReadingImage));
 }
 
 int LHSmartModelVC::getAirLevel(const std::optional<std::string>& text) {

@@ -2,8 +2,9 @@
 // Tab 4 of the control area: the indoor air the device measures (PM2.5 with its grade and the
 // grade's background picture, temperature, humidity) and the smart mode switch, lit while smart
 // mode is on. It draws the current-device record's list as it comes into view and each status push
-// after; while the device is offline it says so under its header and dims the last readings, which
-// are no longer live. Layout from its interface file "LHSmartModelVC". Main thread only.
+// after, each reading as the device reports it ("--" and no grade for a field without a number);
+// while the device is offline it says so under its header and dims the last readings, which are no
+// longer live. Layout from its interface file "LHSmartModelVC". Main thread only.
 #include <array>
 #include <memory>
 #include <optional>
@@ -20,6 +21,10 @@ public:
     // The list must hold more than this many fields to be drawn.
     static constexpr size_t kShortestList = 14;
     static constexpr size_t kPM25Field = 9, kTemperatureField = 11, kHumidityField = 12, kSmartField = 4, kFanField = 1;
+    // What stands for a reading the device's field does not hold, and the panel's picture then: a
+    // grey one, none of the grades' colours.
+    static constexpr const char* kNoReading = "--";
+    static constexpr const char* kNoReadingImage = "无读数.png";
 
     LHSmartModelVC();
 

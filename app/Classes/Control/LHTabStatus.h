@@ -2,6 +2,7 @@
 // The status feed of a control tab that keeps the list it draws (the functions, fan speed and timer
 // tabs): each status list of the open device becomes the tab's `sourceArray` and is drawn, and the
 // tab's offline notice follows the device going offline and coming back. Main thread only.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,20 @@
 #include "app/Classes/Main/LHStatusTopic.h"
 
 namespace LHTabStatus {
+
+// What `tab` does when the device goes offline or comes back: its own showOnlineState where it
+// has one (a tab that lays itself out around the notice), else the notice alone.
+template <class Tab>
+std::function<void(bool online)> onlineFollower(const std::shared_ptr<Tab>& tab) {
+    if constexpr (requires(Tab & t) { t.showOnlineState(); }) {
+        std::weak_ptr<Tab> weak = tab;
+        return [weak](bool) {
+            if (auto self = weak.lock()) self->showOnlineState();
+        };
+    } else {
+        return LHOfflineNotice::follow(tab->offlineNotice);
+    }
+}
 
 // The handler for `tab`, which it holds weakly, drawing each list with `draw`.
 template <class Tab>
@@ -22,7 +37,7 @@ VLMqttMessageBlock handler(const std::shared_ptr<Tab>& tab, void (Tab::*draw)(co
             self->sourceArray = fields;
             ((*self).*draw)(self->sourceArray);
         },
-        LHOfflineNotice::follow(tab->offlineNotice));
+        onlineFollower(tab));
 }
 
 }  // namespace LHTabStatus

@@ -133,7 +133,8 @@ void LHDeviceListVC::listFailed(const platform::Error& error) {
 void LHDeviceListVC::listArrived(const std::vector<std::shared_ptr<VLDevice>>& devices, unsigned long askedAt) {
     auto table = tableView.lock();
     if (table) table->refreshHeader()->endRefreshing();
-    if (devices.empty()) MJ::showError(platform::LocalizedString("not_find_device"));
+    // An account without devices is no failure: the message tells what to do next.
+    if (devices.empty()) MJ::showInfo(platform::LocalizedString("not_find_device"));
     deviceArr.clear();
     staleDevices_.clear();
     for (const auto& device : devices) {
@@ -397,16 +398,19 @@ void LHDeviceListVC::addDevice() {
 }
 
 void LHDeviceListVC::signOut() {
-    auto alert = std::make_shared<platform::AlertController>(std::string("是否退出当前账号？"), std::nullopt,
-                                                             platform::AlertControllerStyle::Alert);
-    alert->addAction({"取消", platform::AlertActionStyle::Default, nullptr});
+    // The question and its answers are the Chinese texts, looked up as keys so that other languages
+    // read them in their own words.
+    auto alert = std::make_shared<platform::AlertController>(platform::LocalizedString("是否退出当前账号？"),
+                                                             std::nullopt, platform::AlertControllerStyle::Alert);
+    alert->addAction({platform::LocalizedString("取消"), platform::AlertActionStyle::Default, nullptr});
     std::weak_ptr<LHDeviceListVC> weak = self();
     // Only the screen goes: the token, the saved sign-in, the push link and its handler stay.
-    alert->addAction({"确定", platform::AlertActionStyle::Default, [weak](const platform::AlertAction&) {
-                          auto list = weak.lock();
-                          auto nav = list ? list->navigationController() : nullptr;
-                          if (nav) nav->popViewControllerAnimated(true);
-                      }});
+    alert->addAction(
+        {platform::LocalizedString("确定"), platform::AlertActionStyle::Default, [weak](const platform::AlertAction&) {
+             auto list = weak.lock();
+             auto nav = list ? list->navigationController() : nullptr;
+             if (nav) nav->popViewControllerAnimated(true);
+         }});
     presentViewController(alert, true);
 }
 

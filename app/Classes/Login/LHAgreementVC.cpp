@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/Classes/Other/LHAction.h"
+#include "app/Classes/Other/UIColor+LH.h"
 #include "platform/Bundle.h"
 #include "platform/Files.h"
 #include "platform/ui/Button.h"
@@ -27,11 +28,23 @@ void LHAgreementVC::viewDidLoad() {
     close->setFrame({w - 45, 20, 35, 35});
     close->setBackgroundImage(platform::Image::imageNamed("功能返回.png"), platform::ControlStateNormal);
     LH::onTap(close, std::static_pointer_cast<LHAgreementVC>(shared_from_this()), &LHAgreementVC::buttonAction);
+    // The close button sits on a white band across the top that the page scrolls under: the text
+    // never runs beside or under the button, however far it is scrolled. A hairline marks where the
+    // text goes under.
+    constexpr double kBandGap = 5;
+    double bandHeight = close->frame().maxY() + kBandGap;
+    auto band = std::make_shared<platform::View>(platform::Rect{0, 0, w, bandHeight});
+    band->setBackgroundColor(platform::Color::whiteColor());
+    band->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
+    auto hairline = std::make_shared<platform::View>(platform::Rect{0, bandHeight - 1, w, 1});
+    hairline->setBackgroundColor(LH::colorWithR(225, 225, 225));
+    hairline->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
+    band->addSubview(hairline);
+    web->addSubview(band);
     web->addSubview(close);
-    // The page starts below the close button (and so below the status bar): laid over the text,
-    // the button hid the end of its first lines. That inset already clears the status bar, so the
-    // navigation controller adds none of its own to the page's scroll view.
-    web->setContentInset({close->frame().maxY(), 0, 0, 0});
+    // The page starts below the band (and so below the status bar). That inset already clears the
+    // status bar, so the navigation controller adds none of its own to the page's scroll view.
+    web->setContentInset({bandHeight, 0, 0, 0});
     setAutomaticallyAdjustsScrollViewInsets(false);
 }
 

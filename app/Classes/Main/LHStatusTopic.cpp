@@ -66,6 +66,18 @@ unsigned long long LHStatusTopic::hexValue(const std::string& text, unsigned lon
     return value <= highest ? value : 0;
 }
 
+std::optional<unsigned long long> LHStatusTopic::hexReading(const std::string& text) {
+    size_t i = skipBlanks(text);
+    if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) i += 2;
+    size_t end = i;
+    while (end < text.size() && std::isxdigit(static_cast<unsigned char>(text[end]))) ++end;
+    if (end == i) return std::nullopt;
+    while (i + 1 < end && text[i] == '0') ++i;
+    // Sixteen hexadecimal digits fill 64 bits; more would be read as the largest number there is.
+    if (end - i > 16) return std::nullopt;
+    return platform::textHexValue(text);
+}
+
 VLMqttMessageBlock LHStatusTopic::statusHandler(std::function<void(const std::vector<std::string>&)> redraw,
                                                 std::function<void(bool)> onlineChanged) {
     return [redraw = std::move(redraw), onlineChanged = std::move(onlineChanged)](

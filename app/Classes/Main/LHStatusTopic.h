@@ -36,12 +36,14 @@ struct LHStatusTopic {
     // A hexadecimal field as a number within what the device reports there: a value above `highest`
     // is no reading the device makes, and counts as a text without a number does (0).
     static unsigned long long hexValue(const std::string& text, unsigned long long highest);
+    // A measured value (PM2.5, temperature, humidity) as the device reports it, read as hexNumber
+    // reads it, whatever its size; none when the field holds no number at all ("", "zz", a sign,
+    // a bare "0x") or more digits than 64 bits hold. A value the device reports is never bounded
+    // here: the worst air is a reading as well.
+    static std::optional<unsigned long long> hexReading(const std::string& text);
 
-    // The most the device reports in its hexadecimal fields: PM2.5 in ug/m3 (its sensor's range),
-    // temperature in degrees Celsius, relative humidity in %, and the seconds left of its switch-off
-    // timer (the longest it takes is 23:59).
-    static constexpr unsigned long long kHighestPM25 = 1000, kHighestTemperature = 100, kHighestHumidity = 100,
-                                        kHighestSecondsLeft = 23 * 3600 + 59 * 60;
+    // The most seconds left the device's switch-off timer reports (the longest it takes is 23:59).
+    static constexpr unsigned long long kHighestSecondsLeft = 23 * 3600 + 59 * 60;
 
     // A status record carries at least this many fields (the record reads fields 0, 1 and 4).
     static constexpr size_t kMinimumStatusFields = 5;

@@ -38,6 +38,10 @@ void showSuccess(const std::string& text, std::shared_ptr<platform::View> view) 
     show(text, "success.png", std::move(view));
 }
 
+void showInfo(const std::string& text, std::shared_ptr<platform::View> view) {
+    show(text, "info.png", std::move(view));
+}
+
 std::shared_ptr<platform::ProgressHUD> showMessage(const std::string& message, std::shared_ptr<platform::View> view) {
     view = orLastWindow(std::move(view));
     if (!view) return nullptr;

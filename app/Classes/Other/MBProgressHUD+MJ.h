@@ -12,6 +12,8 @@ namespace MJ {
 void show(const std::string& text, const std::string& icon, std::shared_ptr<platform::View> view);
 void showError(const std::string& text, std::shared_ptr<platform::View> view = nullptr);
 void showSuccess(const std::string& text, std::shared_ptr<platform::View> view = nullptr);
+// For what is neither good news nor a failure, such as a list with nothing in it yet.
+void showInfo(const std::string& text, std::shared_ptr<platform::View> view = nullptr);
 std::shared_ptr<platform::ProgressHUD> showMessage(const std::string& message,
                                                    std::shared_ptr<platform::View> view = nullptr);
 // Hides the overlay found directly in `view`; no view finds none.

@@ -1,5 +1,6 @@
 #include "app/Classes/Other/SDCycleScrollView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/Classes/Other/NSData+SDDataCache.h"
@@ -19,6 +20,19 @@ namespace {
 int retries = 0;
 
 bool isWebAddress(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
+
+// Hands the animated control's tapped dot to its carousel: the control holds its delegate weakly,
+// and the carousel holds this.
+class DotTaps : public TAPageControlDelegate {
+public:
+    explicit DotTaps(std::weak_ptr<SDCycleScrollView> carousel) : carousel_(std::move(carousel)) {}
+    void TAPageControl(const std::shared_ptr<::TAPageControl>&, long long index) override {
+        if (auto carousel = carousel_.lock()) carousel->scrollToPage(static_cast<long>(index));
+    }
+
+private:
+    std::weak_ptr<SDCycleScrollView> carousel_;
+};
 
 }  // namespace
 
@@ -197,15 +211,28 @@ void SDCycleScrollView::setupPageControl() {
     pageControl.reset();
     long long count = static_cast<long long>(images_.size());
     std::shared_ptr<platform::View> control;
+    // A tap on the dots takes the picture along: the dot alone moving would show one page and mark
+    // another.
+    std::weak_ptr<SDCycleScrollView> weak = self();
     if (style_ == Animated) {
         auto animated = std::make_shared<TAPageControl>();
         animated->setNumberOfPages(count);
         animated->setDotColor(dotColor_);
+        if (!dotTaps_) dotTaps_ = std::make_shared<DotTaps>(weak);
+        animated->setDelegate(dotTaps_);
         control = animated;
     } else if (style_ == Classic) {
         auto classic = std::make_shared<platform::PageControl>();
         classic->setNumberOfPages(count);
         if (dotColor_) classic->setCurrentPageIndicatorTintColor(*dotColor_);
+        classic->addTarget(
+            weak,
+            [weak](const std::shared_ptr<platform::Control>& sender) {
+                auto carousel = weak.lock();
+                auto dots = std::dynamic_pointer_cast<platform::PageControl>(sender);
+                if (carousel && dots) carousel->scrollToPage(dots->currentPage());
+            },
+            platform::ControlEventValueChanged);
         control = classic;
     }
     if (!control) return;
@@ -248,6 +275,25 @@ void SDCycleScrollView::automaticScroll() {
     }
     strip->scrollToItemAtIndexPath({0, static_cast<long>(target)}, platform::CollectionViewScrollPosition::None, true);
     layoutIfNeeded();
+}
+
+void SDCycleScrollView::scrollToPage(long page) {
+    auto strip = mainView.lock();
+    if (!strip || images_.empty() || strip->bounds().width() <= 0) return;
+    auto count = static_cast<long>(images_.size());
+    if (page < 0 || page >= count) return;
+    // The item of that page in the round shown now, so that the strip moves by the pages between.
+    long shown =
+        static_cast<long>((strip->contentOffset().x + strip->bounds().width() * 0.5) / strip->bounds().width());
+    long target = std::clamp(shown - shown % count + page, 0L, static_cast<long>(totalItemsCount) - 1);
+    platform::DisplayMark::Region region(*this);
+    strip->scrollToItemAtIndexPath({0, target}, platform::CollectionViewScrollPosition::None, true);
+    layoutIfNeeded();
+    // The page chosen stays a whole interval before the carousel moves on by itself.
+    if (autoScroll_) {
+        stopTimer();
+        setupTimer();
+    }
 }
 
 long SDCycleScrollView::currentPage() const {

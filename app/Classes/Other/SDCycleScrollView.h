@@ -1,10 +1,10 @@
 #pragma once
 // The banner carousel: a horizontally paging strip of full-width pages that moves on by itself
 // every 2 seconds and wraps around without end (100 times the images, started from the middle),
-// with page dots and an optional caption per page. Pages show images given directly or fetched by
-// address (http and https only, https verified against the SDK's CA setting); fetched images are
-// kept in the carousel's disk cache. Main thread only: downloads hand their images to the main
-// queue before they enter the page list.
+// with page dots (a tap on them moves the picture with the dot) and an optional caption per page.
+// Pages show images given directly or fetched by address (http and https only, https verified
+// against the SDK's CA setting); fetched images are kept in the carousel's disk cache. Main thread
+// only: downloads hand their images to the main queue before they enter the page list.
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,6 +88,9 @@ public:
     static void clearCache();
     // The page shown now (0 .. image count - 1).
     long currentPage() const;
+    // Shows page `page` (0 .. image count - 1), as a tap on its dot asks: the strip moves there, and
+    // the timer starts afresh.
+    void scrollToPage(long page);
 
     void setFrame(const platform::Rect& frame) override;
     void layoutSubviews() override;
@@ -126,4 +129,6 @@ private:
     std::vector<std::string> urls_;
     std::vector<std::shared_ptr<platform::Image>> images_;
     std::unique_ptr<platform::ObserverToken> screenObserver_;
+    // The animated control's delegate, which it holds weakly.
+    std::shared_ptr<class TAPageControlDelegate> dotTaps_;
 };
