@@ -43,7 +43,6 @@ protected:
         ::setenv("DISPLAY", server->display().c_str(), 1);
         ::unsetenv("WAYLAND_DISPLAY");
         ::setenv("GTK_A11Y", "none", 1);
-        gtkReady = platform::WindowApplication::initialize();
     }
     static void TearDownTestSuite() {
         delete server;
@@ -53,6 +52,10 @@ protected:
     void SetUp() override {
         PlatformTest::SetUp();
         if (!server->started()) GTEST_SKIP() << "no virtual X server: " << server->failure();
+        // GTK starts threads of its own (pango's font loading reads the environment), so it starts
+        // only once the test's settings are in the environment: a variable added while such a thread
+        // reads it can pull the environment from under its feet. Later tests only replace them.
+        static const bool gtkReady = platform::WindowApplication::initialize();
         ASSERT_TRUE(gtkReady) << "GTK cannot open " << server->display();
         loop = platform::GLibRunLoop::install();
         window = std::make_shared<platform::Window>();
@@ -103,7 +106,6 @@ protected:
 
     testsupport::TempDir pictures{"window-input"};
     static inline windowtest::XvfbServer* server = nullptr;
-    static inline bool gtkReady = false;
     std::shared_ptr<platform::GLibRunLoop> loop;
     std::shared_ptr<platform::Window> window;
     std::shared_ptr<InputTestScreen> screen;
