@@ -106,9 +106,17 @@ std::optional<std::string> VLAPIManager::token() {
 
 void VLAPIManager::setToken(std::optional<std::string> token) {
     std::lock_guard lock(mutex_);
-    // No token held: the next one is a new sign-in's, which may be refreshed once again.
-    if (!token) refreshedWithoutExpiry_ = false;
+    // Removed, or replaced by a sign-in without a sign-out: the next refresh is for a new token.
+    if (!token || token != token_) refreshedWithoutExpiry_ = false;
     token_ = std::move(token);
+}
+
+void VLAPIManager::setRefreshedToken(std::optional<std::string> token, std::optional<Date> expiresTime) {
+    std::lock_guard lock(mutex_);
+    // A refresh that brings no lifetime either must not start the next one: the flag stays.
+    if (!token || expiresTime) refreshedWithoutExpiry_ = false;
+    token_ = std::move(token);
+    expiresTime_ = expiresTime;
 }
 
 std::optional<VLAPIManager::Date> VLAPIManager::expiresTime() {

@@ -44,11 +44,15 @@ public:
     using VersionCheckStarter = std::function<void()>;
     static void installVersionCheck(VersionCheckStarter starter);
 
-    // Cached access token; when none is cached it is read from the token file at each use.
+    // Cached access token; when none is cached it is read from the token file at each use. A token
+    // other than the held one is a new sign-in's: one of unknown lifetime may be refreshed once again.
     std::optional<std::string> token();
     void setToken(std::optional<std::string> token);
     std::optional<Date> expiresTime();
     void setExpiresTime(std::optional<Date> expiresTime);
+    // Holds the token and expiry a refresh brought in place of the token it refreshed. They go on
+    // the same sign-in, so a lifetime still unknown starts no further refresh.
+    void setRefreshedToken(std::optional<std::string> token, std::optional<Date> expiresTime);
 
     VLResultBlock successHanlder() const;
     void setSuccessHanlder(VLResultBlock handler);
@@ -95,9 +99,9 @@ public:
     // Bare host name of the push broker.
     std::string mqttPushURL() const;
 
-    // Starts a token refresh beside the caller when less than 600 s of validity remain; a token
-    // without a known expiry starts one refresh, until an expiry is known or the token is removed.
-    // Always true.
+    // Starts a token refresh beside the caller when less than 600 s of validity remain; the token of
+    // a sign-in without a known expiry starts one refresh, until an expiry is known, the token is
+    // removed or another sign-in's token replaces it. Always true.
     bool checkToken();
     bool isToday(const std::optional<Date>& date) const;
 
@@ -118,7 +122,7 @@ private:
     mutable std::mutex mutex_;
     std::optional<std::string> token_;
     std::optional<Date> expiresTime_;
-    // A refresh was started for a token without a known expiry.
+    // A refresh was started for the current sign-in's token without a known expiry.
     bool refreshedWithoutExpiry_ = false;
     VLResultBlock successHanlder_;
     VLErrorBlock failureHanlder_;
