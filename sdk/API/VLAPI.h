@@ -57,8 +57,8 @@ namespace VLAPI {
 
 // Set-up: the SDK's start-up, which a program calls before it signs in or sends anything. It first
 // wires the configuration to the token file, the token refresh, the version check and the
-// pipeline's "10003" check; until then none of them runs. Each non-empty text is stored; the flags
-// always are; a stored token is then refreshed.
+// pipeline's "10003" check (the configuration's first use, whenever that came, did so too). Each
+// non-empty text is stored; the flags always are; a stored token is then refreshed.
 void initWithIsFormalServer(bool isFormalServer, const VLText& companyID, const VLText& debugAPPKey,
                             const VLText& debugAPPSecret, const VLText& releaseAPPKey, const VLText& releaseAPPSecret,
                             bool useLocation);

@@ -75,7 +75,7 @@ void refresh(std::function<void()> success, VLErrorBlock failure) {
             }
             auto stored = VLToken::loadToken();
             fresh->password = stored ? stored->password : std::nullopt;
-            VLToken::saveAsHeldToken(fresh);
+            VLToken::saveAsRefreshedToken(fresh);
             finish(std::nullopt);
         },
         [](const platform::Error& error) { finish(error); }, VLIOTTool::requireAccessToken);

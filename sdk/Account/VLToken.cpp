@@ -76,6 +76,12 @@ void VLToken::saveAsHeldToken(const std::shared_ptr<VLToken>& token) {
     manager->setExpiresTime(token->expiresTime);
 }
 
+void VLToken::saveAsRefreshedToken(const std::shared_ptr<VLToken>& token) {
+    if (!token) return;
+    saveToken(token);
+    VLAPIManager::shareAPIManager()->setRefreshedToken(token->access_token, token->expiresTime);
+}
+
 std::shared_ptr<VLToken> VLToken::loadToken() {
     auto archive = platform::KeyedArchiver::unarchiveObjectWithFile(getFilePath());
     if (!archive || !archive->is_object()) return nullptr;

@@ -34,8 +34,11 @@ public:
     static std::string defaultPath();
     static std::string getFilePath();
     static void saveToken(const std::shared_ptr<VLToken>& token);
-    // Writes the token file and makes the token the one requests carry.
+    // Writes the token file and makes the token the one requests carry: a sign-in's new token.
     static void saveAsHeldToken(const std::shared_ptr<VLToken>& token);
+    // The same for the token a refresh brought, which goes on the sign-in it refreshed
+    // (VLAPIManager::setRefreshedToken).
+    static void saveAsRefreshedToken(const std::shared_ptr<VLToken>& token);
     // None when there is no token file. A stored expiry that is not a date within a lifetime from
     // now reads as expired.
     static std::shared_ptr<VLToken> loadToken();

@@ -7,7 +7,6 @@
 
 #include "platform/Clock.h"
 #include "platform/Locale.h"
-#include "platform/Log.h"
 #include "sdk/Config/VLServerSettings.h"
 
 namespace {
@@ -24,8 +23,6 @@ struct TokenHooks {
     VLAPIManager::TokenRefreshStarter starter;
     // Read by whichever thread switches the server.
     VLAPIManager::VersionCheckStarter versionCheck;
-    // A refresh was asked for before the start-up wired one; said once.
-    bool toldUnwired = false;
 };
 
 TokenHooks& tokenHooks() {
@@ -56,23 +53,18 @@ std::optional<VLAPIManager::StoredToken> VLAPIManager::readStoredToken() {
 }
 
 void VLAPIManager::startTokenRefresh() {
+    // A refresh may be the first thing a caller asks of the SDK (VLAccount::refreshToken): the
+    // first use wires the starter.
+    shareAPIManager();
     TokenRefreshStarter starter;
-    bool tell = false;
     {
         std::lock_guard lock(tokenHooks().mutex);
         starter = tokenHooks().starter;
-        tell = !starter && !std::exchange(tokenHooks().toldUnwired, true);
     }
-    if (starter) {
-        starter();
-    } else if (tell) {
-        // A program that skipped the start-up would otherwise lose every refresh without a sign.
-        platform::Log::write(
-            "VLAPIManager: no token refresh is wired; start the SDK with VLAPI::initWithIsFormalServer");
-    }
+    if (starter) starter();
 }
 
-std::shared_ptr<VLAPIManager> VLAPIManager::shareAPIManager() {
+std::shared_ptr<VLAPIManager> VLAPIManager::instance() {
     // Never destroyed: the push channel and request workers may still read it during exit.
     static auto* instance = new std::shared_ptr<VLAPIManager>(new VLAPIManager());
     return *instance;
@@ -106,9 +98,17 @@ std::optional<std::string> VLAPIManager::token() {
 
 void VLAPIManager::setToken(std::optional<std::string> token) {
     std::lock_guard lock(mutex_);
-    // No token held: the next one is a new sign-in's, which may be refreshed once again.
-    if (!token) refreshedWithoutExpiry_ = false;
+    // Removed, or replaced by a sign-in without a sign-out: the next refresh is for a new token.
+    if (!token || token != token_) refreshedWithoutExpiry_ = false;
     token_ = std::move(token);
+}
+
+void VLAPIManager::setRefreshedToken(std::optional<std::string> token, std::optional<Date> expiresTime) {
+    std::lock_guard lock(mutex_);
+    // A refresh that brings no lifetime either must not start the next one: the flag stays.
+    if (!token || expiresTime) refreshedWithoutExpiry_ = false;
+    token_ = std::move(token);
+    expiresTime_ = expiresTime;
 }
 
 std::optional<VLAPIManager::Date> VLAPIManager::expiresTime() {

@@ -6,8 +6,11 @@
 // Configuration is the bottom of the SDK's chain: it reads no file and sends no request. The three
 // things it does on behalf of upper units, reading the token file for a token not cached yet,
 // starting the single token refresh and starting the app-store version check, run through
-// functions that the SDK's start-up (VLAPI::initWithIsFormalServer) installs (installTokenHooks,
-// installVersionCheck). A refresh asked for before then starts nothing and says so on the console.
+// functions installed from above (installTokenHooks, installVersionCheck) by VLConfigurationHooks.
+// They are installed on the configuration's first use: shareAPIManager() is defined with them
+// (sdk/API/VLConfigurationHooks.cpp) and wires them before it hands out the object, so a caller
+// that uses the SDK before its start-up (VLAPI::initWithIsFormalServer) finds them working too.
+// Nothing is installed while the library loads.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -23,6 +26,7 @@ class VLAPIManager : public platform::LocationManagerDelegate, public std::enabl
 public:
     using Date = std::chrono::system_clock::time_point;
 
+    // The one object. Its first use wires the configuration to the units above it (see above).
     static std::shared_ptr<VLAPIManager> shareAPIManager();
     // The request language for the user's preferred languages: "zh-CN" for simplified or
     // traditional Chinese first, else "en-US".
@@ -35,20 +39,25 @@ public:
     };
     using StoredTokenReader = std::function<std::optional<StoredToken>()>;
     using TokenRefreshStarter = std::function<void()>;
-    // Installed by the SDK's start-up; until then no file is read and no refresh starts.
+    // Installed on the configuration's first use and by the SDK's start-up.
     static void installTokenHooks(StoredTokenReader reader, TokenRefreshStarter starter);
-    // Starts the single token refresh without waiting for it.
+    // Starts the single token refresh without waiting for it; a refresh asked for before anything
+    // else of the configuration was used wires it first.
     static void startTokenRefresh();
-    // The app-store version check that choosing the production server starts, installed by the
-    // SDK's start-up.
+    // The app-store version check that choosing the production server starts, installed on the
+    // configuration's first use and by the SDK's start-up.
     using VersionCheckStarter = std::function<void()>;
     static void installVersionCheck(VersionCheckStarter starter);
 
-    // Cached access token; when none is cached it is read from the token file at each use.
+    // Cached access token; when none is cached it is read from the token file at each use. A token
+    // other than the held one is a new sign-in's: one of unknown lifetime may be refreshed once again.
     std::optional<std::string> token();
     void setToken(std::optional<std::string> token);
     std::optional<Date> expiresTime();
     void setExpiresTime(std::optional<Date> expiresTime);
+    // Holds the token and expiry a refresh brought in place of the token it refreshed. They go on
+    // the same sign-in, so a lifetime still unknown starts no further refresh.
+    void setRefreshedToken(std::optional<std::string> token, std::optional<Date> expiresTime);
 
     VLResultBlock successHanlder() const;
     void setSuccessHanlder(VLResultBlock handler);
@@ -95,9 +104,9 @@ public:
     // Bare host name of the push broker.
     std::string mqttPushURL() const;
 
-    // Starts a token refresh beside the caller when less than 600 s of validity remain; a token
-    // without a known expiry starts one refresh, until an expiry is known or the token is removed.
-    // Always true.
+    // Starts a token refresh beside the caller when less than 600 s of validity remain; the token of
+    // a sign-in without a known expiry starts one refresh, until an expiry is known, the token is
+    // removed or another sign-in's token replaces it. Always true.
     bool checkToken();
     bool isToday(const std::optional<Date>& date) const;
 
@@ -109,6 +118,8 @@ public:
 
 private:
     VLAPIManager();
+    // The object itself, made on first use; handed out only by shareAPIManager(), which wires first.
+    static std::shared_ptr<VLAPIManager> instance();
     // Fills the token and expiry that are not cached yet from the token file.
     void loadStoredToken();
     static std::optional<StoredToken> readStoredToken();
@@ -118,7 +129,7 @@ private:
     mutable std::mutex mutex_;
     std::optional<std::string> token_;
     std::optional<Date> expiresTime_;
-    // A refresh was started for a token without a known expiry.
+    // A refresh was started for the current sign-in's token without a known expiry.
     bool refreshedWithoutExpiry_ = false;
     VLResultBlock successHanlder_;
     VLErrorBlock failureHanlder_;

@@ -63,9 +63,15 @@ long controlTimeout() {
 }
 
 long requestTimeoutFor(const std::string& url) {
+    // Only what the control screens send after a tap: the device-data query ("/data/control"), a
+    // scene or an appliance's control also end in "/control", and may take a request's time.
+    constexpr std::string_view kControlScreenPaths[] = {"/sensor/control"};
     std::string_view path(url);
     path = path.substr(0, path.find_first_of("?#"));
-    return path.ends_with("/control") ? controlTimeout() : requestTimeout();
+    for (auto control : kControlScreenPaths) {
+        if (path.ends_with(control)) return controlTimeout();
+    }
+    return requestTimeout();
 }
 
 std::string softAPHost() {

@@ -20,11 +20,12 @@ std::string caFile();
 // Seconds a request may take before it fails with the platform's time-out code; 60 unless set to
 // a whole number above 0.
 long requestTimeout();
-// Seconds a control request may take (a path ending in "/control": a value set on a device, a
-// sensor or a scene), which a person waits for after a tap: 10 unless set to a whole number above 0
-// (VELMORA_CONTROL_TIMEOUT), and never more than requestTimeout().
+// Seconds the command of a control screen may take (the sensor control, "/sensor/control"), which
+// a person waits for after a tap: 10 unless set to a whole number above 0 (VELMORA_CONTROL_TIMEOUT),
+// and never more than requestTimeout().
 long controlTimeout();
-// The time-out of a request to `url`: controlTimeout() for a control path, else requestTimeout().
+// The time-out of a request to `url`: controlTimeout() for the control screens' command, else
+// requestTimeout() (other paths that end in "/control", the device-data query among them, too).
 long requestTimeoutFor(const std::string& url);
 // Where a new device's own access point listens for the soft-AP exchange: 192.168.1.1 and 2000
 // unless set (VELMORA_SOFTAP_HOST, VELMORA_SOFTAP_PORT); a port that is not 1 to 65535 reads as

@@ -74,8 +74,8 @@ TEST_F(OperationReplyTest, SignInSuccessWithoutATokenIsAFailureAndKeepsTheStored
     EXPECT_EQ(manager->token(), kOld);
 }
 
-// A success code without the token the call must bring is one outcome, a failure: the global
-// handlers hear it, not a success, and the stored token stays.
+// A success code without the token the call must bring (none, or an empty one) is one outcome, a
+// failure: the global handlers hear it, not a success, and the stored token stays.
 TEST_F(OperationReplyTest, ASuccessWithoutATokenIsOneFailureForTheCallAndTheGlobalHandlers) {
     using Calls = std::vector<std::string>;
     struct Case {
@@ -120,20 +120,27 @@ TEST_F(OperationReplyTest, ASuccessWithoutATokenIsOneFailureForTheCallAndTheGlob
         {"token refresh", "/user/refresh_token", "0",
          [&](Calls& calls) { VLAPI::userRefreshTokenSuccess([&] { calls.push_back("success"); }, failure(calls)); }},
     };
-    for (const auto& c : cases) {
-        holdToken();
-        Calls calls;
-        manager->setSuccessHanlder([&](const std::shared_ptr<VLResult>&) { calls.push_back("global success"); });
-        manager->setFailureHanlder(
-            [&](const platform::Error& e) { calls.push_back("global failure " + std::to_string(e.code)); });
-        reply(c.path, c.code, {{"user_id", "U1"}, {"expires_in", "7200"}});
-        c.start(calls);
-        ASSERT_TRUE(testsupport::pumpUntil([&] { return calls.size() >= 2; })) << c.call;
-        platform::RunLoop::runFor(0.05);
-        EXPECT_EQ(calls, (Calls{"global failure -1016", "failure -1016"})) << c.call;
-        EXPECT_EQ(VLToken::loadToken()->access_token, kOld) << c.call;
-        EXPECT_EQ(manager->token(), kOld) << c.call;
-        ASSERT_TRUE(testsupport::pumpUntil([] { return !VLTokenRefresher::isRefreshing(); })) << c.call;
+    const std::pair<const char*, nlohmann::json> tokenless[] = {
+        {"no access_token", {{"user_id", "U1"}, {"expires_in", "7200"}}},
+        {"an empty access_token", {{"access_token", ""}, {"user_id", "U1"}, {"expires_in", "7200"}}},
+    };
+    for (const auto& [payload, data] : tokenless) {
+        for (const auto& c : cases) {
+            holdToken();
+            Calls calls;
+            manager->setSuccessHanlder([&](const std::shared_ptr<VLResult>&) { calls.push_back("global success"); });
+            manager->setFailureHanlder(
+                [&](const platform::Error& e) { calls.push_back("global failure " + std::to_string(e.code)); });
+            reply(c.path, c.code, data);
+            c.start(calls);
+            ASSERT_TRUE(testsupport::pumpUntil([&] { return calls.size() >= 2; })) << c.call << ", " << payload;
+            platform::RunLoop::runFor(0.05);
+            EXPECT_EQ(calls, (Calls{"global failure -1016", "failure -1016"})) << c.call << ", " << payload;
+            EXPECT_EQ(VLToken::loadToken()->access_token, kOld) << c.call << ", " << payload;
+            EXPECT_EQ(manager->token(), kOld) << c.call << ", " << payload;
+            ASSERT_TRUE(testsupport::pumpUntil([] { return !VLTokenRefresher::isRefreshing(); }))
+                << c.call << ", " << payload;
+        }
     }
     manager->setSuccessHanlder(nullptr);
     manager->setFailureHanlder(nullptr);

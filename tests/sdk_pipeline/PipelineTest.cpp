@@ -215,23 +215,28 @@ TEST_F(PipelineTest, SilentServerEndsInATimeOut) {
     EXPECT_EQ(calls, (std::vector<std::string>{"global failure -1001", "failure -1001"}));
 }
 
-// A control is what a person waits for after a tap: it ends at the control time-out, while a request
-// beside it to the same silent peer still waits for the longer one of every other request.
+// A control is what a person waits for after a tap: it ends at the control time-out, while requests
+// beside it to the same silent peer (the paged device-data query, started first, among them) still
+// wait for the longer one of every other request.
 TEST_F(PipelineTest, AControlEndsAtItsOwnTimeOutWhileOtherRequestsWaitLonger) {
     testsupport::SilentPeer silent;
     ::setenv("VELMORA_REQUEST_TIMEOUT", "60", 1);
     ::setenv("VELMORA_CONTROL_TIMEOUT", "1", 1);
     std::string base = "https://127.0.0.1:" + std::to_string(silent.port()) + "/v2.0";
-    auto listEnded = std::make_shared<bool>(false);
-    VLIOTTool::postWithURL(
-        base + "/device/list", VLParameters{}, [listEnded](const std::shared_ptr<VLResult>&) { *listEnded = true; },
-        [listEnded](const platform::Error&) { *listEnded = true; });
+    // Held by the requests too: they may still end while the test is torn down.
+    auto ended = std::make_shared<std::vector<std::string>>();
+    for (const char* path : {"/data/control", "/device/list"}) {
+        auto end = [ended, path] { ended->push_back(path); };
+        VLIOTTool::postWithURL(
+            base + path, VLParameters{}, [end](const std::shared_ptr<VLResult>&) { end(); },
+            [end](const platform::Error&) { end(); });
+    }
     post(base + "/sensor/control");
     EXPECT_TRUE(testsupport::pumpUntil([&] { return done; }, 20));
     ::unsetenv("VELMORA_REQUEST_TIMEOUT");
     ::unsetenv("VELMORA_CONTROL_TIMEOUT");
     EXPECT_EQ(calls, (std::vector<std::string>{"global failure -1001", "failure -1001"}));
-    EXPECT_FALSE(*listEnded) << "the list request waits for the request time-out";
+    EXPECT_EQ(*ended, std::vector<std::string>{}) << "the other requests wait for the request time-out";
 }
 
 TEST(RequestTimeoutSetting, AControlTakesWholeSecondsAboveZeroElseTenAndNeverMoreThanARequest) {
@@ -242,13 +247,33 @@ TEST(RequestTimeoutSetting, AControlTakesWholeSecondsAboveZeroElseTenAndNeverMor
         ::setenv("VELMORA_REQUEST_TIMEOUT", request, 1);
         EXPECT_EQ(VLServerSettings::controlTimeout(), seconds) << "'" << control << "' '" << request << "'";
     }
+    ::unsetenv("VELMORA_CONTROL_TIMEOUT");
+    ::unsetenv("VELMORA_REQUEST_TIMEOUT");
+}
+
+// The short bound is for the command a person waits for after a tap on a control screen (the sensor
+// control); every other path, those that also end in "/control" included, may take a request's time.
+TEST(RequestTimeoutSetting, OnlyTheControlScreensCommandTakesTheControlTimeOut) {
     ::setenv("VELMORA_CONTROL_TIMEOUT", "7", 1);
     ::setenv("VELMORA_REQUEST_TIMEOUT", "50", 1);
-    const std::pair<const char*, long> urls[] = {{"https://h/v2.0/sensor/control", 7},
-                                                 {"https://h/v2.0/smart/scene/control?x=1", 7},
-                                                 {"https://h/v2.0/device/list", 50},
-                                                 {"https://h/v2.0/control/list", 50},
-                                                 {"https://h/v2.0/sensor/controls", 50}};
+    const std::pair<const char*, long> urls[] = {
+        {"https://h/v2.0/sensor/control", 7},
+        {"https://h/v2.0/sensor/control?x=1", 7},
+        {"https://h/v2.0/sensor/control#top", 7},
+        {"https://h/v2.0/data/control", 50},  // the paged device-data query
+        {"https://h/v2.0/data/control?page=2", 50},
+        {"https://h/v2.0/smart/scene/control", 50},
+        {"https://h/v2.0/smart/scene/control?x=1", 50},
+        {"https://h/v2.0/dorvik/control", 50},
+        {"https://h/v2.0/dorvik/pan/control", 50},
+        {"https://h/v2.0/food/control", 50},
+        {"https://h/v2.0/device/list", 50},
+        {"https://h/v2.0/control/list", 50},
+        {"https://h/v2.0/sensor/controls", 50},
+        {"https://h/v2.0/sensor/control/list", 50},
+        {"https://h/v2.0/sensor/control?next=/sensor/list", 7},
+        {"https://h/v2.0/sensor/list?next=/sensor/control", 50},
+    };
     for (auto [url, seconds] : urls) EXPECT_EQ(VLServerSettings::requestTimeoutFor(url), seconds) << url;
     ::unsetenv("VELMORA_CONTROL_TIMEOUT");
     ::unsetenv("VELMORA_REQUEST_TIMEOUT");

@@ -1,7 +1,9 @@
-// The SDK's start-up wires the configuration to what lies above it in the chain. Before
-// VLAPI::initWithIsFormalServer no token file is read, a token running out starts no refresh (the
-// console says so, once), a reply "10003" starts none and the production server starts no version
-// check; after it, each of them does.
+// The configuration reaches up the SDK's chain (the token file, the token refresh, the version check,
+// the pipeline's "10003" check) through functions that its first use wires, and the SDK's start-up
+// wires again. A caller that uses VLAPIManager, or asks for a refresh, before
+// VLAPI::initWithIsFormalServer finds each of them working: each case is a process of its own, so
+// what it does first is the SDK's first use.
+#include "platform/Clock.h"
 #include "sdk/API/VLAPI.h"
 #include "sdk/API/VLIOTTool.h"
 #include "sdk/API/VLTokenRefresher.h"
@@ -13,11 +15,10 @@ namespace {
 
 const char* kOld = "0123456789abcdef0123456789abcdef";
 const char* kNew = "fedcba9876543210fedcba9876543210";
-const char* kUnwired = "no token refresh is wired";
 
 class StartUpWiringTest : public testsupport::SdkServerTest {
 protected:
-    // The server, and no start-up yet.
+    // The server, and nothing of the SDK used yet.
     void SetUp() override {
         PlatformTest::SetUp();
         pointAtServer();
@@ -27,10 +28,9 @@ protected:
         reply("/x", "10003");
     }
 
-    // A token that runs out in 100 s, in the file and, as a sign-in leaves it, held by the manager.
-    void holdToken() {
-        auto token = VLToken::fromJSON({{"access_token", kOld}, {"expires_in", "100"}});
-        VLToken::saveAsHeldToken(token);
+    // A token that runs out in `lifetime` seconds, in the token file only.
+    static void storeToken(const char* lifetime = "7200") {
+        VLToken::saveToken(VLToken::fromJSON({{"access_token", kOld}, {"expires_in", lifetime}}));
     }
     // A signed request answered "10003", sent and answered.
     void sendExpired() {
@@ -42,34 +42,61 @@ protected:
     }
     size_t refreshes() const { return server->requests(api("/user/refresh_token")).size(); }
     size_t lookups() const { return server->requests("/lookup").size(); }
+    // The refresh ran to its end and its token is held.
+    void expectRefreshedOnce() {
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return refreshes() == 1; }));
+        ASSERT_TRUE(testsupport::pumpUntil([] { return !VLTokenRefresher::isRefreshing(); }));
+        EXPECT_EQ(refreshes(), 1u);
+        EXPECT_EQ(server->requests(api("/user/refresh_token")).at(0).form.at("token"), kOld);
+        EXPECT_EQ(VLAPIManager::shareAPIManager()->token(), kNew);
+    }
 };
 
-TEST_F(StartUpWiringTest, TheStartUpWiresWhatTheConfigurationReachesUpTo) {
-    testsupport::LogCapture log;
-    VLToken::saveToken(VLToken::fromJSON({{"access_token", kOld}, {"expires_in", "100"}}));
-    EXPECT_FALSE(manager->token()) << "the token file is read only once the start-up wired its reader";
+TEST_F(StartUpWiringTest, ChoosingTheProductionServerFirstStartsTheVersionCheck) {
+    VLAPIManager::shareAPIManager()->setIsConnectFormalServer(true);
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return lookups() == 1; }));
+    VLAPIManager::shareAPIManager()->setIsConnectFormalServer(false);
+    EXPECT_EQ(lookups(), 1u);
+}
 
-    holdToken();
-    manager->checkToken();
+TEST_F(StartUpWiringTest, TheTokenAskedForFirstIsReadFromTheTokenFile) {
+    storeToken();
+    auto manager = VLAPIManager::shareAPIManager();
+    EXPECT_EQ(manager->token(), kOld);
+    ASSERT_TRUE(manager->expiresTime());
+    EXPECT_GT(*manager->expiresTime(), platform::Clock::wallNow() + std::chrono::seconds(7000));
+    EXPECT_EQ(VLAPI::token(), kOld);
+}
+
+TEST_F(StartUpWiringTest, ARefreshAskedForFirstIsSent) {
+    storeToken();
+    VLAccount::refreshToken();
+    expectRefreshedOnce();
+}
+
+TEST_F(StartUpWiringTest, AFirstRequestOfATokenRunningOutStartsTheRefresh) {
+    storeToken("100");
+    reply("/x", "0");
+    VLIOTTool::postWithURL("/x", VLParameters{{"token", ""}}, nullptr, nullptr);
+    expectRefreshedOnce();
+    EXPECT_EQ(server->requests(api("/x")).at(0).form.at("token"), kOld);
+}
+
+TEST_F(StartUpWiringTest, AFirstReply10003StartsTheRefresh) {
+    storeToken();
     sendExpired();
-    manager->checkToken();
-    EXPECT_EQ(refreshes(), 0u) << "neither a token running out nor a reply 10003 refreshes before the start-up";
-    EXPECT_EQ(testsupport::occurrences(log.joined(), kUnwired), 1u) << log.joined();
-    manager->setIsConnectFormalServer(true);
-    platform::RunLoop::runFor(0.3);
-    manager->setIsConnectFormalServer(false);
-    EXPECT_EQ(lookups(), 0u);
+    expectRefreshedOnce();
+}
 
-    // The start-up, with no token stored (it would refresh a stored one itself).
-    VLAccount::removeToken();
-    startSDK();
-    VLToken::saveToken(VLToken::fromJSON({{"access_token", kOld}, {"expires_in", "100"}}));
+// The start-up wires the same again: with it first, everything works as with any other first use.
+TEST_F(StartUpWiringTest, TheStartUpWiresWhatTheConfigurationReachesUpTo) {
+    startSDK();  // with no token stored (it would refresh a stored one itself)
+    manager = VLAPIManager::shareAPIManager();
+    storeToken("100");
     EXPECT_EQ(manager->token(), kOld) << "read from the token file";
 
     manager->checkToken();
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return refreshes() == 1; }));
-    ASSERT_TRUE(testsupport::pumpUntil([] { return !VLTokenRefresher::isRefreshing(); }));
-    EXPECT_EQ(manager->token(), kNew);
+    expectRefreshedOnce();
     // The new token has two hours: only the reply starts the next refresh.
     sendExpired();
     EXPECT_EQ(refreshes(), 2u);
@@ -77,7 +104,6 @@ TEST_F(StartUpWiringTest, TheStartUpWiresWhatTheConfigurationReachesUpTo) {
     manager->setIsConnectFormalServer(true);
     EXPECT_TRUE(testsupport::pumpUntil([&] { return lookups() == 1; }));
     manager->setIsConnectFormalServer(false);
-    EXPECT_EQ(testsupport::occurrences(log.joined(), kUnwired), 1u);
 }
 
 }  // namespace

@@ -95,6 +95,11 @@ TEST_F(TokenRefreshTest, RepliesThatMustNotReplaceTheStoredToken) {
          false,
          false,
          kOld},
+        {"success with an empty access_token",
+         {{"result_code", "0"}, {"result_data", {{"access_token", ""}, {"expires_in", "60"}}}},
+         false,
+         false,
+         kOld},
         {"success with a non-text access_token",
          {{"result_code", "0"}, {"result_data", {{"access_token", {1}}}}},
          false,
@@ -193,6 +198,36 @@ TEST_F(TokenRefreshTest, ThreeRequestsAfterASignInRefreshAtMostOnce) {
         }
         EXPECT_EQ(refreshes(), c.refreshes) << c.lifetime;
         EXPECT_EQ(server->requests(api("/x")).size(), 3u) << c.lifetime;
+    }
+}
+
+// Signing in again without signing out brings a new token: one of unknown lifetime is refreshed once
+// again, whatever the last sign-in's token went through; its own refresh, which brings no lifetime
+// either, starts no further one.
+TEST_F(TokenRefreshTest, EverySignInsTokenOfUnknownLifetimeIsRefreshedOnce) {
+    const char* kSecondSignIn = "11111111222222223333333344444444";
+    const char* signIns[] = {kSignIn, kSecondSignIn, kSignIn};
+    reply("/user/refresh_token", "0", {{"access_token", kNew}});
+    reply("/x", "0");
+    VLAccount::removeAccount();
+    for (const char* issued : signIns) {
+        reply("/user/login", "0", {{"access_token", issued}});
+        bool signedIn = false;
+        VLAPI::userLoginWithAccount(
+            std::string("user"), std::string("pw"), std::nullopt, [&] { signedIn = true; }, nullptr);
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return signedIn; })) << issued;
+        server->clearRequests();
+        for (int request = 0; request < 3; ++request) {
+            bool answered = false;
+            VLIOTTool::postWithURL(
+                "/x", VLParameters{{"token", ""}}, [&](const std::shared_ptr<VLResult>&) { answered = true; },
+                [&](const platform::Error&) { answered = true; });
+            ASSERT_TRUE(testsupport::pumpUntil([&] { return answered; })) << issued;
+            waitForRefreshToEnd();
+        }
+        ASSERT_EQ(refreshes(), 1u) << issued;
+        EXPECT_EQ(server->requests(api("/user/refresh_token")).at(0).form.at("token"), issued);
+        EXPECT_EQ(manager->token(), kNew) << issued;
     }
 }
 

@@ -6,7 +6,6 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "sdk/API/VLAPI.h"
-#include "sdk/API/VLConfigurationHooks.h"
 #include "sdk/Account/VLAccount.h"
 #include "sdk/Account/VLToken.h"
 #include "sdk/Config/VLAPIManager.h"
@@ -18,14 +17,10 @@ namespace {
 
 const char* kAccess = "0123456789abcdef0123456789abcdef";
 
+// The configuration reads the token file through what its first use wires; these tests read it
+// without starting the SDK (which would refresh a stored token).
 class TokenStorageTest : public testsupport::PlatformTest {
 protected:
-    // The configuration reads the token file through what the SDK's start-up wires; these tests
-    // read it without starting the SDK (which would refresh a stored token).
-    void SetUp() override {
-        PlatformTest::SetUp();
-        VLConfigurationHooks::install();
-    }
     static unsigned modeOf(const std::string& path) {
         struct stat st {};
         return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;

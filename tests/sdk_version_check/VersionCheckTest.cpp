@@ -33,9 +33,11 @@ protected:
         ::setenv("VELMORA_APPSTORE_HOST", server->host().c_str(), 1);
         ::setenv("VELMORA_CA_FILE", server->caFile().c_str(), 1);
         show(std::make_shared<platform::ViewController>());
-        // Choosing the server starts a check of its own; these tests start theirs by hand.
+        // Choosing the server starts a check of its own; these tests start theirs by hand. The
+        // configuration's first use wires that check, so it is used before the check is taken out.
+        auto manager = VLAPIManager::shareAPIManager();
         VLAPIManager::installVersionCheck(nullptr);
-        VLAPIManager::shareAPIManager()->setIsConnectFormalServer(true);
+        manager->setIsConnectFormalServer(true);
     }
     void TearDown() override {
         if (server) server->stop();

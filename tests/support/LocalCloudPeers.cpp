@@ -292,6 +292,12 @@ void Peers::killProcess(std::size_t handle) {
     processes_.at(handle)->stop();  // reaps it
 }
 
+std::vector<int> Peers::pids() const {
+    std::vector<int> ids;
+    for (const auto& process : processes_) ids.push_back(process->pid());
+    return ids;
+}
+
 void Peers::dropDevice(std::size_t handle) { signalDevice(handle, SIGUSR1); }
 
 void Peers::returnDevice(std::size_t handle) { signalDevice(handle, SIGUSR2); }

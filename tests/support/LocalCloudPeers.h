@@ -134,6 +134,8 @@ public:
     std::string caFile() const { return stateDir() + "/state/ca.pem"; }
     const std::string& stateDir() const { return state_.path(); }
     std::string logs() const;
+    // The process id of everything started so far (the broker, the cloud, devices), stopped or not.
+    std::vector<int> pids() const;
 
     // The whole road for an SDK in this process: the broker, the cloud, an account owning a
     // simulated air cleaner (started with `deviceArgs`), and the SDK's environment set for them.

@@ -25,9 +25,11 @@ protected:
     void SetUp() override {
         PlatformTest::SetUp();
         pointAtServer();
+        manager = VLAPIManager::shareAPIManager();
         startSDK();
     }
 
+    // The server and the settings that lead to it; the configuration itself is not touched.
     void pointAtServer() {
         server = std::make_unique<TestHttpsServer>();
         server->setSigningSecret(std::string(kSecret));
@@ -36,7 +38,6 @@ protected:
         ::setenv("VELMORA_CRASH_HOST", server->host().c_str(), 1);
         ::setenv("VELMORA_CA_FILE", server->caFile().c_str(), 1);
         platform::Reachability::setProvider(std::make_shared<platform::FakeReachability>());
-        manager = VLAPIManager::shareAPIManager();
     }
 
     // The SDK's start-up on the test server: company "105B", the known key and secret, no location.

@@ -22,6 +22,8 @@ public:
 
     const std::string host() const { return "127.0.0.1"; }
     int port() const { return port_; }
+    // The current run's process id; -1 when it is stopped.
+    int pid() const { return process_ ? process_->pid() : -1; }
     // A folder that lives as long as the broker, for files the configuration names.
     const std::string& dir() const { return dir_.path(); }
 

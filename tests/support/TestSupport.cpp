@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -184,11 +185,18 @@ std::string NetworkNamespace::exec(const std::string& command) const {
 std::string sourceDir() { return VELMORA_SOURCE_DIR; }
 std::string binaryDir() { return VELMORA_BINARY_DIR; }
 
+void endWithParent(pid_t parent) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) std::_Exit(127);
+}
+
 ChildProcess::ChildProcess(std::vector<std::string> argv, const std::string& logPath,
                            std::vector<std::pair<std::string, std::string>> env) {
+    pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
+        endWithParent(parent);
         ::setpgid(0, 0);
         if (!logPath.empty()) {
             int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);

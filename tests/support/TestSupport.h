@@ -108,7 +108,14 @@ private:
 std::string sourceDir();
 std::string binaryDir();
 
-// A child process started from an argument list (no shell), stopped by its process id.
+// Called in a child between fork and exec: the child is killed (SIGKILL, which also ends a stopped
+// one) when the thread that forked it ends, however the test's process ends (a crash, SIGPIPE,
+// SIGKILL), so that no server outlives its test. A child whose `parent` died before this ran was
+// already handed to another process and would never be told: it ends at once.
+void endWithParent(pid_t parent);
+
+// A child process started from an argument list (no shell), stopped by its process id. It ends with
+// the thread that starts it (endWithParent): start it from one that outlives it, the test's own.
 class ChildProcess {
 public:
     // `logPath`, when given, receives the child's standard output and error.

@@ -3,13 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+
+#include "tests/support/TestSupport.h"
 
 namespace windowtest {
 
@@ -20,11 +21,12 @@ XvfbServer::XvfbServer(int width, int height) {
         return;
     }
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
+        // A test that dies (a crash, a sanitizer's halt, SIGKILL) takes its server with it.
+        testsupport::endWithParent(parent);
         ::setpgid(0, 0);
-        // A test that dies (a crash, a sanitizer's halt) takes its server with it.
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         // The write end stays open across exec for Xvfb to name its display on.
         ::dup2(fds[1], 3);
         int null = ::open("/dev/null", O_WRONLY);

@@ -17,6 +17,7 @@ public:
     const std::string& failure() const { return failure_; }
     // ":N"
     const std::string& display() const { return display_; }
+    int pid() const { return pid_; }
 
 private:
     int pid_ = -1;
