@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "localcloud/mqtt/BrokerLink.h"
@@ -18,12 +19,16 @@
 
 namespace {
 
-bool waitFor(const std::atomic<bool>& flag) {
+bool waitFor(const std::function<bool()>& condition) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!flag && std::chrono::steady_clock::now() < deadline) {
+    while (!condition() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return flag;
+    return condition();
+}
+
+bool waitFor(const std::atomic<bool>& flag) {
+    return waitFor([&] { return flag.load(); });
 }
 
 TEST(BrokerLink, ItsGoodbyeIsWrittenWholeWhileMessagesKeepArriving) {
@@ -60,7 +65,12 @@ TEST(BrokerLink, ItsGoodbyeIsWrittenWholeWhileMessagesKeepArriving) {
     flooding = false;
     flood.join();
     sender.stop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The broker writes its log in its own time, the last round's lines among them.
+    EXPECT_TRUE(waitFor([&] {
+        return broker.countInLog("Received DISCONNECT from goodbye-test") >= static_cast<size_t>(rounds) &&
+               broker.countInLog("Received PUBLISH from goodbye-test (d0, q0, r0, m0, '/goodbye-test/S-1/1/0'") >=
+                   static_cast<size_t>(rounds);
+    }));
     // Each round: the last words, then the DISCONNECT; never a connection simply closed (after
     // which the broker would publish the will as well).
     EXPECT_EQ(broker.countInLog("Received PUBLISH from goodbye-test (d0, q0, r0, m0, '/goodbye-test/S-1/1/0'"),

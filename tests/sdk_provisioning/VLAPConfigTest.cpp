@@ -356,8 +356,12 @@ TEST_F(VLAPConfigTest, EveryFilteringRunEndsInExactlyOneReport) {
         }
         tick(0);
         // The probe reaches the device before time moves on.
-        if (c.deviceSays && !c.mode0) ASSERT_TRUE(waitForCalls(1)) << c.run;
-        if (c.deviceSays && c.mode0) ASSERT_TRUE(ap.waitFor([&] { return ap.connections() > 0; })) << c.run;
+        if (c.deviceSays && !c.mode0) {
+            ASSERT_TRUE(waitForCalls(1)) << c.run;
+        }
+        if (c.deviceSays && c.mode0) {
+            ASSERT_TRUE(ap.waitFor([&] { return ap.connections() > 0; })) << c.run;
+        }
         for (int second = 0; second < 70; ++second) {
             tick(1);
             // An acknowledgement on its way arrives before the next write.
