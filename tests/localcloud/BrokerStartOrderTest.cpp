@@ -20,18 +20,22 @@ constexpr const char* kDeviceKey = "device-key-A1";
 
 std::string code(const json& reply) { return reply.value("result_code", reply.dump()); }
 
+// The ozone switch as the control screens send it; the cloud's result code.
+std::string sendControl(localcloudtest::Peers& peers, const std::string& owner) {
+    return code(peers.client().post("/sensor/control", {{"token", owner},
+                                                        {"device_id", kDevice},
+                                                        {"sensor_id", "06"},
+                                                        {"sensor_type", "1"},
+                                                        {"control_data", R"({"value":"1"})"}}));
+}
+
 class BrokerStartOrderTest : public ::testing::Test {
 protected:
     // A control goes through only while the cloud's link is up and the device is online.
     bool controlGoesThrough(double seconds) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         do {
-            auto reply = peers.client().post("/sensor/control", {{"token", owner},
-                                                                 {"device_id", kDevice},
-                                                                 {"sensor_id", "06"},
-                                                                 {"sensor_type", "1"},
-                                                                 {"control_data", R"({"value":"1"})"}});
-            if (code(reply) == "0") return true;
+            if (sendControl(peers, owner) == "0") return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         } while (std::chrono::steady_clock::now() < deadline);
         return false;
@@ -94,12 +98,7 @@ TEST_F(OnlineTruthTest, AllStoppedTogetherThenBrokerAndCloudWithoutTheDevice) {
     EXPECT_EQ(listedOnceHeard(), false) << peers.logs();
     // And the control a tap on it sends is refused as for a device offline, not answered with a
     // success nobody acts on.
-    EXPECT_EQ(code(peers.client().post("/sensor/control", {{"token", owner},
-                                                           {"device_id", kDevice},
-                                                           {"sensor_id", "06"},
-                                                           {"sensor_type", "1"},
-                                                           {"control_data", R"({"value":"1"})"}})),
-              "20004");
+    EXPECT_EQ(sendControl(peers, owner), "20004");
 
     device = peers.startDevice(kDevice, kDeviceKey);
     EXPECT_TRUE(listedAs(true)) << peers.logs();
@@ -161,12 +160,7 @@ TEST_F(BrokerStartOrderTest, CloudAndDeviceStartedBeforeTheBrokerConnectOnceItCo
     peers.startDevice(kDevice, kDeviceKey);
     // Both find nobody listening, more than once.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_EQ(code(peers.client().post("/sensor/control", {{"token", owner},
-                                                           {"device_id", kDevice},
-                                                           {"sensor_id", "06"},
-                                                           {"sensor_type", "1"},
-                                                           {"control_data", R"({"value":"1"})"}})),
-              "20004");
+    EXPECT_EQ(sendControl(peers, owner), "20004");
 
     peers.startBroker();
     EXPECT_TRUE(controlGoesThrough(15.0)) << peers.logs();

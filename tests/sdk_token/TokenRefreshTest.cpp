@@ -36,6 +36,24 @@ protected:
     }
 
     size_t refreshes() const { return server->requests(api("/user/refresh_token")).size(); }
+
+    // Signs in with the reply `/user/login` is set to give, then sends three requests that carry the
+    // token, each after the last and any refresh it started have ended; counts from the sign-in on.
+    void signInThenSendThree(const std::string& label) {
+        bool signedIn = false;
+        VLAPI::userLoginWithAccount(
+            std::string("user"), std::string("pw"), std::nullopt, [&] { signedIn = true; }, nullptr);
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return signedIn; })) << label;
+        server->clearRequests();
+        for (int request = 0; request < 3; ++request) {
+            bool answered = false;
+            VLIOTTool::postWithURL(
+                "/x", VLParameters{{"token", ""}}, [&](const std::shared_ptr<VLResult>&) { answered = true; },
+                [&](const platform::Error&) { answered = true; });
+            ASSERT_TRUE(testsupport::pumpUntil([&] { return answered; })) << label;
+            waitForRefreshToEnd();
+        }
+    }
 };
 
 TEST_F(TokenRefreshTest, EachTriggerRefreshesOnceAndStoresTheNewToken) {
@@ -183,19 +201,7 @@ TEST_F(TokenRefreshTest, ThreeRequestsAfterASignInRefreshAtMostOnce) {
     for (const auto& c : cases) {
         VLAccount::removeAccount();
         reply("/user/login", "0", c.data);
-        bool signedIn = false;
-        VLAPI::userLoginWithAccount(
-            std::string("user"), std::string("pw"), std::nullopt, [&] { signedIn = true; }, nullptr);
-        ASSERT_TRUE(testsupport::pumpUntil([&] { return signedIn; })) << c.lifetime;
-        server->clearRequests();
-        for (int request = 0; request < 3; ++request) {
-            bool answered = false;
-            VLIOTTool::postWithURL(
-                "/x", VLParameters{{"token", ""}}, [&](const std::shared_ptr<VLResult>&) { answered = true; },
-                [&](const platform::Error&) { answered = true; });
-            ASSERT_TRUE(testsupport::pumpUntil([&] { return answered; })) << c.lifetime;
-            waitForRefreshToEnd();
-        }
+        ASSERT_NO_FATAL_FAILURE(signInThenSendThree(c.lifetime));
         EXPECT_EQ(refreshes(), c.refreshes) << c.lifetime;
         EXPECT_EQ(server->requests(api("/x")).size(), 3u) << c.lifetime;
     }
@@ -212,19 +218,7 @@ TEST_F(TokenRefreshTest, EverySignInsTokenOfUnknownLifetimeIsRefreshedOnce) {
     VLAccount::removeAccount();
     for (const char* issued : signIns) {
         reply("/user/login", "0", {{"access_token", issued}});
-        bool signedIn = false;
-        VLAPI::userLoginWithAccount(
-            std::string("user"), std::string("pw"), std::nullopt, [&] { signedIn = true; }, nullptr);
-        ASSERT_TRUE(testsupport::pumpUntil([&] { return signedIn; })) << issued;
-        server->clearRequests();
-        for (int request = 0; request < 3; ++request) {
-            bool answered = false;
-            VLIOTTool::postWithURL(
-                "/x", VLParameters{{"token", ""}}, [&](const std::shared_ptr<VLResult>&) { answered = true; },
-                [&](const platform::Error&) { answered = true; });
-            ASSERT_TRUE(testsupport::pumpUntil([&] { return answered; })) << issued;
-            waitForRefreshToEnd();
-        }
+        ASSERT_NO_FATAL_FAILURE(signInThenSendThree(issued));
         ASSERT_EQ(refreshes(), 1u) << issued;
         EXPECT_EQ(server->requests(api("/user/refresh_token")).at(0).form.at("token"), issued);
         EXPECT_EQ(manager->token(), kNew) << issued;
