@@ -1,0 +1,80 @@
+#pragma once
+// The open connections of the HTTPS listener, counted against a ceiling for all of them and one for
+// each source address. A connection that waits for its client (silent since it came, idle between
+// requests, half-sent, not taking its answer) may be closed to make room: when a new connection
+// would pass a ceiling, the one within it that has kept the server waiting longest is closed first.
+// A connection a worker is serving is never closed so; when only such are in the way, the new
+// connection is refused instead.
+//
+// Threads: every call from any thread, under the table's one lock. A connection's `close` action
+// runs under it too, so it must only shut the connection's socket down (whose owner then closes
+// it); a connection leaves the table before its socket is closed, so the action never meets a
+// descriptor that belongs to something else.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace localcloud {
+
+class ConnectionTable {
+public:
+    using Id = std::uint64_t;
+    using Clock = std::chrono::steady_clock;
+
+    struct Limits {
+        std::size_t total = 1;
+        std::size_t perAddress = 1;
+    };
+
+    explicit ConnectionTable(Limits limits);
+    ConnectionTable(const ConnectionTable&) = delete;
+    ConnectionTable& operator=(const ConnectionTable&) = delete;
+
+    // A new connection from `address`, waiting for its client since `since`. Nothing when it is
+    // refused.
+    std::optional<Id> admit(const std::string& address, Clock::time_point since, std::function<void()> close);
+    // The connection waits for its client, with something unfinished since `since` (or idle since
+    // then); or a worker serves it. Both are false when it was closed to make room.
+    bool waiting(Id id, Clock::time_point since);
+    bool serving(Id id);
+    void remove(Id id);
+    // Closes the connection that has kept the server waiting longest, from wherever it comes (a
+    // descriptor is needed); false when every one is being served.
+    bool closeLongestWaiting();
+
+    Limits limits() const { return limits_; }
+    std::size_t size() const;
+    std::size_t size(const std::string& address) const;
+
+private:
+    using Waiting = std::set<std::pair<Clock::time_point, Id>>;
+    struct Entry {
+        std::string address;
+        std::optional<Clock::time_point> waitingSince;  // none while a worker serves it
+        std::function<void()> close;
+    };
+    struct Source {
+        std::size_t open = 0;
+        Waiting waiting;
+    };
+
+    bool closeFirst(const Waiting& waiting);
+    void stopWaiting(Id id, Entry& entry);
+    void erase(Id id);
+
+    const Limits limits_;
+    mutable std::mutex mutex_;  // guards everything below
+    Id next_ = 1;
+    std::unordered_map<Id, Entry> entries_;
+    Waiting waiting_;
+    std::unordered_map<std::string, Source> sources_;
+};
+
+}  // namespace localcloud
