@@ -15,10 +15,11 @@ std::optional<ConnectionTable::Id> ConnectionTable::admit(const std::string& add
     if (source != sources_.end() && source->second.open >= limits_.perAddress && !closeFirst(source->second.waiting)) {
         return std::nullopt;
     }
-    if (entries_.size() >= limits_.total && !closeFirst(waiting_)) return std::nullopt;
+    if (open_ >= limits_.total && !closeFirst(waiting_)) return std::nullopt;
 
     Id id = next_++;
     entries_.emplace(id, Entry{address, since, std::move(close)});
+    ++open_;
     Source& from = sources_[address];
     ++from.open;
     from.waiting.emplace(since, id);
@@ -29,7 +30,7 @@ std::optional<ConnectionTable::Id> ConnectionTable::admit(const std::string& add
 bool ConnectionTable::waiting(Id id, Clock::time_point since) {
     std::lock_guard lock(mutex_);
     auto entry = entries_.find(id);
-    if (entry == entries_.end()) return false;
+    if (entry == entries_.end() || entry->second.closing) return false;
     stopWaiting(id, entry->second);
     entry->second.waitingSince = since;
     waiting_.emplace(since, id);
@@ -40,24 +41,25 @@ bool ConnectionTable::waiting(Id id, Clock::time_point since) {
 bool ConnectionTable::serving(Id id) {
     std::lock_guard lock(mutex_);
     auto entry = entries_.find(id);
-    if (entry == entries_.end()) return false;
+    if (entry == entries_.end() || entry->second.closing) return false;
     stopWaiting(id, entry->second);
     return true;
 }
 
-void ConnectionTable::remove(Id id) {
+void ConnectionTable::remove(Id id, const std::function<void()>& closeDescriptor) {
     std::lock_guard lock(mutex_);
     erase(id);
+    if (closeDescriptor) closeDescriptor();
 }
 
-bool ConnectionTable::closeLongestWaiting() {
+bool ConnectionTable::freeDescriptor() {
     std::lock_guard lock(mutex_);
-    return closeFirst(waiting_);
+    return closing_ > 0 || closeFirst(waiting_);
 }
 
 std::size_t ConnectionTable::size() const {
     std::lock_guard lock(mutex_);
-    return entries_.size();
+    return open_;
 }
 
 std::size_t ConnectionTable::size(const std::string& address) const {
@@ -69,9 +71,12 @@ std::size_t ConnectionTable::size(const std::string& address) const {
 bool ConnectionTable::closeFirst(const Waiting& waiting) {
     if (waiting.empty()) return false;
     Id id = waiting.begin()->second;
-    auto entry = entries_.find(id);
-    if (entry->second.close) entry->second.close();
-    erase(id);
+    Entry& entry = entries_.at(id);
+    stopWaiting(id, entry);
+    uncount(entry);
+    entry.closing = true;
+    ++closing_;
+    if (entry.close) entry.close();
     return true;
 }
 
@@ -82,12 +87,21 @@ void ConnectionTable::stopWaiting(Id id, Entry& entry) {
     entry.waitingSince.reset();
 }
 
+void ConnectionTable::uncount(const Entry& entry) {
+    --open_;
+    auto source = sources_.find(entry.address);
+    if (source != sources_.end() && --source->second.open == 0) sources_.erase(source);
+}
+
 void ConnectionTable::erase(Id id) {
     auto entry = entries_.find(id);
     if (entry == entries_.end()) return;
-    stopWaiting(id, entry->second);
-    auto source = sources_.find(entry->second.address);
-    if (source != sources_.end() && --source->second.open == 0) sources_.erase(source);
+    if (entry->second.closing) {
+        --closing_;
+    } else {
+        stopWaiting(id, entry->second);
+        uncount(entry->second);
+    }
     entries_.erase(entry);
 }
 

@@ -8,8 +8,10 @@
 //
 // Threads: every call from any thread, under the table's one lock. A connection's `close` action
 // runs under it too, so it must only shut the connection's socket down (whose owner then closes
-// it); a connection leaves the table before its socket is closed, so the action never meets a
-// descriptor that belongs to something else.
+// it); a connection's socket is closed as it leaves the table, under the lock, so the action never
+// meets a descriptor that belongs to something else. One closed to make room is no longer counted,
+// but the table knows it until it has gone, so that a want of descriptors closes one connection at
+// a time.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -44,10 +46,14 @@ public:
     // then); or a worker serves it. Both are false when it was closed to make room.
     bool waiting(Id id, Clock::time_point since);
     bool serving(Id id);
-    void remove(Id id);
-    // Closes the connection that has kept the server waiting longest, from wherever it comes (a
-    // descriptor is needed); false when every one is being served.
-    bool closeLongestWaiting();
+    // The connection goes; `closeDescriptor` (if any) closes its socket as it leaves, under the
+    // table's lock, so that no close action meets the descriptor afterwards and a want of
+    // descriptors sees it free as soon as it no longer counts it.
+    void remove(Id id, const std::function<void()>& closeDescriptor = {});
+    // A descriptor is needed: one closed to make room and not gone yet frees one soon; else the
+    // connection that has kept the server waiting longest, from wherever it comes, is closed. False
+    // when neither (every one is being served).
+    bool freeDescriptor();
 
     Limits limits() const { return limits_; }
     std::size_t size() const;
@@ -59,6 +65,7 @@ private:
         std::string address;
         std::optional<Clock::time_point> waitingSince;  // none while a worker serves it
         std::function<void()> close;
+        bool closing = false;  // closed to make room, not counted; its owner has yet to remove it
     };
     struct Source {
         std::size_t open = 0;
@@ -67,12 +74,15 @@ private:
 
     bool closeFirst(const Waiting& waiting);
     void stopWaiting(Id id, Entry& entry);
+    void uncount(const Entry& entry);
     void erase(Id id);
 
     const Limits limits_;
     mutable std::mutex mutex_;  // guards everything below
     Id next_ = 1;
     std::unordered_map<Id, Entry> entries_;
+    std::size_t open_ = 0;     // entries not closing
+    std::size_t closing_ = 0;  // entries closing
     Waiting waiting_;
     std::unordered_map<std::string, Source> sources_;
 };

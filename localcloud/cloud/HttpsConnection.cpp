@@ -38,8 +38,8 @@ HttpsConnection::HttpsConnection(asio::ip::tcp::socket socket, const HttpsShared
 }
 
 HttpsConnection::~HttpsConnection() {
-    if (id_) shared_.connections.remove(*id_);
     if (ssl_ != nullptr) SSL_free(ssl_);
+    close();
 }
 
 bool HttpsConnection::admit() {
@@ -99,10 +99,16 @@ void HttpsConnection::drain(Clock::time_point deadline) {
 
 void HttpsConnection::close() {
     deadline_.cancel();
-    // Out of the table before the descriptor goes: see ConnectionTable.
-    if (id_) shared_.connections.remove(*id_);
-    std::error_code ignored;
-    socket_.close(ignored);
+    auto closeSocket = [this] {
+        std::error_code ignored;
+        socket_.close(ignored);
+    };
+    // Out of the table as the descriptor goes: see ConnectionTable.
+    if (id_) {
+        shared_.connections.remove(*id_, closeSocket);
+    } else {
+        closeSocket();
+    }
 }
 
 HttpsConnection::Next HttpsConnection::run(Clock::time_point& deadline) {

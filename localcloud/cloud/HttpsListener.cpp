@@ -1,6 +1,7 @@
 #include "localcloud/cloud/HttpsListener.h"
 
 #include <openssl/ssl.h>
+#include <poll.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -98,15 +99,29 @@ public:
     }
 
     void pauseAccepting(std::error_code error) {
-        // Out of descriptors, though the ceiling should leave some: the connection that has kept
-        // the server waiting longest makes room, and the next accept follows as soon as it has
-        // closed. Anything else, or nothing to close: a moment's pause instead of spinning.
-        bool made =
-            (error == asio::error::no_descriptors || error.value() == ENFILE) && connections.closeLongestWaiting();
+        bool outOfDescriptors = error == asio::error::no_descriptors || error.value() == ENFILE;
+        if (outOfDescriptors && !clientWaiting()) {
+            // An accept asks for a descriptor before it looks for a client: with none waiting, it
+            // waits for one.
+            acceptor->async_wait(asio::socket_base::wait_read, [this](std::error_code e) {
+                if (!e) accept();
+            });
+            return;
+        }
+        // A client waits and there is no descriptor for it, though the ceiling should leave some:
+        // the connection that has kept the server waiting longest makes room, and the accept is
+        // tried again until it has gone. Anything else, or nothing to close: a moment's pause
+        // instead of spinning.
+        bool made = outOfDescriptors && connections.freeDescriptor();
         acceptPause->expires_after(std::chrono::milliseconds(made ? 1 : 50));
         acceptPause->async_wait([this](std::error_code e) {
             if (!e) accept();
         });
+    }
+
+    bool clientWaiting() {
+        pollfd ready{acceptor->native_handle(), POLLIN, 0};
+        return ::poll(&ready, 1, 0) > 0;
     }
 
     const HttpsTransport transport;

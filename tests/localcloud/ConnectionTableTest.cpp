@@ -2,7 +2,6 @@
 // new one instead.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,17 +28,19 @@ struct Case {
     std::vector<Step> steps;
     std::vector<std::string> closed;   // closed to make room, in order
     std::vector<std::string> refused;  // not let in
+    std::size_t open;                  // counted at the end
 };
 
 TEST(ConnectionTableTest, TheConnectionThatHasWaitedLongestMakesRoomAndServedOnesNever) {
     using S = Step;
     const Case cases[] = {
-        {"below both ceilings", {3, 3}, {{S::Open, "a"}, {S::Open, "b"}, {S::Open, "c"}}, {}, {}},
+        {"below both ceilings", {3, 3}, {{S::Open, "a"}, {S::Open, "b"}, {S::Open, "c"}}, {}, {}, 3},
         {"past the ceiling the first to wait goes",
          {2, 2},
          {{S::Open, "a", "10.0.0.1", 0}, {S::Open, "b", "10.0.0.2", 1}, {S::Open, "c", "10.0.0.3", 2}},
          {"a"},
-         {}},
+         {},
+         2},
         {"waiting counts from when it began again, not from the connection's start",
          {2, 2},
          {{S::Open, "a", "10.0.0.1", 0},
@@ -48,17 +49,20 @@ TEST(ConnectionTableTest, TheConnectionThatHasWaitedLongestMakesRoomAndServedOne
           {S::Wait, "a", "", 5},
           {S::Open, "c", "10.0.0.1", 6}},
          {"b"},
-         {}},
+         {},
+         2},
         {"one being served stays; the next waiting goes",
          {2, 2},
          {{S::Open, "a", "10.0.0.1", 0}, {S::Open, "b", "10.0.0.1", 1}, {S::Serve, "a"}, {S::Open, "c", "10.0.0.1", 2}},
          {"b"},
-         {}},
+         {},
+         2},
         {"all being served: the new one is refused",
          {2, 2},
          {{S::Open, "a"}, {S::Open, "b"}, {S::Serve, "a"}, {S::Serve, "b"}, {S::Open, "c"}},
          {},
-         {"c"}},
+         {"c"},
+         2},
         {"one address past its ceiling: its own first goes, another's stays",
          {10, 2},
          {{S::Open, "x", "10.0.0.2", 0},
@@ -67,31 +71,48 @@ TEST(ConnectionTableTest, TheConnectionThatHasWaitedLongestMakesRoomAndServedOne
           {S::Open, "c", "10.0.0.1", 3},
           {S::Open, "y", "10.0.0.2", 4}},
          {"a"},
-         {}},
+         {},
+         4},
         {"one address's ceiling full of served ones: refused though the whole has room",
          {10, 1},
          {{S::Open, "a", "10.0.0.1"}, {S::Serve, "a"}, {S::Open, "b", "10.0.0.1"}, {S::Open, "x", "10.0.0.2"}},
          {},
-         {"b"}},
+         {"b"},
+         2},
         {"addresses that differ only in their last digits are apart",
          {10, 1},
          {{S::Open, "a", "10.0.0.1"}, {S::Open, "b", "10.0.0.12"}, {S::Open, "c", "10.0.0.123"}},
          {},
-         {}},
+         {},
+         3},
         {"one that went away makes room itself",
          {1, 1},
          {{S::Open, "a"}, {S::Serve, "a"}, {S::Remove, "a"}, {S::Open, "b"}},
          {},
-         {}},
-        {"out of descriptors: the first to wait goes, wherever it comes from",
+         {},
+         1},
+        {"out of descriptors: the first to wait goes, wherever it comes from, and no other until it has gone",
          {10, 10},
          {{S::Open, "a", "10.0.0.1", 0},
           {S::Open, "b", "10.0.0.2", 1},
+          {S::Open, "c", "10.0.0.3", 2},
           {S::Serve, "a"},
           {S::OutOfDescriptors, ""},
+          {S::OutOfDescriptors, ""},
+          {S::Remove, "b"},
           {S::OutOfDescriptors, ""}},
-         {"b"},
-         {}},
+         {"b", "c"},
+         {},
+         1},
+        {"one closed for room and not gone yet is not counted",
+         {2, 2},
+         {{S::Open, "a", "10.0.0.1", 0},
+          {S::Open, "b", "10.0.0.1", 1},
+          {S::Open, "c", "10.0.0.1", 2},
+          {S::Open, "d", "10.0.0.1", 3}},
+         {"a", "b"},
+         {},
+         2},
     };
     for (const auto& c : cases) {
         ConnectionTable table(c.limits);
@@ -111,15 +132,12 @@ TEST(ConnectionTableTest, TheConnectionThatHasWaitedLongestMakesRoomAndServedOne
             case Step::Wait: EXPECT_TRUE(table.waiting(ids.at(step.name), second(step.at))) << c.name; break;
             case Step::Serve: EXPECT_TRUE(table.serving(ids.at(step.name))) << c.name; break;
             case Step::Remove: table.remove(ids.at(step.name)); break;
-            case Step::OutOfDescriptors: table.closeLongestWaiting(); break;
+            case Step::OutOfDescriptors: EXPECT_TRUE(table.freeDescriptor()) << c.name; break;
             }
         }
         EXPECT_EQ(closed, c.closed) << c.name;
         EXPECT_EQ(refused, c.refused) << c.name;
-        EXPECT_EQ(table.size(), ids.size() - closed.size() -
-                                    std::count_if(c.steps.begin(), c.steps.end(),
-                                                  [](const Step& s) { return s.kind == Step::Remove; }))
-            << c.name;
+        EXPECT_EQ(table.size(), c.open) << c.name;
         // A connection closed to make room learns it when it would wait or be served again.
         for (const auto& name : closed) {
             EXPECT_FALSE(table.waiting(ids.at(name), second(100))) << c.name << ": " << name;
