@@ -88,6 +88,9 @@ RawTlsConnection::RawTlsConnection(int port, const std::string& caFile, const st
     SSL_set_fd(ssl, fd_);
     SSL_set_tlsext_host_name(ssl, "127.0.0.1");
     SSL_set1_host(ssl, "127.0.0.1");
+    // A server that never answers the handshake does not hold the test for ever.
+    timeval limit{10, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     if (SSL_connect(ssl) == 1) {
         ssl_ = ssl;
         // From here on reads never block: the server's session tickets may be all there is.

@@ -26,8 +26,9 @@ protected:
     int fd_ = -1;
 };
 
-// A TLS connection to 127.0.0.1:port from `sourceAddress` that trusts `caFile`. A write to it once
-// the server has closed it fails instead of raising SIGPIPE.
+// A TLS connection to 127.0.0.1:port from `sourceAddress` that trusts `caFile`, its handshake given
+// up after 10 s without an answer. A write to it once the server has closed it fails instead of
+// raising SIGPIPE.
 class RawTlsConnection {
 public:
     RawTlsConnection(int port, const std::string& caFile, const std::string& sourceAddress = "127.0.0.1");

@@ -15,6 +15,7 @@ std::size_t TricklingClients::add(std::string text, std::chrono::milliseconds in
                   interval,
                   std::max<std::size_t>(1, piece),
                   atOnce,
+                  sourceAddress,
                   {}};
     std::lock_guard lock(mutex_);
     clients_.push_back(std::move(client));
@@ -50,17 +51,21 @@ void TricklingClients::run() {
         {
             std::lock_guard lock(mutex_);
             for (auto& client : clients_) {
-                if (client.closed || !client.connection->established()) continue;
+                if (client.closed) continue;
+                if (!client.connection->established()) {
+                    if (reopen_ && client.next <= now) startOver(client, now);
+                    continue;
+                }
                 bool due = client.sent < client.text.size() && client.next <= now;
                 if ((sweeping || due) && !client.connection->readAvailable(client.received)) {
-                    client.closed = true;
+                    startOver(client, now);
                     continue;
                 }
                 if (due) {
                     std::size_t size = std::min(client.sent == 0 ? std::max(client.piece, client.atOnce) : client.piece,
                                                 client.text.size() - client.sent);
                     if (!client.connection->send(client.text.substr(client.sent, size))) {
-                        client.closed = true;
+                        startOver(client, now);
                         continue;
                     }
                     client.sent += size;
@@ -72,6 +77,24 @@ void TricklingClients::run() {
         }
         std::this_thread::sleep_until(wake);
     }
+}
+
+void TricklingClients::startOver(Client& client, std::chrono::steady_clock::time_point now) {
+    if (!reopen_) {
+        client.closed = true;
+        return;
+    }
+    client.connection = std::make_unique<RawTlsConnection>(port_, caFile_, client.sourceAddress);
+    client.sent = 0;
+    client.received.clear();
+    // One the server did not take is tried again in a while.
+    client.next = client.connection->established() ? now : now + std::chrono::milliseconds(100);
+    ++reopened_;
+}
+
+std::size_t TricklingClients::reopened() const {
+    std::lock_guard lock(mutex_);
+    return reopened_;
 }
 
 bool TricklingClients::established(std::size_t client) const {

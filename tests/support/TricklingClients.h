@@ -28,6 +28,9 @@ public:
     // when it could not connect.
     std::size_t add(std::string text, std::chrono::milliseconds interval, std::size_t piece = 1, std::size_t atOnce = 0,
                     const std::string& sourceAddress = "127.0.0.1");
+    // Clients the server closes start over on a new connection, as one that wants to hold the
+    // server would (before start()).
+    void reopenClosed() { reopen_ = true; }
     void start();
     void stop();
 
@@ -38,6 +41,7 @@ public:
     std::size_t sent(std::size_t client) const;
     std::string received(std::size_t client) const;
     std::size_t closedCount() const;
+    std::size_t reopened() const;
 
 private:
     struct Client {
@@ -46,17 +50,21 @@ private:
         std::chrono::milliseconds interval;
         std::size_t piece;
         std::size_t atOnce;
+        std::string sourceAddress;
         std::chrono::steady_clock::time_point next;
         std::size_t sent = 0;
         bool closed = false;
         std::string received;
     };
     void run();
+    void startOver(Client& client, std::chrono::steady_clock::time_point now);
 
     const int port_;
     const std::string caFile_;
     mutable std::mutex mutex_;  // guards clients_' progress: the trickle's thread writes, the test reads
     std::vector<Client> clients_;
+    std::size_t reopened_ = 0;
+    bool reopen_ = false;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
 };
