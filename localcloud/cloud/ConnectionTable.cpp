@@ -18,23 +18,25 @@ std::optional<ConnectionTable::Id> ConnectionTable::admit(const std::string& add
     if (open_ >= limits_.total && !closeFirst(waiting_)) return std::nullopt;
 
     Id id = next_++;
-    entries_.emplace(id, Entry{address, since, std::move(close)});
+    Key key{false, since, id};
+    entries_.emplace(id, Entry{address, key, std::move(close)});
     ++open_;
     Source& from = sources_[address];
     ++from.open;
-    from.waiting.emplace(since, id);
-    waiting_.emplace(since, id);
+    from.waiting.insert(key);
+    waiting_.insert(key);
     return id;
 }
 
-bool ConnectionTable::waiting(Id id, Clock::time_point since) {
+bool ConnectionTable::waiting(Id id, Clock::time_point since, bool answered) {
     std::lock_guard lock(mutex_);
     auto entry = entries_.find(id);
     if (entry == entries_.end() || entry->second.closing) return false;
-    stopWaiting(id, entry->second);
-    entry->second.waitingSince = since;
-    waiting_.emplace(since, id);
-    sources_[entry->second.address].waiting.emplace(since, id);
+    stopWaiting(entry->second);
+    Key key{answered, since, id};
+    entry->second.waiting = key;
+    waiting_.insert(key);
+    sources_[entry->second.address].waiting.insert(key);
     return true;
 }
 
@@ -42,7 +44,7 @@ bool ConnectionTable::serving(Id id) {
     std::lock_guard lock(mutex_);
     auto entry = entries_.find(id);
     if (entry == entries_.end() || entry->second.closing) return false;
-    stopWaiting(id, entry->second);
+    stopWaiting(entry->second);
     return true;
 }
 
@@ -70,9 +72,9 @@ std::size_t ConnectionTable::size(const std::string& address) const {
 
 bool ConnectionTable::closeFirst(const Waiting& waiting) {
     if (waiting.empty()) return false;
-    Id id = waiting.begin()->second;
+    Id id = std::get<Id>(*waiting.begin());
     Entry& entry = entries_.at(id);
-    stopWaiting(id, entry);
+    stopWaiting(entry);
     uncount(entry);
     entry.closing = true;
     ++closing_;
@@ -80,11 +82,11 @@ bool ConnectionTable::closeFirst(const Waiting& waiting) {
     return true;
 }
 
-void ConnectionTable::stopWaiting(Id id, Entry& entry) {
-    if (!entry.waitingSince) return;
-    waiting_.erase({*entry.waitingSince, id});
-    sources_[entry.address].waiting.erase({*entry.waitingSince, id});
-    entry.waitingSince.reset();
+void ConnectionTable::stopWaiting(Entry& entry) {
+    if (!entry.waiting) return;
+    waiting_.erase(*entry.waiting);
+    sources_[entry.address].waiting.erase(*entry.waiting);
+    entry.waiting.reset();
 }
 
 void ConnectionTable::uncount(const Entry& entry) {
@@ -99,7 +101,7 @@ void ConnectionTable::erase(Id id) {
     if (entry->second.closing) {
         --closing_;
     } else {
-        stopWaiting(id, entry->second);
+        stopWaiting(entry->second);
         uncount(entry->second);
     }
     entries_.erase(entry);

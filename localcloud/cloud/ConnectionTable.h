@@ -2,8 +2,10 @@
 // The open connections of the HTTPS listener, counted against a ceiling for all of them and one for
 // each source address. A connection that waits for its client (silent since it came, idle between
 // requests, half-sent, not taking its answer) may be closed to make room: when a new connection
-// would pass a ceiling, the one within it that has kept the server waiting longest is closed first.
-// A connection a worker is serving is never closed so; when only such are in the way, the new
+// would pass a ceiling, the one within it that has kept the server waiting longest is closed first,
+// among those that have not yet had a request answered before any that has (a client that holds
+// connections open without asking anything goes before one idle between its requests). A
+// connection a worker is serving is never closed so; when only such are in the way, the new
 // connection is refused instead.
 //
 // Threads: every call from any thread, under the table's one lock. A connection's `close` action
@@ -20,6 +22,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -43,8 +46,9 @@ public:
     // refused.
     std::optional<Id> admit(const std::string& address, Clock::time_point since, std::function<void()> close);
     // The connection waits for its client, with something unfinished since `since` (or idle since
-    // then); or a worker serves it. Both are false when it was closed to make room.
-    bool waiting(Id id, Clock::time_point since);
+    // then), `answered` once it has had a request answered; or a worker serves it. Both are false
+    // when it was closed to make room.
+    bool waiting(Id id, Clock::time_point since, bool answered);
     bool serving(Id id);
     // The connection goes; `closeDescriptor` (if any) closes its socket as it leaves, under the
     // table's lock, so that no close action meets the descriptor afterwards and a want of
@@ -60,10 +64,12 @@ public:
     std::size_t size(const std::string& address) const;
 
 private:
-    using Waiting = std::set<std::pair<Clock::time_point, Id>>;
+    // Those not answered yet first, then the longest waiting.
+    using Key = std::tuple<bool, Clock::time_point, Id>;
+    using Waiting = std::set<Key>;
     struct Entry {
         std::string address;
-        std::optional<Clock::time_point> waitingSince;  // none while a worker serves it
+        std::optional<Key> waiting;  // none while a worker serves it
         std::function<void()> close;
         bool closing = false;  // closed to make room, not counted; its owner has yet to remove it
     };
@@ -73,7 +79,7 @@ private:
     };
 
     bool closeFirst(const Waiting& waiting);
-    void stopWaiting(Id id, Entry& entry);
+    void stopWaiting(Entry& entry);
     void uncount(const Entry& entry);
     void erase(Id id);
 

@@ -55,7 +55,7 @@ void HttpsConnection::start() {
 }
 
 void HttpsConnection::waitOnLoop(Next next, Clock::time_point deadline) {
-    if (next == Next::Close || !shared_.connections.waiting(*id_, waitingSince())) return close();
+    if (next == Next::Close || !shared_.connections.waiting(*id_, waitingSince(), served_ > 0)) return close();
     auto self = shared_from_this();
     unsigned long turn = turn_;
     deadline_.expires_at(deadline);

@@ -13,13 +13,14 @@ using localcloud::ConnectionTable;
 namespace {
 
 // One step of a case: a connection named `name` comes from `address` (waiting for its client since
-// second `at`), waits again since `at`, is taken by a worker, goes away, or the listener runs out of
-// descriptors.
+// second `at`), waits again since `at` (having had an answer or not), is taken by a worker, goes
+// away, or the listener runs out of descriptors.
 struct Step {
     enum Kind { Open, Wait, Serve, Remove, OutOfDescriptors } kind;
     std::string name;
     std::string address = "10.0.0.1";
     int at = 0;
+    bool answered = false;  // Wait: it has had a request answered
 };
 
 struct Case {
@@ -48,6 +49,32 @@ TEST(ConnectionTableTest, TheConnectionThatHasWaitedLongestMakesRoomAndServedOne
           {S::Serve, "a"},
           {S::Wait, "a", "", 5},
           {S::Open, "c", "10.0.0.1", 6}},
+         {"b"},
+         {},
+         2},
+        {"one that has had an answer goes after every one that has not, however long it has waited",
+         {3, 3},
+         {{S::Open, "a", "10.0.0.1", 0},
+          {S::Open, "b", "10.0.0.1", 1},
+          {S::Open, "c", "10.0.0.1", 2},
+          {S::Serve, "a"},
+          {S::Wait, "a", "", 0, true},
+          {S::Open, "d", "10.0.0.1", 3},
+          {S::Open, "e", "10.0.0.1", 4},
+          {S::Open, "f", "10.0.0.1", 5},
+          {S::Open, "g", "10.0.0.1", 6}},
+         {"b", "c", "d", "e"},
+         {},
+         3},
+        {"among those answered, the longest idle goes first",
+         {2, 2},
+         {{S::Open, "a", "10.0.0.1", 0},
+          {S::Open, "b", "10.0.0.1", 1},
+          {S::Serve, "a"},
+          {S::Serve, "b"},
+          {S::Wait, "b", "", 5, true},
+          {S::Wait, "a", "", 6, true},
+          {S::Open, "c", "10.0.0.1", 7}},
          {"b"},
          {},
          2},
@@ -129,7 +156,9 @@ TEST(ConnectionTableTest, TheConnectionThatHasWaitedLongestMakesRoomAndServedOne
                     refused.push_back(step.name);
                 }
                 break;
-            case Step::Wait: EXPECT_TRUE(table.waiting(ids.at(step.name), second(step.at))) << c.name; break;
+            case Step::Wait:
+                EXPECT_TRUE(table.waiting(ids.at(step.name), second(step.at), step.answered)) << c.name;
+                break;
             case Step::Serve: EXPECT_TRUE(table.serving(ids.at(step.name))) << c.name; break;
             case Step::Remove: table.remove(ids.at(step.name)); break;
             case Step::OutOfDescriptors: EXPECT_TRUE(table.freeDescriptor()) << c.name; break;
@@ -140,7 +169,7 @@ TEST(ConnectionTableTest, TheConnectionThatHasWaitedLongestMakesRoomAndServedOne
         EXPECT_EQ(table.size(), c.open) << c.name;
         // A connection closed to make room learns it when it would wait or be served again.
         for (const auto& name : closed) {
-            EXPECT_FALSE(table.waiting(ids.at(name), second(100))) << c.name << ": " << name;
+            EXPECT_FALSE(table.waiting(ids.at(name), second(100), false)) << c.name << ": " << name;
             EXPECT_FALSE(table.serving(ids.at(name))) << c.name << ": " << name;
         }
     }
