@@ -223,10 +223,11 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
         measure(context, port, request, requests, fresh[0], kept[0]);
         IdleConnections holding(port, idle);
+        // Each one trickles from its handshake on, so that none idles while the others connect.
         localcloudtest::TricklingClients trickling(port, caFile);
-        for (int i = 0; i < trickle; ++i) trickling.add(endlessHead, trickleInterval);
         trickling.reopenClosed();
         trickling.start();
+        for (int i = 0; i < trickle; ++i) trickling.add(endlessHead, trickleInterval);
         // Let the cloud accept them all before the clock starts.
         std::this_thread::sleep_for(std::chrono::seconds(1));
         measure(context, port, request, requests, fresh[1], kept[1]);

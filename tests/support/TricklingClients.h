@@ -24,8 +24,8 @@ public:
     TricklingClients& operator=(const TricklingClients&) = delete;
 
     // A client connected and handshaken now, to send the first `atOnce` bytes of `text` when the
-    // trickle starts and the rest `piece` bytes every `interval`; its index. False from established()
-    // when it could not connect.
+    // trickle starts (at once when it has started) and the rest `piece` bytes every `interval`; its
+    // index. False from established() when it could not connect.
     std::size_t add(std::string text, std::chrono::milliseconds interval, std::size_t piece = 1, std::size_t atOnce = 0,
                     const std::string& sourceAddress = "127.0.0.1");
     // Clients the server closes start over on a new connection, as one that wants to hold the
