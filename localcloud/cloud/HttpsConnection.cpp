@@ -39,7 +39,7 @@ HttpsConnection::HttpsConnection(asio::ip::tcp::socket socket, const HttpsShared
 
 HttpsConnection::~HttpsConnection() {
     if (ssl_ != nullptr) SSL_free(ssl_);
-    close();
+    closeSocket();
 }
 
 bool HttpsConnection::admit() {
@@ -99,15 +99,19 @@ void HttpsConnection::drain(Clock::time_point deadline) {
 
 void HttpsConnection::close() {
     deadline_.cancel();
-    auto closeSocket = [this] {
+    closeSocket();
+}
+
+void HttpsConnection::closeSocket() {
+    auto closeNow = [this] {
         std::error_code ignored;
         socket_.close(ignored);
     };
     // Out of the table as the descriptor goes: see ConnectionTable.
     if (id_) {
-        shared_.connections.remove(*id_, closeSocket);
+        shared_.connections.remove(*id_, closeNow);
     } else {
-        closeSocket();
+        closeNow();
     }
 }
 

@@ -69,6 +69,7 @@ private:
     void handOver();
     void drain(Clock::time_point deadline);
     void close();
+    void closeSocket();
 
     // On a worker: as far as the connection goes without waiting; sets how long the loop may wait.
     Next run(Clock::time_point& deadline);
