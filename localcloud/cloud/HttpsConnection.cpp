@@ -4,11 +4,11 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
 #include "localcloud/cloud/HttpsListener.h"
-#include "localcloud/cloud/RequestFraming.h"
 #include "localcloud/cloud/WorkerPool.h"
 
 namespace localcloud {
@@ -16,13 +16,16 @@ namespace localcloud {
 namespace {
 constexpr std::size_t kReadSize = 16 * 1024;
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-// How long a worker waits for a client that is about to send (its next request, the rest of a
-// handshake) or to take (the rest of an answer) before it hands the connection back to the loop.
+// How long a worker waits for a client that is about to send (its next request, its next
+// handshake flight) before it hands the connection back to the loop.
 constexpr int kLingerMilliseconds = 5;
 }  // namespace
 
 HttpsConnection::HttpsConnection(asio::ip::tcp::socket socket, const HttpsShared& shared)
-    : shared_(shared), socket_(std::move(socket)), deadline_(socket_.get_executor()) {
+    : shared_(shared),
+      socket_(std::move(socket)),
+      deadline_(socket_.get_executor()),
+      framing_(shared.transport.maxBody) {
     std::error_code ignored;
     // An answer leaves as two TLS records; with Nagle's rule the second would wait for the
     // client's delayed acknowledgement, some 40 ms.
@@ -36,15 +39,23 @@ HttpsConnection::HttpsConnection(asio::ip::tcp::socket socket, const HttpsShared
 
 HttpsConnection::~HttpsConnection() {
     if (ssl_ != nullptr) SSL_free(ssl_);
+    closeSocket();
+}
+
+bool HttpsConnection::admit() {
+    // Shutting the socket down wakes whoever waits on it, and the connection then closes itself.
+    int fd = socket_.native_handle();
+    id_ = shared_.connections.admit(peer_.remoteAddress, started_, [fd] { ::shutdown(fd, SHUT_RDWR); });
+    return id_.has_value();
 }
 
 void HttpsConnection::start() {
     // A connection that says nothing gets no TLS state: it only waits, then goes.
-    waitOnLoop(Next::Read, started_ + std::chrono::seconds(shared_.transport.readTimeout));
+    waitOnLoop(Next::Read, deadlineFor(Next::Read));
 }
 
 void HttpsConnection::waitOnLoop(Next next, Clock::time_point deadline) {
-    if (next == Next::Close) return close();
+    if (next == Next::Close || !shared_.connections.waiting(*id_, waitingSince(), served_ > 0)) return close();
     auto self = shared_from_this();
     unsigned long turn = turn_;
     deadline_.expires_at(deadline);
@@ -64,6 +75,8 @@ void HttpsConnection::handOver() {
     // Whatever the loop set up before now (a time-out that already fired) belongs to a past turn.
     ++turn_;
     deadline_.cancel();
+    // Closed meanwhile to make room for a new connection.
+    if (!shared_.connections.serving(*id_)) return close();
     auto loop = socket_.get_executor();
     shared_.workers.enqueue([self = shared_from_this(), loop] {
         Clock::time_point deadline;
@@ -86,8 +99,20 @@ void HttpsConnection::drain(Clock::time_point deadline) {
 
 void HttpsConnection::close() {
     deadline_.cancel();
-    std::error_code ignored;
-    socket_.close(ignored);
+    closeSocket();
+}
+
+void HttpsConnection::closeSocket() {
+    auto closeNow = [this] {
+        std::error_code ignored;
+        socket_.close(ignored);
+    };
+    // Out of the table as the descriptor goes: see ConnectionTable.
+    if (id_) {
+        shared_.connections.remove(*id_, closeNow);
+    } else {
+        closeNow();
+    }
 }
 
 HttpsConnection::Next HttpsConnection::run(Clock::time_point& deadline) {
@@ -96,6 +121,7 @@ HttpsConnection::Next HttpsConnection::run(Clock::time_point& deadline) {
         if (ssl_ == nullptr || SSL_set_fd(ssl_, socket_.native_handle()) != 1) return Next::Close;
     }
     for (;;) {
+        stepped_ = false;
         Next next;
         if (!handshaken_) {
             next = handshake();
@@ -105,20 +131,36 @@ HttpsConnection::Next HttpsConnection::run(Clock::time_point& deadline) {
             next = readAndAnswer();
         }
         if (next == Next::Continue) continue;
-        if ((next == Next::Read || next == Next::Write) && comesSoon(next)) continue;
-        // How long the loop waits for this client.
-        const auto& t = shared_.transport;
-        if (!handshaken_) {
-            deadline = started_ + std::chrono::seconds(t.readTimeout);
-        } else if (next == Next::Write || written_ < answer_.size()) {
-            deadline = Clock::now() + std::chrono::seconds(t.writeTimeout);
-        } else if (next == Next::Read && received_.empty()) {
-            deadline = Clock::now() + std::chrono::seconds(t.keepAliveTimeout);
-        } else {
-            deadline = Clock::now() + std::chrono::seconds(t.readTimeout);
-        }
+        if (next == Next::Close) return next;
+        deadline = deadlineFor(next);
+        // Bytes that keep coming do not stretch a deadline: past it, the client is not served on.
+        if (Clock::now() >= deadline) return Next::Close;
+        if ((next == Next::Read || next == Next::Write) && stepped_ && comesSoon(next)) continue;
         return next;
     }
+}
+
+HttpsConnection::Clock::time_point HttpsConnection::deadlineFor(Next next) const {
+    using std::chrono::seconds;
+    const auto& t = shared_.transport;
+    if (next == Next::Drain && drainUntil_) return *drainUntil_;
+    if (!handshaken_) return started_ + seconds(t.readTimeout);
+    if (next == Next::Write || written_ < answer_.size()) return Clock::now() + seconds(t.writeTimeout);
+    if (received_.empty()) return idleSince_ + seconds(t.keepAliveTimeout);
+    auto pause = lastRead_ + seconds(t.readTimeout);
+    if (headLength_ == 0) return std::min(pause, requestBegan_ + seconds(t.headTimeout));
+    // The body may take the read time-out, and a second more for each `bodyRate` bytes of it.
+    double bodyBytes = static_cast<double>(received_.size() - std::min(received_.size(), headLength_));
+    auto paced = bodyBegan_ + seconds(t.readTimeout) +
+                 std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                     bodyBytes / static_cast<double>(std::max<std::size_t>(1, t.bodyRate))));
+    return std::min(pause, paced);
+}
+
+HttpsConnection::Clock::time_point HttpsConnection::waitingSince() const {
+    if (!handshaken_) return started_;
+    if (!received_.empty() || written_ < answer_.size() || drainUntil_) return requestBegan_;
+    return idleSince_;
 }
 
 HttpsConnection::Next HttpsConnection::sslWait(int result) {
@@ -131,14 +173,22 @@ HttpsConnection::Next HttpsConnection::sslWait(int result) {
 
 HttpsConnection::Next HttpsConnection::handshake() {
     ERR_clear_error();
+    OSSL_HANDSHAKE_STATE before = SSL_get_state(ssl_);
     int result = SSL_accept(ssl_);
-    if (result != 1) return sslWait(result);
+    if (result != 1) {
+        // The server's flight went out: the client's next one comes at once.
+        stepped_ = SSL_get_state(ssl_) != before;
+        return sslWait(result);
+    }
     handshaken_ = true;
+    idleSince_ = Clock::now();
     return Next::Continue;
 }
 
 HttpsConnection::Next HttpsConnection::readAndAnswer() {
-    RequestFrame frame = frameRequest(received_, shared_.transport.maxBody);
+    RequestFrame frame = framing_.frame(received_);
+    if (frame.headLength != 0 && headLength_ == 0) bodyBegan_ = Clock::now();
+    headLength_ = frame.headLength;
     if (frame.state == RequestFrame::State::Partial) {
         if (frame.awaitsContinue && !continueSent_) {
             continueSent_ = true;
@@ -148,19 +198,35 @@ HttpsConnection::Next HttpsConnection::readAndAnswer() {
         char buffer[kReadSize];
         ERR_clear_error();
         int read = SSL_read(ssl_, buffer, sizeof buffer);
-        if (read <= 0) return sslWait(read);
+        if (read <= 0) {
+            // Waiting for a next request, not for the rest of a begun one.
+            stepped_ = received_.empty();
+            return sslWait(read);
+        }
+        lastRead_ = Clock::now();
+        if (received_.empty()) requestBegan_ = lastRead_;
         received_.append(buffer, static_cast<std::size_t>(read));
         return Next::Continue;
     }
+    if (frame.state == RequestFrame::State::Refused) {
+        // Answered as the library answers what it refuses itself; nothing after it is read.
+        received_.clear();
+        return take(shared_.processor.refuse(frame.refusal, peer_));
+    }
     std::string request = received_.substr(0, frame.length);
     // Answered here already, or not needed with the body all here: the library must not answer it.
-    if (frame.expectLine && (frame.state == RequestFrame::State::Whole || continueSent_)) {
-        request.erase(frame.expectLine->first, frame.expectLine->second);
-    }
+    if (frame.expectLine) request.erase(frame.expectLine->first, frame.expectLine->second);
     received_.erase(0, frame.length);
+    framing_.reset();
+    headLength_ = 0;
     continueSent_ = false;
-    bool last = frame.state == RequestFrame::State::Refused || ++served_ >= shared_.transport.keepAliveRequests;
-    auto answer = shared_.processor.answer(request, last, peer_);
+    // What is left has begun the next request.
+    requestBegan_ = lastRead_ = Clock::now();
+    bool last = ++served_ >= shared_.transport.keepAliveRequests;
+    return take(shared_.processor.answer(request, last, peer_));
+}
+
+HttpsConnection::Next HttpsConnection::take(RequestProcessor::Answer answer) {
     if (answer.bytes.empty()) return Next::Close;
     answer_ = std::move(answer.bytes);
     closeAfterAnswer_ = answer.close;
@@ -176,11 +242,15 @@ HttpsConnection::Next HttpsConnection::writeOut() {
     }
     std::string().swap(answer_);
     written_ = 0;
-    if (!closeAfterAnswer_) return Next::Continue;
+    if (!closeAfterAnswer_) {
+        idleSince_ = Clock::now();
+        return Next::Continue;
+    }
     // The end: close_notify and the end of the stream; what the client still sends is drained.
     ERR_clear_error();
     SSL_shutdown(ssl_);
     ::shutdown(socket_.native_handle(), SHUT_WR);
+    drainUntil_ = Clock::now() + std::chrono::seconds(shared_.transport.readTimeout);
     return Next::Drain;
 }
 

@@ -3,12 +3,16 @@
 // handshake, for its next request, for the rest of a begun one, for room to write) it is only a
 // descriptor watched by an event loop, holding no thread. When the client has sent something, a
 // worker takes the connection and drives it as far as it goes without waiting: the handshake,
-// reading a request whole, running it, writing the answer, and the next request while they come
-// back to back; once the client keeps it waiting for more than a moment, the worker hands the
-// connection back to the loop. A connection is closed when it keeps the server waiting too long:
-// the handshake within the read time-out of the connection's start, each read of a begun request
-// within the read time-out, the next request within the keep-alive time-out, each write within the
-// write time-out.
+// reading what has come of a request, running a whole one, writing the answer. The worker waits a
+// moment for the client only where a client that is not holding the server back answers at once:
+// for its next request after an answer, for its next handshake flight after the server's; a request
+// that comes in pieces goes back to the loop between pieces, so a client that trickles holds no
+// worker. A connection is closed when it keeps the server waiting too long: the handshake within
+// the read time-out of the connection's start; a request's head within the head time-out of its
+// first byte, its body at the least pace from the head's end, and each within the read time-out of
+// the last bytes read; the next request within the keep-alive time-out; each write within the write
+// time-out. It is also closed when the listener needs room for a new connection and this one has
+// kept the server waiting longest (ConnectionTable).
 //
 // Threads: the connection belongs to its loop or, between a hand-over and a hand-back, to one
 // worker; never to both. The loop's steps run on its one thread; a step the loop set up before a
@@ -18,11 +22,14 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <asio.hpp>
 #include <asio/ssl/context.hpp>
 
+#include "localcloud/cloud/ConnectionTable.h"
+#include "localcloud/cloud/RequestFraming.h"
 #include "localcloud/cloud/RequestProcessor.h"
 
 namespace localcloud {
@@ -36,6 +43,7 @@ struct HttpsShared {
     asio::ssl::context& tls;
     RequestProcessor& processor;
     WorkerPool& workers;
+    ConnectionTable& connections;
 };
 
 class HttpsConnection : public std::enable_shared_from_this<HttpsConnection> {
@@ -45,7 +53,9 @@ public:
     HttpsConnection(const HttpsConnection&) = delete;
     HttpsConnection& operator=(const HttpsConnection&) = delete;
 
-    // On the loop.
+    // On the acceptor's loop, first: whether the listener has room for it (else it is closed when
+    // dropped).
+    bool admit();
     void start();
 
 private:
@@ -59,12 +69,20 @@ private:
     void handOver();
     void drain(Clock::time_point deadline);
     void close();
+    void closeSocket();
 
     // On a worker: as far as the connection goes without waiting; sets how long the loop may wait.
     Next run(Clock::time_point& deadline);
     Next handshake();
     Next readAndAnswer();
     Next writeOut();
+    // The answer goes out next; none ends the connection.
+    Next take(RequestProcessor::Answer answer);
+    // When the client must have done what the connection waits for.
+    Clock::time_point deadlineFor(Next next) const;
+    // Since when the connection has had something unfinished (or been idle): how long it has kept
+    // the server waiting, for the listener to close the longest first.
+    Clock::time_point waitingSince() const;
     // Whether the client sends (or takes) more within a moment, so the worker need not let go.
     bool comesSoon(Next next);
     Next sslWait(int result);
@@ -73,16 +91,25 @@ private:
     asio::ip::tcp::socket socket_;
     asio::steady_timer deadline_;
     PeerAddresses peer_;
+    std::optional<ConnectionTable::Id> id_;
     const Clock::time_point started_ = Clock::now();
     SSL* ssl_ = nullptr;  // made once the client has sent its first bytes
     bool handshaken_ = false;
-    unsigned long turn_ = 0;  // on the loop: which hand-back the loop's own steps belong to
-    std::string received_;    // what has come and is not yet answered
-    std::string answer_;      // what is being written, and how much of it is
+    bool stepped_ = false;            // the last step finished something: the client's answer comes at once
+    unsigned long turn_ = 0;          // on the loop: which hand-back the loop's own steps belong to
+    std::string received_;            // what has come and is not yet answered
+    RequestFraming framing_;          // of the request at the front of received_
+    std::size_t headLength_ = 0;      // its head's, once all here
+    Clock::time_point idleSince_;     // the handshake's or the last answer's end
+    Clock::time_point requestBegan_;  // its first byte
+    Clock::time_point bodyBegan_;     // its head's end
+    Clock::time_point lastRead_;      // the last bytes read of it
+    std::string answer_;              // what is being written, and how much of it is
     std::size_t written_ = 0;
     bool closeAfterAnswer_ = false;
     bool continueSent_ = false;
     std::size_t served_ = 0;
+    std::optional<Clock::time_point> drainUntil_;
 };
 
 }  // namespace localcloud

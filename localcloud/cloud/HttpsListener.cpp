@@ -1,8 +1,11 @@
 #include "localcloud/cloud/HttpsListener.h"
 
 #include <openssl/ssl.h>
+#include <poll.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -19,10 +22,19 @@ namespace {
 std::size_t loopCount() { return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4); }
 }  // namespace
 
+std::size_t connectionCeiling(std::size_t maxConnections) {
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return maxConnections;
+    auto allowed = static_cast<std::size_t>(files.rlim_cur);
+    return std::min(maxConnections, allowed > 2 * kReservedDescriptors ? allowed - kReservedDescriptors : allowed / 2);
+}
+
 class HttpsListener::Impl {
 public:
     Impl(const std::string& certificateFile, const std::string& keyFile, const HttpsTransport& settings)
-        : transport(settings), workers(settings.maxWorkers) {
+        : transport(settings),
+          workers(settings.maxWorkers),
+          connections({connectionCeiling(settings.maxConnections), settings.maxConnectionsPerAddress}) {
         tls.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
                         asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1 |
                         asio::ssl::context::no_compression);
@@ -76,20 +88,40 @@ public:
         auto& loop = *loops[nextLoop++ % loops.size()];
         acceptor->async_accept(loop, [this](std::error_code error, asio::ip::tcp::socket socket) {
             if (error == asio::error::operation_aborted) return;
-            if (error) {
-                // Out of descriptors, for one: wait a moment instead of spinning.
-                acceptPause->expires_after(std::chrono::milliseconds(50));
-                acceptPause->async_wait([this](std::error_code e) {
-                    if (!e) accept();
-                });
-                return;
-            }
-            // The connection runs on the loop its socket was accepted onto.
+            if (error) return pauseAccepting(error);
+            // The connection runs on the loop its socket was accepted onto; without room it is
+            // closed at once.
             auto executor = socket.get_executor();
             auto connection = std::make_shared<HttpsConnection>(std::move(socket), shared);
-            asio::post(executor, [connection] { connection->start(); });
+            if (connection->admit()) asio::post(executor, [connection] { connection->start(); });
             accept();
         });
+    }
+
+    void pauseAccepting(std::error_code error) {
+        bool outOfDescriptors = error == asio::error::no_descriptors || error.value() == ENFILE;
+        if (outOfDescriptors && !clientWaiting()) {
+            // An accept asks for a descriptor before it looks for a client: with none waiting, it
+            // waits for one.
+            acceptor->async_wait(asio::socket_base::wait_read, [this](std::error_code e) {
+                if (!e) accept();
+            });
+            return;
+        }
+        // A client waits and there is no descriptor for it, though the ceiling should leave some:
+        // the connection that has kept the server waiting longest makes room, and the accept is
+        // tried again until it has gone. Anything else, or nothing to close: a moment's pause
+        // instead of spinning.
+        bool made = outOfDescriptors && connections.freeDescriptor();
+        acceptPause->expires_after(std::chrono::milliseconds(made ? 1 : 50));
+        acceptPause->async_wait([this](std::error_code e) {
+            if (!e) accept();
+        });
+    }
+
+    bool clientWaiting() {
+        pollfd ready{acceptor->native_handle(), POLLIN, 0};
+        return ::poll(&ready, 1, 0) > 0;
     }
 
     const HttpsTransport transport;
@@ -97,12 +129,13 @@ public:
     bool usable = false;
     RequestProcessor processor;
     WorkerPool workers;
+    ConnectionTable connections;
     std::vector<std::unique_ptr<asio::io_context>> loops;
     std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
     std::unique_ptr<asio::ip::tcp::acceptor> acceptor;
     std::unique_ptr<asio::steady_timer> acceptPause;
     std::size_t nextLoop = 0;
-    HttpsShared shared{transport, tls, processor, workers};
+    HttpsShared shared{transport, tls, processor, workers, connections};
 };
 
 HttpsListener::HttpsListener(const std::string& certificateFile, const std::string& keyFile,

@@ -5,8 +5,9 @@
 // an httplib::Server to set routes and handlers on, never to listen), writes the answer and takes
 // the next request if it comes at once, and hands the connection back to its loop when the client
 // keeps it waiting. So connections that are idle, silent or half-sent hold no worker, and no
-// number of them delays a request that arrives with its bytes. The benchmark's trivial server uses
-// the same listener, so that the two differ only in what they answer.
+// number of them delays a request that arrives with its bytes; their number is held under a
+// ceiling, the longest waiting closed first to make room (ConnectionTable). The benchmark's
+// trivial server uses the same listener, so that the two differ only in what they answer.
 //
 // Threads: serve() runs the loops (the calling thread one of them) until stop(), which may come
 // from any thread at any time, also before serve(). Handlers run on the workers.
@@ -27,6 +28,11 @@ struct HttpsTransport {
     // Seconds the TLS handshake (from the connection's start), and each read of a request once it
     // has begun, may wait for the client.
     int readTimeout = 5;
+    // Seconds a request's head may take from its first byte, however its bytes come.
+    int headTimeout = 10;
+    // The least pace of a request's body, in bytes per second: from the head's end it may take the
+    // read time-out and a second more for every `bodyRate` bytes of it.
+    std::size_t bodyRate = 1024;
     int writeTimeout = 5;
     // Seconds a connection may wait for its next request (its first after the handshake too), and
     // requests per connection.
@@ -36,7 +42,19 @@ struct HttpsTransport {
     std::size_t maxBody = 1024 * 1024;
     // Connections the kernel queues before they are accepted.
     int backlog = 1024;
+    // Most connections open at once (never more than the descriptor limit allows, less a reserve
+    // for the rest of the process), and from one source address. When a new connection would pass
+    // either, the one that has kept the server waiting longest (silent, idle, half-sent) is closed
+    // for it; when every one is being served, the new one is.
+    std::size_t maxConnections = 4096;
+    std::size_t maxConnectionsPerAddress = 1024;
 };
+
+// The connections a listener keeps open at most: `maxConnections`, below the descriptor limit.
+std::size_t connectionCeiling(std::size_t maxConnections);
+// Descriptors the rest of the process keeps for itself: the listener, the loops, the store, the
+// broker link, standard streams.
+inline constexpr std::size_t kReservedDescriptors = 64;
 
 class HttpsListener {
 public:

@@ -57,4 +57,18 @@ RequestProcessor::Answer RequestProcessor::answer(std::string_view request, bool
     return result;
 }
 
+RequestProcessor::Answer RequestProcessor::refuse(int status, const PeerAddresses& peer) {
+    // A request the library refuses with that status: a body above its limit, a target above its
+    // own, no request line at all.
+    std::string refused;
+    switch (status) {
+    case 413:
+        refused = "POST / HTTP/1.1\r\nContent-Length: " + std::to_string(payload_max_length_ + 1) + "\r\n\r\n";
+        break;
+    case 414: refused = "GET /" + std::string(CPPHTTPLIB_REQUEST_URI_MAX_LENGTH, 'a') + " HTTP/1.1\r\n\r\n"; break;
+    default: refused = "\r\n"; break;
+    }
+    return answer(refused, true, peer);
+}
+
 }  // namespace localcloud

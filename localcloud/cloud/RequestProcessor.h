@@ -26,6 +26,10 @@ public:
 
     // `last`: the connection's last request (its answer says so).
     Answer answer(std::string_view request, bool last, const PeerAddresses& peer);
+    // The library's own answer to a request it refuses with `status` (400, 413 or 414), error
+    // handler and all, as the connection's last: for what the framing refuses before the library
+    // would read it.
+    Answer refuse(int status, const PeerAddresses& peer);
 };
 
 }  // namespace localcloud

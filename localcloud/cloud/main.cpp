@@ -28,7 +28,17 @@ int main(int argc, char** argv) {
              "most HTTPS connections served at once (a thread each, while its client sends or takes something)"},
             {"read-timeout", "LOCALCLOUD_READ_TIMEOUT", "5",
              "seconds a TLS handshake, or each read of a begun request, may wait for the client"},
+            {"head-timeout", "LOCALCLOUD_HEAD_TIMEOUT", "10",
+             "seconds a request's head may take from its first byte, however its bytes come"},
+            {"body-rate", "LOCALCLOUD_BODY_RATE", "1024",
+             "least pace of a request body in bytes per second: it may take the read time-out and a second "
+             "more per this many bytes"},
             {"max-body", "LOCALCLOUD_MAX_BODY", "1048576", "largest request body in bytes; larger ones are refused"},
+            {"max-connections", "LOCALCLOUD_MAX_CONNECTIONS", "4096",
+             "most connections open at once (less, when the descriptor limit is lower); past it the one "
+             "that has kept the cloud waiting longest is closed"},
+            {"max-connections-per-address", "LOCALCLOUD_MAX_CONNECTIONS_PER_ADDRESS", "1024",
+             "the same for the connections from one address"},
             {"broker-host", "LOCALCLOUD_BROKER_HOST", "127.0.0.1", "push broker address"},
             {"broker-port", "LOCALCLOUD_BROKER_PORT", "1886", "push broker port"},
             {"app-keys", "LOCALCLOUD_APP_KEYS", localcloud::kDefaultAppKeys,
@@ -77,7 +87,12 @@ int main(int argc, char** argv) {
         config.pathPrefix = options.get("prefix");
         config.transport.maxWorkers = static_cast<std::size_t>(std::max(1, options.getInt("workers")));
         config.transport.readTimeout = std::max(1, options.getInt("read-timeout"));
+        config.transport.headTimeout = std::max(1, options.getInt("head-timeout"));
+        config.transport.bodyRate = static_cast<std::size_t>(std::max(1, options.getInt("body-rate")));
         config.transport.maxBody = static_cast<std::size_t>(std::max(0, options.getInt("max-body")));
+        config.transport.maxConnections = static_cast<std::size_t>(std::max(1, options.getInt("max-connections")));
+        config.transport.maxConnectionsPerAddress =
+            static_cast<std::size_t>(std::max(1, options.getInt("max-connections-per-address")));
         config.brokerHost = options.get("broker-host");
         config.brokerPort = options.getInt("broker-port");
         config.appKeys = options.get("app-keys");

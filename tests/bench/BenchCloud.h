@@ -4,6 +4,7 @@
 // no record of seen signatures, and signing on the client would weigh the same on every side).
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/LocalCloudPeers.h"
 #include "tests/support/TestSupport.h"
@@ -14,7 +15,7 @@ class BenchCloud {
 public:
     // Null, with the reason on standard error, when the cloud does not start.
     static std::unique_ptr<BenchCloud> start(const std::string& binary, const std::string& name,
-                                             const std::string& mobile);
+                                             const std::string& mobile, const std::vector<std::string>& extraArgs = {});
 
     const std::string& folder() const { return dir_.path(); }
     const std::string& state() const { return state_; }
@@ -33,5 +34,8 @@ private:
     std::unique_ptr<testsupport::ChildProcess> process_;
     localcloudtest::Params params_;
 };
+
+// The parameters as an application/x-www-form-urlencoded body.
+std::string formEncoded(const localcloudtest::Params& params);
 
 }  // namespace benchsupport

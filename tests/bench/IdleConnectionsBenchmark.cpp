@@ -1,10 +1,12 @@
 // A signed request's time while many idle connections are held open against the local cloud,
 // beside the same request with none. The idle connections are TCP connections that say nothing,
-// reopened as soon as the cloud closes one (as a client that wants to hold the server would). The
+// and, with --trickle, TLS connections that send a request's head a byte at a time; each is
+// reopened as soon as the cloud closes it (as a client that wants to hold the server would). The
 // request is a signed device list with a token, sent one at a time, each on a new TLS connection (a
 // client that just arrived: accept, handshake, request) and on a connection kept open.
 //
-//   idle_connections_benchmark [--idle 1000] [--requests 200] [--rounds 3] [--cloud <binary>]
+//   idle_connections_benchmark [--idle 1000] [--trickle 0] [--trickle-interval 3] [--workers 0]
+//                              [--requests 200] [--rounds 3] [--cloud <binary>]
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/ssl.h>
@@ -15,7 +17,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include "tests/support/LocalCloudPeers.h"
 #include "tests/support/SocketProbe.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TricklingClients.h"
 
 namespace {
 
@@ -71,27 +73,6 @@ private:
     std::atomic<int> reopened_{0};
     std::thread thread_;
 };
-
-std::string formEncoded(const localcloudtest::Params& params) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string body;
-    for (const auto& [key, value] : params) {
-        if (!body.empty()) body += '&';
-        for (const std::string* text : {&key, &value}) {
-            for (unsigned char c : *text) {
-                if (std::isalnum(c) || c == '-' || c == '_' || c == '.') {
-                    body += char(c);
-                } else {
-                    body += '%';
-                    body += hex[c >> 4];
-                    body += hex[c & 15];
-                }
-            }
-            if (text == &key) body += '=';
-        }
-    }
-    return body;
-}
 
 // One TLS connection of the client, verified against the cloud's CA.
 class TlsClient {
@@ -177,13 +158,17 @@ void measure(SSL_CTX* context, int port, const std::string& request, int count, 
 }  // namespace
 
 int main(int argc, char** argv) {
-    localcloud::Options options("idle_connections_benchmark",
-                                {
-                                    {"idle", "", "1000", "silent connections held open"},
-                                    {"requests", "", "200", "requests of each kind per round and condition"},
-                                    {"rounds", "", "3", "rounds of: none idle, then the idle ones open"},
-                                    {"cloud", "", LOCALCLOUD_BINARY, "the cloud binary"},
-                                });
+    localcloud::Options options(
+        "idle_connections_benchmark",
+        {
+            {"idle", "", "1000", "silent connections held open"},
+            {"trickle", "", "0", "TLS connections held open, each sending a head a byte at a time"},
+            {"trickle-interval", "", "3", "milliseconds between a trickling connection's bytes"},
+            {"workers", "", "0", "the cloud's --workers (0: its default)"},
+            {"requests", "", "200", "requests of each kind per round and condition"},
+            {"rounds", "", "3", "rounds of: none idle, then the idle ones open"},
+            {"cloud", "", LOCALCLOUD_BINARY, "the cloud binary"},
+        });
     try {
         if (!options.parse(argc, argv)) return 0;
     } catch (const std::exception& e) {
@@ -193,6 +178,10 @@ int main(int argc, char** argv) {
     // A server that closes a connection under a write must not end the benchmark.
     std::signal(SIGPIPE, SIG_IGN);
     const int idle = options.getInt("idle");
+    const int trickle = options.getInt("trickle");
+    const std::chrono::milliseconds trickleInterval(options.getInt("trickle-interval"));
+    std::vector<std::string> cloudArgs;
+    if (options.getInt("workers") > 0) cloudArgs = {"--workers", options.get("workers")};
     const int requests = options.getInt("requests");
     const int rounds = options.getInt("rounds");
     // The idle connections and the cloud's ends of them are descriptors of this machine's.
@@ -202,12 +191,12 @@ int main(int argc, char** argv) {
         ::setrlimit(RLIMIT_NOFILE, &files);
     }
 
-    auto cloud = benchsupport::BenchCloud::start(options.get("cloud"), "localcloud-idle", "13800000060");
+    auto cloud = benchsupport::BenchCloud::start(options.get("cloud"), "localcloud-idle", "13800000060", cloudArgs);
     if (!cloud) return 1;
     const int port = cloud->port();
     const std::string& caFile = cloud->caFile();
     const localcloudtest::Params& params = cloud->signedListParams();
-    const std::string body = formEncoded(params);
+    const std::string body = benchsupport::formEncoded(params);
     const std::string request =
         "POST /v2.0/device/list HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
         "Content-Length: " +
@@ -226,29 +215,40 @@ int main(int argc, char** argv) {
         }
     }
 
-    Times fresh[2], kept[2];  // [0]: no idle connections, [1]: `idle` of them
+    Times fresh[2], kept[2];  // [0]: no idle connections, [1]: `idle` and `trickle` of them
     int reopened = 0;
-    std::size_t heldOpen = 0;
+    std::size_t heldOpen = 0, trickleReopened = 0;
+    const std::string endlessHead =
+        "POST /v2.0/device/list HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(1 << 20, 'a');
     for (int round = 0; round < rounds; ++round) {
         measure(context, port, request, requests, fresh[0], kept[0]);
         IdleConnections holding(port, idle);
+        // Each one trickles from its handshake on, so that none idles while the others connect.
+        localcloudtest::TricklingClients trickling(port, caFile);
+        trickling.reopenClosed();
+        trickling.start();
+        for (int i = 0; i < trickle; ++i) trickling.add(endlessHead, trickleInterval);
         // Let the cloud accept them all before the clock starts.
         std::this_thread::sleep_for(std::chrono::seconds(1));
         measure(context, port, request, requests, fresh[1], kept[1]);
         heldOpen = std::min(heldOpen == 0 ? holding.open() : heldOpen, holding.open());
         reopened += holding.reopened();
+        trickling.stop();
+        trickleReopened += trickling.reopened();
     }
     SSL_CTX_free(context);
 
     std::printf(
         "%d rounds of %d requests of each kind; %zu idle connections held open (%d reopened after the "
-        "cloud closed them); %u cores\n",
-        rounds, requests, heldOpen, reopened, std::thread::hardware_concurrency());
-    std::printf("%-16s  %6s  %9s  %9s  %9s  %6s\n", "request", "idle", "p50 ms", "p99 ms", "max ms", "failed");
+        "cloud closed them), %d trickling a byte every %d ms (%zu reopened); %u cores\n",
+        rounds, requests, heldOpen, reopened, trickle, int(trickleInterval.count()), trickleReopened,
+        std::thread::hardware_concurrency());
+    std::printf("%-16s  %6s  %9s  %9s  %9s  %6s\n", "request", "held", "p50 ms", "p99 ms", "max ms", "failed");
     for (auto [name, times] : {std::pair{"new connection", fresh}, std::pair{"kept connection", kept}}) {
         for (int i = 0; i < 2; ++i) {
-            std::printf("%-16s  %6d  %9.3f  %9.3f  %9.3f  %6zu\n", name, i == 0 ? 0 : idle, times[i].percentile(0.5),
-                        times[i].percentile(0.99), times[i].percentile(1.0), times[i].failures);
+            std::printf("%-16s  %6d  %9.3f  %9.3f  %9.3f  %6zu\n", name, i == 0 ? 0 : idle + trickle,
+                        times[i].percentile(0.5), times[i].percentile(0.99), times[i].percentile(1.0),
+                        times[i].failures);
         }
         std::printf("%-16s  ratio p50 %.2f, p99 %.2f (with / without)\n", name,
                     times[1].percentile(0.5) / times[0].percentile(0.5),

@@ -2,17 +2,25 @@
 // connections, and the signature and token rules on every operation, on a clock the test sets.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "localcloud/cloud/CloudServer.h"
 #include "localcloud/cloud/DemoAccount.h"
 #include "localcloud/cloud/DeviceBridge.h"
 #include "localcloud/cloud/Store.h"
 #include "tests/support/LocalCloudPeers.h"
+#include "tests/support/RawConnections.h"
 #include "tests/support/SocketProbe.h"
 
 using localcloudtest::md5;
@@ -83,6 +91,66 @@ TEST_F(CloudServerTest, ListenerSendsRepliesAtOnceAndQueuesBurstsOfConnections) 
     ::close(client);
 
     server.stop();
+    serving.join();
+}
+
+// The process's every descriptor in use (its limit lowered after the server set its ceiling on
+// connections by it): the accept of a new client fails for want of one. The connection that has
+// kept the server waiting longest is closed to make one, and the new client is taken.
+TEST_F(CloudServerTest, AnAcceptWithoutADescriptorClosesTheLongestWaitingConnectionForIt) {
+    localcloud::CloudConfig waiting = config;
+    waiting.port = testsupport::freeLoopbackPort();
+    waiting.transport.readTimeout = 60;
+    localcloud::CloudServer patient{waiting, store, bridge};
+    std::thread serving([&patient] { patient.listen(); });
+    ASSERT_TRUE(testsupport::waitForPort(waiting.port));
+    std::vector<std::unique_ptr<localcloudtest::SilentConnection>> silent;
+    for (int i = 0; i < 8; ++i) {
+        silent.push_back(std::make_unique<localcloudtest::SilentConnection>(waiting.port));
+        ASSERT_TRUE(silent.back()->connected());
+        ASSERT_TRUE(testsupport::acceptedNoDelay(waiting.port, silent.back()->fd()).has_value());
+    }
+
+    // Every descriptor number below the lowered limit taken but one, which the new client takes.
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    int highest = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        highest = std::max(highest, std::stoi(entry.path().filename().string()));
+    }
+    rlimit lowered = before;
+    lowered.rlim_cur = rlim_t(highest) + 4;
+    std::vector<int> filling;
+    auto restore = [&] {
+        for (int fd : filling) ::close(fd);
+        filling.clear();
+        ::setrlimit(RLIMIT_NOFILE, &before);
+    };
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) filling.push_back(fd);
+    if (filling.empty() || errno != EMFILE) {
+        restore();
+        FAIL() << "the descriptors could not be filled";
+    }
+    ::close(filling.back());
+    filling.pop_back();
+    localcloudtest::SilentConnection newcomer(waiting.port);
+    bool oldestClosed = newcomer.connected();
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         oldestClosed && silent.front()->untouched() && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    oldestClosed = oldestClosed && !silent.front()->untouched();
+    // Its descriptor here makes room for the probe of the newcomer's end there.
+    silent.front().reset();
+    bool newcomerTaken = oldestClosed && testsupport::acceptedNoDelay(waiting.port, newcomer.fd()).has_value();
+    restore();
+    EXPECT_TRUE(newcomer.connected());
+    EXPECT_TRUE(oldestClosed);
+    EXPECT_TRUE(newcomerTaken);
+    for (std::size_t i = 1; i < silent.size(); ++i) EXPECT_TRUE(silent[i]->untouched()) << "connection " << i;
+
+    patient.stop();
     serving.join();
 }
 

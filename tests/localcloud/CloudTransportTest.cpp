@@ -218,6 +218,54 @@ TEST_F(CloudConnectionsTest, BodiesAboveTheLimitAreRefusedAsTooLarge) {
     EXPECT_EQ(code(peers.client().post("/appnode/save", {{"log", "after"}})), "0");
 }
 
+// Every byte of a chunked body counts against the limit: extensions that carry more than the
+// data does are no way past it.
+TEST_F(CloudConnectionsTest, ChunkExtensionsCountAgainstTheBodyLimit) {
+    peers.startCloud({"--max-body", "65536"});
+    std::string chunks;
+    for (int i = 0; i < 80; ++i) chunks += "1;pad=" + std::string(1000, 'e') + "\r\na\r\n";
+    localcloudtest::RawTlsConnection sender(peers.cloudPort(), peers.caFile());
+    ASSERT_TRUE(sender.send(
+        "POST /v2.0/appnode/save HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+        "Transfer-Encoding: chunked\r\n\r\n" +
+        chunks + "0\r\n\r\n"));
+    std::string answer = sender.receiveUntilClosed(10.0);
+    EXPECT_NE(answer.find("\"result_code\":\"41300\""), std::string::npos) << answer;
+    EXPECT_FALSE(sender.open());
+}
+
+// A head line that ends in a bare LF would be read by the HTTP library as another line than here,
+// with the body then taken for a next request: it is refused, and nothing after it is read.
+TEST_F(CloudConnectionsTest, AHeadWithABareLineEndIsRefusedAndNothingAfterItRead) {
+    peers.startCloud();
+    const std::string inner = "GET /lookup?bundleId=x HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    localcloudtest::RawTlsConnection sender(peers.cloudPort(), peers.caFile());
+    ASSERT_TRUE(sender.send("POST /v2.0/appnode/save HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Note: 1\nContent-Length: " +
+                            std::to_string(inner.size()) + "\r\n\r\n" + inner));
+    std::string answer = sender.receiveUntilClosed(10.0);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answer;
+    EXPECT_NE(answer.find("\"result_code\":\"40000\""), std::string::npos) << answer;
+    EXPECT_NE(answer.find("Connection: close\r\n"), std::string::npos) << answer;
+    EXPECT_EQ(answer.find("resultCount"), std::string::npos) << answer;
+    EXPECT_FALSE(sender.open());
+}
+
+// A connection serves its hundredth request, says it is the last, and ends.
+TEST_F(CloudConnectionsTest, AConnectionEndsWithItsHundredthRequest) {
+    peers.startCloud();
+    localcloudtest::RawTlsConnection client(peers.cloudPort(), peers.caFile());
+    const std::string request = "GET /lookup?bundleId=x HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    for (int i = 1; i <= 100; ++i) {
+        ASSERT_TRUE(client.send(request)) << "request " << i;
+        std::string answer = client.receive(10.0);
+        ASSERT_NE(answer.find("resultCount"), std::string::npos) << "request " << i << ": " << answer;
+        EXPECT_EQ(answer.find("Connection: close\r\n") != std::string::npos, i == 100) << "request " << i;
+    }
+    client.send(request);
+    EXPECT_EQ(client.receiveUntilClosed(10.0), "");
+    EXPECT_FALSE(client.open());
+}
+
 TEST_F(CloudConnectionsTest, BodiesAboveTheDefaultLimitAreRefusedAsTooLarge) {
     peers.startCloud();
     EXPECT_EQ(code(peers.client().post("/appnode/save", {{"log", std::string(2 * 1024 * 1024, 'z')}})), "41300");

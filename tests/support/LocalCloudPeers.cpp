@@ -180,12 +180,20 @@ bool answersWithCertificateOf(int port, const std::string& caFile) {
 
 }  // namespace
 
-void Peers::startCloud(std::vector<std::string> extraArgs) {
+void Peers::startCloud(std::vector<std::string> extraArgs) { startCloud(std::move(extraArgs), {}); }
+
+int Peers::cloudPid() const { return cloud_ ? processes_.at(*cloud_)->pid() : -1; }
+
+void Peers::startCloud(std::vector<std::string> extraArgs, const std::vector<std::string>& launcher) {
     logFiles_.push_back(stateDir() + "/cloud.log");
     for (int attempt = 0; attempt < 5; ++attempt) {
         cloudPort_ = testsupport::freeLoopbackPort();
-        std::vector<std::string> argv{LOCALCLOUD_BINARY,          "--state",       stateDir() + "/state",      "--port",
-                                      std::to_string(cloudPort_), "--broker-port", std::to_string(brokerPort_)};
+        std::vector<std::string> argv = launcher;
+        for (const std::string& word :
+             {std::string(LOCALCLOUD_BINARY), std::string("--state"), stateDir() + "/state", std::string("--port"),
+              std::to_string(cloudPort_), std::string("--broker-port"), std::to_string(brokerPort_)}) {
+            argv.push_back(word);
+        }
         argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
         processes_.push_back(std::make_unique<testsupport::ChildProcess>(argv, logFiles_.back()));
         if (testsupport::waitForPort(cloudPort_) && answersWithCertificateOf(cloudPort_, caFile()) &&

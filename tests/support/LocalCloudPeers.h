@@ -100,6 +100,10 @@ public:
     // The log of the broker's current run.
     std::string brokerLog() const;
     void startCloud(std::vector<std::string> extraArgs = {"--test-endpoints", "1"});
+    // The same with a command in front of the cloud's, such as {"prlimit", "--nofile=256:256", "--"}.
+    void startCloud(std::vector<std::string> extraArgs, const std::vector<std::string>& launcher);
+    // The cloud's process id (the launcher's is the cloud's once it has started it).
+    int cloudPid() const;
     // The cloud hangs (SIGSTOP: connections are taken by the system and never answered) and goes on
     // again (SIGCONT); or stops for good.
     void pauseCloud(bool paused);

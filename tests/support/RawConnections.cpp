@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,9 +23,55 @@ bool quiet(int fd) {
     pollfd p{fd, POLLIN | POLLRDHUP, 0};
     return fd >= 0 && ::poll(&p, 1, 0) == 0;
 }
+
+int connectFrom(const std::string& source, int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (fd < 0 || ::inet_pton(AF_INET, source.c_str(), &local.sin_addr) != 1 ||
+        ::inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr) != 1 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+        if (fd >= 0) ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A write to a connection the server has closed raises SIGPIPE, which would end the test: it is held
+// back while the write runs, and the one the write raised is taken and dropped.
+class SigpipeHeldBack {
+public:
+    SigpipeHeldBack() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        pendingBefore_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+    }
+    ~SigpipeHeldBack() {
+        if (!pendingBefore_) {
+            timespec none{};
+            while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    SigpipeHeldBack(const SigpipeHeldBack&) = delete;
+    SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
+
+private:
+    sigset_t pipe_, previous_;
+    bool pendingBefore_ = false;
+};
 }  // namespace
 
-SilentConnection::SilentConnection(int port) : fd_(testsupport::connectToLoopback(port)) {}
+SilentConnection::SilentConnection(int port, const std::string& sourceAddress)
+    : fd_(connectFrom(sourceAddress, port)) {}
 
 SilentConnection::~SilentConnection() {
     if (fd_ >= 0) ::close(fd_);
@@ -31,8 +79,8 @@ SilentConnection::~SilentConnection() {
 
 bool SilentConnection::untouched() const { return quiet(fd_); }
 
-RawTlsConnection::RawTlsConnection(int port, const std::string& caFile) {
-    fd_ = testsupport::connectToLoopback(port);
+RawTlsConnection::RawTlsConnection(int port, const std::string& caFile, const std::string& sourceAddress) {
+    fd_ = connectFrom(sourceAddress, port);
     context_ = SSL_CTX_new(TLS_client_method());
     if (fd_ < 0 || context_ == nullptr || SSL_CTX_load_verify_locations(context_, caFile.c_str(), nullptr) != 1) return;
     SSL_CTX_set_verify(context_, SSL_VERIFY_PEER, nullptr);
@@ -40,6 +88,9 @@ RawTlsConnection::RawTlsConnection(int port, const std::string& caFile) {
     SSL_set_fd(ssl, fd_);
     SSL_set_tlsext_host_name(ssl, "127.0.0.1");
     SSL_set1_host(ssl, "127.0.0.1");
+    // A server that never answers the handshake does not hold the test for ever.
+    timeval limit{10, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     if (SSL_connect(ssl) == 1) {
         ssl_ = ssl;
         // From here on reads never block: the server's session tickets may be all there is.
@@ -56,7 +107,25 @@ RawTlsConnection::~RawTlsConnection() {
 }
 
 bool RawTlsConnection::send(const std::string& bytes) {
-    return ssl_ != nullptr && SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size())) == int(bytes.size());
+    if (ssl_ == nullptr) return false;
+    SigpipeHeldBack held;
+    std::size_t sent = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (sent < bytes.size()) {
+        ERR_clear_error();
+        int n = SSL_write(ssl_, bytes.data() + sent, static_cast<int>(bytes.size() - sent));
+        if (n > 0) {
+            sent += std::size_t(n);
+            continue;
+        }
+        // The socket does not block once the handshake is done: wait for room, a while at most.
+        pollfd p{fd_, POLLOUT, 0};
+        if (SSL_get_error(ssl_, n) != SSL_ERROR_WANT_WRITE || std::chrono::steady_clock::now() > deadline ||
+            ::poll(&p, 1, 100) < 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 namespace {
@@ -95,6 +164,32 @@ std::string RawTlsConnection::receive(double seconds) {
     return received;
 }
 
+std::string RawTlsConnection::receiveUntilClosed(double seconds) {
+    std::string received;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (readAvailable(received)) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{fd_, POLLIN, 0};
+        if (left.count() <= 0) break;
+        ::poll(&p, 1, static_cast<int>(left.count()));
+    }
+    return received;
+}
+
+bool RawTlsConnection::readAvailable(std::string& into) {
+    if (ssl_ == nullptr) return false;
+    for (;;) {
+        char buffer[4096];
+        ERR_clear_error();
+        int n = SSL_read(ssl_, buffer, sizeof buffer);
+        if (n > 0) {
+            into.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        return SSL_get_error(ssl_, n) == SSL_ERROR_WANT_READ;
+    }
+}
+
 bool RawTlsConnection::open() const {
     if (ssl_ == nullptr) return false;
     // SSL_get_error() reads the thread's error queue: another connection's failure must not count.
@@ -131,23 +226,6 @@ bool sendAll(int fd, const std::string& bytes) {
         sent += std::size_t(n);
     }
     return true;
-}
-
-int connectFrom(const std::string& source, int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    sockaddr_in remote{};
-    remote.sin_family = AF_INET;
-    remote.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (fd < 0 || ::inet_pton(AF_INET, source.c_str(), &local.sin_addr) != 1 ||
-        ::inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr) != 1 ||
-        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-        ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
-        if (fd >= 0) ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 }  // namespace

@@ -9,10 +9,10 @@
 
 namespace localcloudtest {
 
-// A TCP connection to 127.0.0.1:port that sends nothing.
+// A TCP connection to 127.0.0.1:port from `sourceAddress` (any 127.x address) that sends nothing.
 class SilentConnection {
 public:
-    explicit SilentConnection(int port);
+    explicit SilentConnection(int port, const std::string& sourceAddress = "127.0.0.1");
     ~SilentConnection();
     SilentConnection(const SilentConnection&) = delete;
     SilentConnection& operator=(const SilentConnection&) = delete;
@@ -26,10 +26,12 @@ protected:
     int fd_ = -1;
 };
 
-// A TLS connection to 127.0.0.1:port that trusts `caFile`.
+// A TLS connection to 127.0.0.1:port from `sourceAddress` that trusts `caFile`, its handshake given
+// up after 10 s without an answer. A write to it once the server has closed it fails instead of
+// raising SIGPIPE.
 class RawTlsConnection {
 public:
-    RawTlsConnection(int port, const std::string& caFile);
+    RawTlsConnection(int port, const std::string& caFile, const std::string& sourceAddress = "127.0.0.1");
     ~RawTlsConnection();
     RawTlsConnection(const RawTlsConnection&) = delete;
     RawTlsConnection& operator=(const RawTlsConnection&) = delete;
@@ -38,6 +40,11 @@ public:
     bool send(const std::string& bytes);
     // The server's reply: read until it is whole, the server closes the connection or `seconds` pass.
     std::string receive(double seconds);
+    // Everything the server sends until it closes the connection or `seconds` pass.
+    std::string receiveUntilClosed(double seconds);
+    // Appends what the server has sent, without waiting; false once it has closed the connection.
+    bool readAvailable(std::string& into);
+    int fd() const { return fd_; }
     // True while the server has not closed the connection (nothing to read, no end of stream).
     bool open() const;
 
