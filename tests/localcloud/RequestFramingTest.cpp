@@ -32,8 +32,12 @@ std::string repeated(const std::string& text, int times) {
 
 void expectFrame(const RequestFrame& frame, const Case& c, const std::string& how) {
     EXPECT_EQ(frame.state, c.state) << c.name << how;
-    if (c.state == State::Whole) EXPECT_EQ(frame.length, c.length) << c.name << how;
-    if (c.state == State::Refused) EXPECT_EQ(frame.refusal, c.refusal) << c.name << how;
+    if (c.state == State::Whole) {
+        EXPECT_EQ(frame.length, c.length) << c.name << how;
+    }
+    if (c.state == State::Refused) {
+        EXPECT_EQ(frame.refusal, c.refusal) << c.name << how;
+    }
     EXPECT_FALSE(frame.awaitsContinue) << c.name << how;
 }
 

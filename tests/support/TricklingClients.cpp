@@ -10,13 +10,13 @@ TricklingClients::~TricklingClients() { stop(); }
 
 std::size_t TricklingClients::add(std::string text, std::chrono::milliseconds interval, std::size_t piece,
                                   std::size_t atOnce, const std::string& sourceAddress) {
-    Client client{std::make_unique<RawTlsConnection>(port_, caFile_, sourceAddress),
-                  std::move(text),
-                  interval,
-                  std::max<std::size_t>(1, piece),
-                  atOnce,
-                  sourceAddress,
-                  {}};
+    Client client;
+    client.connection = std::make_unique<RawTlsConnection>(port_, caFile_, sourceAddress);
+    client.text = std::move(text);
+    client.interval = interval;
+    client.piece = std::max<std::size_t>(1, piece);
+    client.atOnce = atOnce;
+    client.sourceAddress = sourceAddress;
     std::lock_guard lock(mutex_);
     clients_.push_back(std::move(client));
     return clients_.size() - 1;

@@ -47,9 +47,9 @@ private:
     struct Client {
         std::unique_ptr<RawTlsConnection> connection;
         std::string text;
-        std::chrono::milliseconds interval;
-        std::size_t piece;
-        std::size_t atOnce;
+        std::chrono::milliseconds interval{0};
+        std::size_t piece = 1;
+        std::size_t atOnce = 0;
         std::string sourceAddress;
         std::chrono::steady_clock::time_point next;
         std::size_t sent = 0;
