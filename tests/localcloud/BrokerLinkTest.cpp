@@ -65,12 +65,24 @@ TEST(BrokerLink, ItsGoodbyeIsWrittenWholeWhileMessagesKeepArriving) {
     flooding = false;
     flood.join();
     sender.stop();
-    // The broker writes its log in its own time, the last round's lines among them.
+    // The broker writes its log in its own time, the last round's lines among them. What it said of
+    // each round's client is shown when a round's goodbye is missing.
+    auto device = [&] {
+        std::string lines, log = broker.log();
+        for (std::size_t at = 0, end; at < log.size(); at = end + 1) {
+            end = std::min(log.find('\n', at), log.size());
+            std::string line = log.substr(at, end - at);
+            if (line.find("goodbye-test") != std::string::npos && line.find("cmd/goodbye-test") == std::string::npos) {
+                lines += line + "\n";
+            }
+        }
+        return lines;
+    };
     EXPECT_TRUE(waitFor([&] {
         return broker.countInLog("Received DISCONNECT from goodbye-test") >= static_cast<size_t>(rounds) &&
                broker.countInLog("Received PUBLISH from goodbye-test (d0, q0, r0, m0, '/goodbye-test/S-1/1/0'") >=
                    static_cast<size_t>(rounds);
-    }));
+    })) << device();
     // Each round: the last words, then the DISCONNECT; never a connection simply closed (after
     // which the broker would publish the will as well).
     EXPECT_EQ(broker.countInLog("Received PUBLISH from goodbye-test (d0, q0, r0, m0, '/goodbye-test/S-1/1/0'"),

@@ -42,7 +42,8 @@ int connectFrom(const std::string& source, int port) {
 }
 
 // A write to a connection the server has closed raises SIGPIPE, which would end the test: it is held
-// back while the write runs, and the one the write raised is taken and dropped.
+// back while the write runs, and the one the write raised is taken and dropped. TLS writes in the
+// handshake and in reads too (its last flight, an alert), so every TLS call is made under it.
 class SigpipeHeldBack {
 public:
     SigpipeHeldBack() {
@@ -91,6 +92,7 @@ RawTlsConnection::RawTlsConnection(int port, const std::string& caFile, const st
     // A server that never answers the handshake does not hold the test for ever.
     timeval limit{10, 0};
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    SigpipeHeldBack held;
     if (SSL_connect(ssl) == 1) {
         ssl_ = ssl;
         // From here on reads never block: the server's session tickets may be all there is.
@@ -152,6 +154,7 @@ std::string RawTlsConnection::receive(double seconds) {
         }
         char buffer[4096];
         ERR_clear_error();
+        SigpipeHeldBack held;
         int n = SSL_read(ssl_, buffer, sizeof buffer);
         if (n > 0) {
             received.append(buffer, static_cast<std::size_t>(n));
@@ -178,6 +181,7 @@ std::string RawTlsConnection::receiveUntilClosed(double seconds) {
 
 bool RawTlsConnection::readAvailable(std::string& into) {
     if (ssl_ == nullptr) return false;
+    SigpipeHeldBack held;
     for (;;) {
         char buffer[4096];
         ERR_clear_error();
@@ -195,6 +199,7 @@ bool RawTlsConnection::open() const {
     // SSL_get_error() reads the thread's error queue: another connection's failure must not count.
     ERR_clear_error();
     char byte;
+    SigpipeHeldBack held;
     int n = SSL_peek(ssl_, &byte, 1);
     return n > 0 || SSL_get_error(ssl_, n) == SSL_ERROR_WANT_READ;
 }
