@@ -79,6 +79,8 @@ TEST_F(StartUpWiringTest, AFirstRequestOfATokenRunningOutStartsTheRefresh) {
     reply("/x", "0");
     VLIOTTool::postWithURL("/x", VLParameters{{"token", ""}}, nullptr, nullptr);
     expectRefreshedOnce();
+    // The request and the refresh beside it travel separately: either may reach the server first.
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !server->requests(api("/x")).empty(); }));
     EXPECT_EQ(server->requests(api("/x")).at(0).form.at("token"), kOld);
 }
 
