@@ -116,11 +116,12 @@ class LoginFailureTest : public LoginScreenTest, public ::testing::WithParamInte
 TEST_P(LoginFailureTest, FailureHidesTheWaitAndSaysWhatFailed) {
     const auto& c = GetParam();
     testsupport::SilentPeer silent;
+    testsupport::ClosedPort closed;
     if (c.code == -1009 || c.code == -1004) {
         if (c.code == -1009) {
             reachability->set(platform::ReachabilityStatus::NotReachable, platform::DataNetworkType::None);
         }
-        ::setenv("VELMORA_API_HOST_TEST", ("127.0.0.1:" + std::to_string(testsupport::freeLoopbackPort())).c_str(), 1);
+        ::setenv("VELMORA_API_HOST_TEST", closed.host().c_str(), 1);
     } else if (c.code == -1001) {
         ::setenv("VELMORA_API_HOST_TEST", ("127.0.0.1:" + std::to_string(silent.port())).c_str(), 1);
         ::setenv("VELMORA_REQUEST_TIMEOUT", "1", 1);

@@ -297,7 +297,8 @@ TEST_F(OfflineControlTest, AFailedControlSaysWhichPartFailed) {
             ::setenv(name, host.c_str(), 1);
         }
     };
-    std::string closed = "127.0.0.1:" + std::to_string(testsupport::freeLoopbackPort());
+    testsupport::ClosedPort closedPort;
+    std::string closed = closedPort.host();
     std::string hung = "127.0.0.1:" + std::to_string(silent.port());
     const Case cases[] = {
         {"refused", [&] { reply("/sensor/control", "10001"); }, "The server refused the command (code 10001)"},

@@ -62,7 +62,8 @@ TEST_F(URLLoadingTest, FailuresCarryThePlatformsCodes) {
         std::optional<std::string> ca;
         long long code;
     };
-    int closed = testsupport::freeLoopbackPort();
+    testsupport::ClosedPort closedPort;
+    int closed = closedPort.port();
     std::vector<Case> cases = {
         // The system's authorities do not know the test's own.
         {server.baseURL() + "/pic.png", std::nullopt, platform::URLError::ServerCertificateUntrusted},

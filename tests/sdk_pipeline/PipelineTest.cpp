@@ -191,15 +191,15 @@ TEST_F(PipelineTest, TransportFailuresCarryPlatformCodes) {
     EXPECT_EQ(error->userInfo["statusCode"], 500);
 
     calls.clear();
-    int closed = testsupport::freeLoopbackPort();
-    post("https://127.0.0.1:" + std::to_string(closed) + "/v2.0/x");
+    testsupport::ClosedPort closed;
+    post("https://" + closed.host() + "/v2.0/x");
     ASSERT_TRUE(testsupport::pumpUntil([&] { return done; }));
     EXPECT_EQ(calls, (std::vector<std::string>{"global failure -1004", "failure -1004"}));
 
     calls.clear();
     platform::Reachability::setProvider(std::make_shared<platform::FakeReachability>(
         platform::ReachabilityStatus::NotReachable, platform::DataNetworkType::None));
-    post("https://127.0.0.1:" + std::to_string(closed) + "/v2.0/x");
+    post("https://" + closed.host() + "/v2.0/x");
     ASSERT_TRUE(testsupport::pumpUntil([&] { return done; }));
     EXPECT_EQ(calls, (std::vector<std::string>{"global failure -1009", "failure -1009"}));
 }

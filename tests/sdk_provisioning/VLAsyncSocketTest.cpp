@@ -79,7 +79,8 @@ TEST_F(VLAsyncSocketTest, AnExchangeInOrderOnTheDelegateQueue) {
 }
 
 TEST_F(VLAsyncSocketTest, ARefusedConnectionAndAPeerThatClosesAreReported) {
-    int closed = testsupport::freeLoopbackPort();
+    testsupport::ClosedPort closedPort;
+    int closed = closedPort.port();
     ASSERT_TRUE(socket->connectToHost("127.0.0.1", uint16_t(closed)));
     ASSERT_TRUE(waitFor(1));
     EXPECT_EQ(events->list[0], "lost NSPOSIXErrorDomain 111");

@@ -51,7 +51,8 @@ void PlatformTest::SetUp() {
     // Tests send only to loopback: every host a test does not point somewhere itself is a closed
     // loopback port, so that nothing started on the way (the crash reports, the store's lookup, a
     // request of a screen launched in the test) leaves the machine.
-    std::string closed = "127.0.0.1:" + std::to_string(freeLoopbackPort());
+    closed_ = std::make_unique<ClosedPort>();
+    const std::string closed = closed_->host();
     for (const char* name : {"VELMORA_APPSTORE_HOST", "VELMORA_CRASH_HOST", "VELMORA_API_HOST_PRODUCTION",
                              "VELMORA_API_HOST_TEST", "VELMORA_WEB_HOST_PRODUCTION", "VELMORA_WEB_HOST_TEST"}) {
         ::setenv(name, closed.c_str(), 1);
@@ -110,6 +111,25 @@ int freeLoopbackPort() {
     ::close(fd);
     return port;
 }
+
+ClosedPort::ClosedPort() {
+    // Without SO_REUSEADDR: nothing else may bind the port while it is held.
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        if (fd_ >= 0) ::close(fd_);
+        throw std::runtime_error("cannot hold a closed port on loopback");
+    }
+    port_ = ntohs(addr.sin_port);
+}
+
+ClosedPort::~ClosedPort() { ::close(fd_); }
+
+std::string ClosedPort::host() const { return "127.0.0.1:" + std::to_string(port_); }
 
 int listenOnLoopback(int& port, int backlog) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -37,6 +37,8 @@ platform::ProgramIdentity testIdentity();
 // No test opens an address with the system or reaches the real app store: the URL opener only
 // records, and the store lookup points at a loopback port where nothing listens until a test says
 // otherwise.
+class ClosedPort;
+
 class PlatformTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -47,6 +49,8 @@ protected:
 
 private:
     std::unique_ptr<TempDir> root_;
+    // Where every host a test does not point somewhere itself goes.
+    std::unique_ptr<ClosedPort> closed_;
 };
 
 // Runs the main queue until `condition` holds or `seconds` of real time pass.
@@ -73,8 +77,26 @@ size_t occurrences(const std::string& text, const std::string& fragment);
 // without end sends. 500,000 levels are about a megabyte.
 std::string nestedJSON(size_t depth, const std::string& innermost = "0");
 
-// A TCP port on 127.0.0.1 that nothing listens on right now.
+// A TCP port on 127.0.0.1 that nothing listens on right now (a server of another test may take it
+// the next moment: for a port that must refuse, hold a ClosedPort).
 int freeLoopbackPort();
+
+// A TCP port on 127.0.0.1 that refuses every connection for as long as the object lives: it is
+// bound and never listened on, so no other process can take it meanwhile.
+class ClosedPort {
+public:
+    ClosedPort();
+    ~ClosedPort();
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+    int port() const { return port_; }
+    // "127.0.0.1:<port>", as a host setting takes it.
+    std::string host() const;
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
 // A listening TCP socket on a free port of 127.0.0.1 (close-on-exec); throws when it cannot listen.
 // Returns the descriptor and sets `port`.
 int listenOnLoopback(int& port, int backlog = 16);

@@ -353,8 +353,8 @@ TEST_F(ProgramWindowTest, TheAgreementScrollsToItsLastLine) {
 
 TEST(ProgramWithoutDisplayTest, RunsHeadlessAndSaysSo) {
     testsupport::TempDir dir("program-no-display");
-    std::string log = dir.path() + "/program.log",
-                closed = "127.0.0.1:" + std::to_string(testsupport::freeLoopbackPort());
+    testsupport::ClosedPort closedPort;
+    std::string log = dir.path() + "/program.log", closed = closedPort.host();
     // A display that nobody serves, as on a machine without one.
     testsupport::ChildProcess program({TOLVANE_PROGRAM, "--snapshot-dir", dir.path() + "/screens"}, log,
                                       {{"DISPLAY", ":" + std::to_string(9000 + ::getpid() % 1000)},

@@ -244,7 +244,8 @@ TEST_F(RoadWindowTest, HeldForSleepThenSmartModeOnTheFanTabLeavesSleep) {
 
 // With the cloud gone, signing in says so (with the error icon), and no sign-in follows.
 TEST_F(RoadWindowTest, SigningInWithTheCloudStoppedSaysSo) {
-    std::string closed = "127.0.0.1:" + std::to_string(testsupport::freeLoopbackPort());
+    testsupport::ClosedPort closedPort;
+    std::string closed = closedPort.host();
     for (const char* name : {"VELMORA_API_HOST_PRODUCTION", "VELMORA_API_HOST_TEST"}) ::setenv(name, closed.c_str(), 1);
     login = launchHere();
     ASSERT_TRUE(login);
