@@ -194,14 +194,16 @@ void MQTTClient::reconnect() {
 
 void MQTTClient::disconnectWithCompletionHandler(DisconnectionHandler handler) {
     if (handler) setDisconnectionHandler(std::move(handler));
+    // DISCONNECT is queued before the loop can see that the link is to end: a turn that saw it
+    // first would find nothing to write and stop, leaving the DISCONNECT unsent and the handler
+    // uncalled. The loop sends it, closes the link and then stops.
+    mosquitto_disconnect(mosq_);
     {
         std::lock_guard lock(loopMutex_);
         loopActive_ = false;
         // A retry waiting for its delay must not connect again.
         ++generation_;
     }
-    // Queues DISCONNECT and wakes the loop, which sends it, closes the link and then stops.
-    mosquitto_disconnect(mosq_);
     wakeLoop();
 }
 
