@@ -194,12 +194,13 @@ void MQTTClient::reconnect() {
 
 void MQTTClient::disconnectWithCompletionHandler(DisconnectionHandler handler) {
     if (handler) setDisconnectionHandler(std::move(handler));
-    // DISCONNECT is queued before the loop can see that the link is to end: a turn that saw it
-    // first would find nothing to write and stop, leaving the DISCONNECT unsent and the handler
-    // uncalled. The loop sends it, closes the link and then stops.
-    mosquitto_disconnect(mosq_);
     {
+        // The loop's lock orders this after whatever the loop did to the handle. DISCONNECT is
+        // queued before the loop can see that the link is to end: a turn that saw the end first
+        // would find nothing to write and stop, leaving the DISCONNECT unsent and the handler
+        // uncalled. The loop sends it, closes the link and then stops.
         std::lock_guard lock(loopMutex_);
+        mosquitto_disconnect(mosq_);
         loopActive_ = false;
         // A retry waiting for its delay must not connect again.
         ++generation_;
