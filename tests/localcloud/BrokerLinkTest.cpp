@@ -46,6 +46,12 @@ TEST(BrokerLink, ItsGoodbyeIsWrittenWholeWhileMessagesKeepArriving) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
+    // Every way the broker tells that a connection of the device ended, a goodbye or not.
+    auto ended = [&] {
+        return broker.countInLog("Client goodbye-test disconnected") +
+               broker.countInLog("Client goodbye-test closed its connection") +
+               broker.countInLog("Client goodbye-test has exceeded timeout");
+    };
     const int rounds = 12;
     for (int round = 0; round < rounds; ++round) {
         std::atomic<bool> up{false}, heard{false};
@@ -61,6 +67,11 @@ TEST(BrokerLink, ItsGoodbyeIsWrittenWholeWhileMessagesKeepArriving) {
         ASSERT_TRUE(waitFor(up));
         ASSERT_TRUE(waitFor(heard));
         device.stop(std::make_pair(std::string("/goodbye-test/S-1/1/0"), std::string()));
+        // The next round connects once the broker has read this one to its end. The broker reads
+        // a packet per connection per turn, and the acknowledgements of the flood can hold the
+        // goodbye back that long: a new connection under the same client id read first would
+        // take the session over and drop the old one, its goodbye unread.
+        ASSERT_TRUE(waitFor([&] { return ended() >= static_cast<size_t>(round + 1); })) << broker.log();
     }
     flooding = false;
     flood.join();
@@ -89,6 +100,7 @@ TEST(BrokerLink, ItsGoodbyeIsWrittenWholeWhileMessagesKeepArriving) {
               static_cast<size_t>(rounds));
     EXPECT_EQ(broker.countInLog("Received DISCONNECT from goodbye-test"), static_cast<size_t>(rounds));
     EXPECT_EQ(broker.countInLog("Client goodbye-test closed its connection"), 0u);
+    EXPECT_EQ(broker.countInLog("Client goodbye-test already connected"), 0u);
 }
 
 TEST(BrokerLink, ItsLossIsToldWhenTheBrokerGoesNotWhenItStops) {
