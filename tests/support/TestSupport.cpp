@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -210,8 +211,48 @@ void endWithParent(pid_t parent) {
     if (::getppid() != parent) std::_Exit(127);
 }
 
+namespace {
+
+// The file `name` names, found in `path` as execvp would look for it.
+std::string programFile(const std::string& name, const std::string& path) {
+    if (name.find('/') != std::string::npos) return name;
+    for (std::size_t at = 0;;) {
+        std::size_t end = path.find(':', at);
+        std::string folder = path.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        if (end == std::string::npos) return name;  // exec fails and the child ends with 127
+        at = end + 1;
+    }
+}
+
+}  // namespace
+
 ChildProcess::ChildProcess(std::vector<std::string> argv, const std::string& logPath,
                            std::vector<std::pair<std::string, std::string>> env) {
+    // Everything the child needs is made here: between fork and exec it may only call what is safe
+    // in a copy of a process whose other threads are gone. One of them may have held the
+    // allocator's lock at the fork, and a malloc in the child would wait for it forever (a program
+    // that never started, seen under load).
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+    for (const auto& [name, value] : env) {
+        auto same = std::find_if(environment.begin(), environment.end(), [&](const std::string& entry) {
+            return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=';
+        });
+        (same == environment.end() ? environment.emplace_back() : *same) = name + "=" + value;
+    }
+    std::string searchPath = "/bin:/usr/bin";
+    for (const auto& entry : environment) {
+        if (entry.rfind("PATH=", 0) == 0) searchPath = entry.substr(5);
+    }
+    std::string program = programFile(argv.at(0), searchPath);
+    std::vector<char*> args, envp;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
     pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -226,11 +267,7 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, const std::string& log
                 ::close(fd);
             }
         }
-        for (auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
-        std::vector<char*> args;
-        for (auto& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
+        ::execve(program.c_str(), args.data(), envp.data());
         std::_Exit(127);
     }
 }

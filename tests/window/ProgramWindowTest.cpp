@@ -36,9 +36,9 @@ TEST_F(ProgramWindowTest, TheWindowShowsTheSignInScreenAsTheProgramsPictureDoes)
     std::string picture = screens() + "/001-LHLoginViewController.png";
     ASSERT_TRUE(windowtest::waitFor([&] { return std::filesystem::exists(picture); }, 60))
         << windowtest::readText(log());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     auto expected = Picture::fromPNG(picture);
     ASSERT_TRUE(expected);
+    waitForPicture(*expected);
     auto shot = x->capture(xwindow);
     ASSERT_TRUE(shot);
     shot->writePNG(windowtest::snapshotPath("program-window-sign-in"));
@@ -79,7 +79,7 @@ TEST_F(ProgramWindowTest, ASignInTypedAndClickedReachesTheDeviceList) {
                  {{"VELMORA_PUSH_PORT", std::to_string(peers.brokerPort())}, {"VELMORA_CA_FILE", peers.caFile()}});
     ASSERT_TRUE(windowtest::waitFor([&] { return logShows("screen: LHLoginViewController"); }, 60))
         << windowtest::readText(log());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    waitForPicture(*expected);
     auto shot = x->capture(xwindow);
     auto at = windowtest::locate(*shot, *expected, 40, 120);
     ASSERT_TRUE(at);

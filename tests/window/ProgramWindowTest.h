@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -68,7 +69,8 @@ protected:
         x = std::make_unique<windowtest::XClient>(server.display());
         ASSERT_TRUE(x->connected());
         xwindow = x->waitForWindow(program->pid(), 60);
-        ASSERT_NE(xwindow, 0u) << windowtest::readText(log());
+        ASSERT_NE(xwindow, 0u) << (program->running() ? "the program runs" : "the program ended") << ", its output:\n"
+                               << windowtest::readText(log());
     }
 
     void TearDown() override {
@@ -85,6 +87,22 @@ protected:
     }
     bool waitForLog(const std::string& fragment, double seconds = 30) const {
         return windowtest::waitFor([&] { return logShows(fragment); }, seconds);
+    }
+
+    // Where `expected` sits in the program's window, waiting up to `seconds` for the window to show
+    // it: on a loaded machine the frame can come well after the screen's line in the log. When it
+    // never matches, where it was last found (or none), for the caller's own check to tell.
+    std::optional<windowtest::Offset> waitForPicture(const windowtest::Picture& expected, double seconds = 15) {
+        std::optional<windowtest::Offset> at;
+        windowtest::waitFor(
+            [&] {
+                auto shot = x->capture(xwindow);
+                if (!shot) return false;
+                if (auto found = windowtest::locate(*shot, expected, 40, 120)) at = found;
+                return at && windowtest::differingShare(*shot, expected, *at, 24) < 0.005;
+            },
+            seconds);
+        return at;
     }
 
     // The centre of a view of this process's screens, in the window's points.
@@ -119,8 +137,7 @@ protected:
             ADD_FAILURE() << "no sign-in screen: " << windowtest::readText(log());
             return nullptr;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        auto located = windowtest::locate(*x->capture(xwindow), *signInPicture, 40, 120);
+        auto located = waitForPicture(*signInPicture);
         if (!located) {
             ADD_FAILURE() << "the sign-in screen is not in the window";
             return nullptr;
