@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include <cairo.h>
 
+#include "platform/Files.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/View.h"
 
@@ -56,7 +58,15 @@ std::optional<Color> Snapshot::colorAt(Point p) const {
 }
 
 bool Snapshot::writePNG(const std::string& path) const {
-    return cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    // Encoded whole first: one who looks at the folder (a person, a test) finds a picture whole or
+    // not at all, never one still being written.
+    std::string png;
+    auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    if (cairo_surface_write_to_png_stream(surface_, append, &png) != CAIRO_STATUS_SUCCESS) return false;
+    return Files::writeAtomically(path, png);
 }
 
 }  // namespace platform

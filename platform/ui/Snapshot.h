@@ -32,6 +32,7 @@ public:
     double scale() const { return scale_; }
     // The colour of the pixel under the point `p` (in points of the view); none outside.
     std::optional<Color> colorAt(Point p) const;
+    // The picture appears at `path` whole (written beside it, then renamed into place).
     bool writePNG(const std::string& path) const;
 
 private:
