@@ -170,11 +170,12 @@ TEST_F(CarouselTest, TheDotMovesWhenAPageIsMoreThanHalfShown) {
         EXPECT_NEAR(control->frame().midX(), 187.5, 0.01) << style;
         EXPECT_EQ(control->frame().maxY(), 190) << style;
     }
-    // The standard control as the device list sizes it: five dots of 10 points, 1.2 each.
+    // The standard control as the device list sizes it: five dots of 10 points, 1.2 each (60), but
+    // never narrower than the dots it draws at its own pitch (4 x 16 + 7).
     auto carousel = showCarousel(5);
     carousel->setPageControlStyle(SDCycleScrollView::Classic);
     window()->layoutIfNeeded();
-    EXPECT_EQ(carousel->pageControl.lock()->frame().width(), 60);
+    EXPECT_EQ(carousel->pageControl.lock()->frame().width(), 71);
 }
 
 // A tap on the dots takes the picture along with the dot: the standard control (the device list's)
@@ -194,20 +195,25 @@ TEST_F(CarouselTest, ATapOnTheDotsMovesThePictureWithTheDot) {
         window()->layoutIfNeeded();
         auto control = std::dynamic_pointer_cast<platform::PageControl>(carousel->pageControl.lock());
         ASSERT_TRUE(control);
-        // A dot's centre, or the control's left end (the first dot's centre lies beyond the frame the
-        // carousel gives the control).
-        auto dotAt = [&](long page) {
-            auto at = control->dotCenter(page);
-            at.x = std::max(at.x, 1.0);
-            return control->convertPointToView(at, nullptr);
-        };
+        // The frame the carousel gives the control holds every dot the control draws, the outer
+        // ones too, and a touch at a dot's centre reaches the control.
+        auto dotAt = [&](long page) { return control->convertPointToView(control->dotCenter(page), nullptr); };
+        for (long page = 0; page < 5; ++page) {
+            auto centre = control->dotCenter(page);
+            double r = platform::PageControl::kDotDiameter / 2;
+            EXPECT_GE(centre.x - r, control->bounds().minX()) << page;
+            EXPECT_LE(centre.x + r, control->bounds().maxX()) << page;
+            EXPECT_EQ(window()->hitTest(dotAt(page)), control) << page;
+        }
         advance(1.0);
         struct Step {
             long tapped, page;
             long long item;
         };
-        // Right of the current dot: one on; left of it: one back.
-        const Step steps[] = {{1, 1, 251}, {2, 2, 252}, {3, 3, 253}, {2, 2, 252}, {1, 1, 251}, {0, 0, 250}};
+        // Right of the current dot: one on; left of it: one back; each dot's own centre, the outer
+        // two's among them.
+        const Step steps[] = {{1, 1, 251}, {2, 2, 252}, {3, 3, 253}, {4, 4, 254},
+                              {3, 3, 253}, {2, 2, 252}, {1, 1, 251}, {0, 0, 250}};
         for (const auto& step : steps) {
             ASSERT_TRUE(tapAt(dotAt(step.tapped)));
             advance(0.5);

@@ -328,6 +328,11 @@ void SDCycleScrollView::layoutSubviews() {
         size = animated->sizeForNumberOfPages(count);
     } else {
         size = {count * dotSize_.width * 1.2, dotSize_.height};
+        // The standard control draws its dots at its own pitch, wider than that: its frame holds
+        // every dot it draws, or a tap on an outer dot would miss the control.
+        if (auto classic = std::dynamic_pointer_cast<platform::PageControl>(control)) {
+            size.width = std::max(size.width, classic->sizeForNumberOfPages(count).width);
+        }
     }
     double x =
         pageControlAliment != Right ? (bounds().width() - size.width) * 0.5 : strip->frame().width() - size.width - 10;
