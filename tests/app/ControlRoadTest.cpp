@@ -3,9 +3,10 @@
 // timer runs ten times as fast. Signed in, the demo device is opened; on each tab a tap goes to the
 // device and the screen shows the new state only when the device's status comes back; the timer is
 // started, counts, is stopped, and runs out on the device and on the screen; the device drops off
-// the broker mid-control and comes back.
+// the broker mid-control and comes back; the broker itself stops and comes back with a tab open.
 #include <gtest/gtest.h>
 
+#include "app/Classes/Control/LHLiveFeed.h"
 #include "app/Classes/DeviceList/LHDeviceListVC.h"
 #include "app/Classes/Login/LHLoginViewController.h"
 #include "app/Classes/Main/LHDeviceStatus.h"
@@ -94,6 +95,15 @@ protected:
     }
     // A message shown goes before the next tap.
     void waitOutMessage() { advance(1.5); }
+    // The phone's push client tries again on the test's clock: it moves on in small steps while
+    // the peers work in real time, until `condition` holds.
+    bool untilAdvancing(const std::function<bool()>& condition, double seconds = 30.0) {
+        for (double waited = 0; waited < seconds; waited += 0.25) {
+            advance(0.25);
+            if (until(condition, 0.25)) return true;
+        }
+        return false;
+    }
     // The device's log line of a control it took (or refused).
     bool deviceTook(const std::string& line) { return peers.waitForDeviceLog(device, "control " + line, 20.0); }
     // Commands the device heard, not counting status queries.
@@ -315,6 +325,56 @@ TEST_F(ControlRoadTest, TheTimerStartsCountsStopsAndRunsOutOnTheDeviceAndOnTheSc
     EXPECT_TRUE(deviceTook("S01 0"));
     std::string log = peers.deviceLog(device);
     EXPECT_EQ(log.find("timer ran out"), log.rfind("timer ran out")) << "only the first run ran out on the device";
+}
+
+}  // namespace
+
+namespace {
+
+// The broker stops with the power tab open: the cloud lists the device offline at once, and a tap
+// it refuses as offline leaves the tab offline; the phone's own link is then down past its first
+// attempts, and the tab says its state is not live and refuses taps with those words. The broker
+// back, the tab asks for the state and shows the device live again; the tap works.
+TEST_F(ControlRoadTest, TheBrokerStopsAndComesBackWithATabOpen) {
+    openDemoDevice();
+    auto status = LHDeviceStatus::sharedDeviceStatus();
+    ASSERT_TRUE(until([&] { return status->s00Array.size() == 16; })) << peers.logs();
+    auto area = openTab(5);
+    auto power = area->powerVC;
+    auto line = [&] {
+        auto label = power->offlineNotice.lock();
+        return label && !label->isHidden() ? label->text().value_or("") : std::string();
+    };
+    ASSERT_EQ(line(), "");
+    ASSERT_TRUE(deviceJoined(1)) << peers.logs();
+
+    peers.stopBroker();
+    ASSERT_TRUE(cloudSeesDevice(false)) << peers.logs();
+    size_t before = controlLines();
+    ASSERT_TRUE(tap(power->powerBtn.lock()));
+    ASSERT_TRUE(until([&] { return line() == "The device is offline"; })) << peers.logs();
+    EXPECT_EQ(hudMessage(), "The device is offline");
+    EXPECT_FALSE(status->isOnlind);
+    waitOutMessage();
+
+    ASSERT_TRUE(until([] { return !VLMqtt::isConnected(); })) << peers.logs();
+    for (int second = 0; second <= LHLiveFeed::kGraceSeconds; ++second) advance(1);
+    EXPECT_EQ(line(), "No live updates: reconnecting");
+    EXPECT_EQ(power->textLB.lock()->text(), "No live updates: reconnecting");
+    ASSERT_TRUE(tap(power->powerBtn.lock()));
+    EXPECT_EQ(hudMessage(), "No live updates: reconnecting");
+    waitOutMessage();
+
+    peers.startBroker();
+    ASSERT_TRUE(untilAdvancing([&] { return line().empty(); })) << line() << peers.logs();
+    EXPECT_TRUE(status->isOnlind);
+    ASSERT_TRUE(cloudSeesDevice(true)) << peers.logs();
+    ASSERT_TRUE(deviceJoined(2)) << peers.logs();
+    waitOutMessage();
+    bool on = status->isOn;
+    ASSERT_TRUE(tap(power->powerBtn.lock()));
+    ASSERT_TRUE(until([&] { return status->isOn != on; })) << peers.logs();
+    EXPECT_EQ(controlLines(), before + 1) << "only the last tap reached the device";
 }
 
 }  // namespace

@@ -197,11 +197,19 @@ TEST_F(OfflineControlTest, TheOfflineLineCoversNothingOnAnyScreen) {
     };
     ASSERT_TRUE(shows(functions->offlineNotice));
     EXPECT_EQ(coveredBy(functions->offlineNotice.lock()), std::vector<std::string>{}) << "gone offline in front";
-    // Every model's cards, as the tab lays them out for it.
+    // Every model's cards, as the tab lays them out for it: below the line, and all of each card
+    // above the tab bar (the cards give up the line's room, never the bar's).
+    auto bar = area->customTabBar->convertRectToView(area->customTabBar->bounds(), nullptr);
     for (const char* type : {"1", "3", "4", "5", "6", "another"}) {
         functions->typeID = type;
         functions->setButton();
         EXPECT_EQ(coveredBy(functions->offlineNotice.lock()), std::vector<std::string>{}) << "type " << type;
+        for (long tag = 1; tag <= 5; ++tag) {
+            auto card = functions->buttonForTag(tag);
+            if (card->isHidden()) continue;
+            EXPECT_LE(card->convertRectToView(card->bounds(), nullptr).maxY(), bar.minY())
+                << "type " << type << " card " << tag;
+        }
     }
     functions->typeID = "5";
     functions->setButton();
@@ -242,25 +250,39 @@ TEST_F(OfflineControlTest, AControlTheCloudRefusesAsOfflineIsAFailure) {
         return std::any_of(logged.begin(), logged.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
     };
     // Each tab's control, the fan tab's hold among them: logged as a failure, never as a success, and
-    // told on screen.
+    // told on screen. The refusal is the device's offline word: the tab shows its offline line at
+    // once, and the next command is refused with nothing sent, until the device is back.
     struct Case {
         const char* name;
         int tab;
         std::function<void()> act;
         const char* failed;
         const char* succeeded;
+        std::function<std::weak_ptr<platform::Label>()> notice;
     };
     const Case cases[] = {
-        {"smart tap", 3, [&] { ASSERT_TRUE(tap(area->smartModelVC->smartBtn.lock())); }, "控制失败", "控制成功"},
-        {"power tap", 4, [&] { ASSERT_TRUE(tap(area->powerVC->powerBtn.lock())); }, "控制失败", "控制成功"},
-        {"fan tap", 2, [&] { ASSERT_TRUE(tap(area->windSpeedVC->speedBtn.lock())); }, "操作失败", "操作成功"},
-        {"fan hold", 2, [&] { longPress(area->windSpeedVC->speedBtn.lock(), 2.5); }, "操作失败", "操作成功"},
-        {"function tap", 0, [&] { ASSERT_TRUE(tap(area->funcionVC->liziImage.lock())); }, "控制失败", "控制成功"},
+        {"smart tap", 3, [&] { ASSERT_TRUE(tap(area->smartModelVC->smartBtn.lock())); }, "控制失败", "控制成功",
+         [&] { return area->smartModelVC->offlineNotice; }},
+        {"power tap", 4, [&] { ASSERT_TRUE(tap(area->powerVC->powerBtn.lock())); }, "控制失败", "控制成功",
+         [&] { return area->powerVC->offlineNotice; }},
+        {"fan tap", 2, [&] { ASSERT_TRUE(tap(area->windSpeedVC->speedBtn.lock())); }, "操作失败", "操作成功",
+         [&] { return area->windSpeedVC->offlineNotice; }},
+        {"fan hold", 2, [&] { longPress(area->windSpeedVC->speedBtn.lock(), 2.5); }, "操作失败", "操作成功",
+         [&] { return area->windSpeedVC->offlineNotice; }},
+        {"function tap", 0, [&] { ASSERT_TRUE(tap(area->funcionVC->liziImage.lock())); }, "控制失败", "控制成功",
+         [&] { return area->funcionVC->offlineNotice; }},
+    };
+    auto lineShows = [](const std::weak_ptr<platform::Label>& notice) {
+        auto line = notice.lock();
+        return line && !line->isHidden() && line->text() == "The device is offline";
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         tapTab(area, c.tab);
+        deliver(onlineTopic(true));
+        advance(1.5);
         settle();
+        ASSERT_FALSE(lineShows(c.notice()));
         size_t before = sent().size();
         logged.clear();
         c.act();
@@ -271,6 +293,13 @@ TEST_F(OfflineControlTest, AControlTheCloudRefusesAsOfflineIsAFailure) {
         EXPECT_FALSE(has(c.succeeded));
         EXPECT_EQ(hudMessage(), "The device is offline");
         EXPECT_EQ(hudIcon(), "error.png");
+        EXPECT_FALSE(LHDeviceStatus::sharedDeviceStatus()->isOnlind);
+        EXPECT_TRUE(lineShows(c.notice()));
+        advance(1.5);
+        c.act();
+        settle();
+        EXPECT_EQ(sent().size(), before + 1) << "refused on the screen, as after the device's own word";
+        EXPECT_EQ(hudMessage(), "The device is offline");
         advance(1.5);
     }
     platform::Log::setSink(nullptr);
@@ -302,7 +331,17 @@ TEST_F(OfflineControlTest, AFailedControlSaysWhichPartFailed) {
     std::string hung = "127.0.0.1:" + std::to_string(silent.port());
     const Case cases[] = {
         {"refused", [&] { reply("/sensor/control", "10001"); }, "The server refused the command (code 10001)"},
-        {"device offline", [&] { reply("/sensor/control", "20004"); }, "The device is offline"},
+        // (The screens' status queries are answered: the tab's offline line after a refusal is shown
+        // elsewhere; here each command finds the device back online.)
+        {"device offline",
+         [&] {
+             server->on("/v2.0/sensor/control", [](const testsupport::ReceivedRequest& request) {
+                 bool query = request.form.count("sensor_id") && request.form.at("sensor_id") == kStatusQuery.sensor;
+                 return testsupport::HttpsReply{
+                     200, std::string(R"({"result_code":")") + (query ? "0" : "20004") + R"(","result_message":""})"};
+             });
+         },
+         "The device is offline"},
         {"message service down", [&] { reply("/sensor/control", "50001"); },
          "The server cannot pass commands on to the device right now (code 50001)"},
         {"cloud out of reach", [&] { cloudAt(closed); }, "Cannot reach the server: the command was not sent"},
@@ -314,6 +353,10 @@ TEST_F(OfflineControlTest, AFailedControlSaysWhichPartFailed) {
         c.cloud();
         for (const auto& command : commands(area)) {
             SCOPED_TRACE(command.name);
+            if (!LHDeviceStatus::sharedDeviceStatus()->isOnlind) {
+                deliver(onlineTopic(true));
+                advance(1.5);
+            }
             tapTab(area, command.tab);
             advance(1.5);  // what the tab said as it came into view has gone
             command.prepare();

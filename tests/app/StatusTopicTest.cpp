@@ -28,9 +28,9 @@ TEST(StatusTopicRules, TrueFalseWholeNumbersAndHexadecimal) {
     for (auto [text, value] : hex) EXPECT_EQ(LHStatusTopic::hexNumber(text), value) << "'" << text << "'";
 }
 
-// One hexadecimal reading for every field: the timer's fields within what the device reports there
-// (a value beyond is read as a malformed field is), the measured ones as reported, or none.
-TEST(StatusTopicRules, HexadecimalFieldsWithinTheDevicesRange) {
+// One hexadecimal reading for every field: the timer's fields held at the most their reader shows
+// (a value beyond is that most, never 0), the measured ones as reported, or none.
+TEST(StatusTopicRules, HexadecimalFieldsHeldAtTheMostTheirReaderShows) {
     struct Row {
         const char* text;
         unsigned long long highest, value;
@@ -39,18 +39,17 @@ TEST(StatusTopicRules, HexadecimalFieldsWithinTheDevicesRange) {
         {"4B", 1000, 75},
         {"0x4B", 1000, 75},
         {"3E8", 1000, 1000},
-        {"3E9", 1000, 0},
+        {"3E9", 1000, 1000},
         {"zz", 1000, 0},
+        {"", 1000, 0},
         {"64", 100, 100},
-        {"65", 100, 0},
-        {"15144", LHStatusTopic::kHighestSecondsLeft, 23 * 3600 + 59 * 60},
-        {"15145", LHStatusTopic::kHighestSecondsLeft, 0},
-        {"FFFFFFFF", LHStatusTopic::kHighestSecondsLeft, 0},
-        {"FFFFFFFFFFFFFFFFFFFFFFFF", LHStatusTopic::kHighestSecondsLeft, 0},
+        {"65", 100, 100},
+        {"FFFFFFFF", 359999, 359999},
+        {"FFFFFFFFFFFFFFFFFFFFFFFF", 359999, 359999},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(LHStatusTopic::hexValue(row.text, row.highest), row.value) << row.text;
-        if (row.value != 0) {
+        if (row.value != 0 && row.value != row.highest) {
             EXPECT_EQ(LHStatusTopic::hexNumber(row.text), std::to_string(row.value)) << row.text;
         }
     }

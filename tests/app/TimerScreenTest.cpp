@@ -114,11 +114,11 @@ TEST_F(TimerScreenTest, TheSettingsDigitsArePairsOfHexadecimalDigits) {
         const char* field;
         int64_t hours, minutes;
     };
-    // Start sends decimal digits ("%02ld%02ld"); the device reports each pair in hexadecimal.
-    // A pair beyond what the device takes (23 hours, 59 minutes) reads as a malformed one: 0.
-    const Row rows[] = {{"021E", 2, 30}, {"0B3B", 11, 59}, {"0000", 0, 0}, {"0C3C", 12, 0}, {"173B", 23, 59},
-                        {"183C", 0, 0},  {"FFFF", 0, 0},   {"02", 2, 0},   {"2", 2, 0},     {"", 0, 0},
-                        {"0G1E", 0, 30}, {"G21E", 0, 30},  {"021", 2, 1},  {"1e0a", 0, 10}};
+    // Start sends decimal digits ("%02ld%02ld"); the device reports each pair in hexadecimal, read
+    // as it is reported: the wheels, not the reading, stop at their last rows.
+    const Row rows[] = {{"021E", 2, 30},  {"0B3B", 11, 59},   {"0000", 0, 0}, {"0C3C", 12, 60}, {"173B", 23, 59},
+                        {"183C", 24, 60}, {"FFFF", 255, 255}, {"02", 2, 0},   {"2", 2, 0},      {"", 0, 0},
+                        {"0G1E", 0, 30},  {"G21E", 0, 30},    {"021", 2, 1},  {"1e0a", 30, 10}};
     for (const auto& row : rows) {
         auto setting = LHTimingVC::settingOf(row.field);
         EXPECT_EQ(setting.hours, row.hours) << row.field;
@@ -127,7 +127,9 @@ TEST_F(TimerScreenTest, TheSettingsDigitsArePairsOfHexadecimalDigits) {
     // The wheels stop at 11 and 59, and the screen keeps what they show.
     auto timer = openTimer(fields());
     for (const auto& [field, hours, minutes] :
-         {std::tuple{"0C3B", 11, 59}, std::tuple{"FFFF", 0, 0}, std::tuple{"0G1E", 0, 30}, std::tuple{"0105", 1, 5}}) {
+         {std::tuple{"0C3B", 11, 59}, std::tuple{"FFFF", 11, 59}, std::tuple{"183C", 11, 59},
+          std::tuple{"173B", 11, 59}, std::tuple{"0A3C", 10, 59}, std::tuple{"0G1E", 0, 30},
+          std::tuple{"0105", 1, 5}}) {
         deliver(statusTopic(fields({{2, "1"}, {3, field}, {15, "3C"}})));
         EXPECT_EQ(timer->pickerView.lock()->selectedRowInComponent(0), hours) << field;
         EXPECT_EQ(timer->pickerView.lock()->selectedRowInComponent(1), minutes) << field;
@@ -196,13 +198,18 @@ TEST_F(TimerScreenTest, StartAndStopWithTheirGuardsValuesAndNotifications) {
     settle();
     EXPECT_EQ(sent().size(), 2u);
 
-    // The device refuses: the message with its reason, no notification.
+    // The device refuses: the message with its reason, no notification, and the tab is offline as
+    // after the device's own word, until the device is back.
     reply("/sensor/control", "20004");
     ASSERT_TRUE(tap(start));
     ASSERT_TRUE(waitForSent(3));
     EXPECT_EQ(sent().back(), (Control{"04", "0205"}));
     EXPECT_TRUE(pumpUntil([&] { return hudMessage() == "The timer could not be set\nThe device is offline"; }));
     EXPECT_TRUE(heard.empty());
+    EXPECT_FALSE(status->isOnlind);
+    EXPECT_FALSE(timer->offlineNotice.lock()->isHidden());
+    advance(1.5);
+    deliver(onlineTopic(true));
     advance(1.5);
     // Taken: "countdown"; the countdown itself waits for the device's status.
     reply("/sensor/control", "0");
@@ -367,19 +374,18 @@ TEST_F(TimerScreenTest, IdleTheClockShowsTheWheelsAndUnavailableTheCoverSaysWhy)
     EXPECT_TRUE(timer->clearView->isHidden());
 }
 
-// The seconds left are read as every hexadecimal field is, and a count beyond the longest timer the
-// device takes (23:59) reads as a malformed field does.
-TEST_F(TimerScreenTest, TheSecondsLeftWithinTheDevicesRange) {
+// The seconds left are read as every hexadecimal field is; a running timer is shown running however
+// long it reports, from the longest time the countdown shows where it reports more. A field with no
+// number in it leaves nothing to count.
+TEST_F(TimerScreenTest, ARunningTimerIsShownRunningWhateverItReports) {
     auto timer = openTimer(fields());
     ASSERT_TRUE(waitForSent(2));
     const std::tuple<const char*, const char*, const char*> rows[] = {
-        {"3C", "counting", "00:01:00"},
-        {"0x3C", "counting", "00:01:00"},
-        {"15144", "counting", "23:59:00"},
-        {"15145", "idle", "01:05:00"},
-        {"FFFFFFFF", "idle", "01:05:00"},
+        {"3C", "counting", "00:01:00"},       {"0x3C", "counting", "00:01:00"},
+        {"15144", "counting", "23:59:00"},    {"15145", "counting", "23:59:01"},
+        {"57E3F", "counting", "99:59:59"},    {"57E40", "counting", "99:59:59"},
+        {"FFFFFFFF", "counting", "99:59:59"}, {"FFFFFFFFFFFFFFFFFFFF", "counting", "99:59:59"},
         {"zz", "idle", "01:05:00"},
-        {"FFFFFFFFFFFFFFFFFFFF", "idle", "01:05:00"},
     };
     auto label = timer->countDownlabel.lock();
     for (const auto& [left, shown, text] : rows) {

@@ -17,11 +17,14 @@ enum class Guards {
     OnlineAndOn,  // and then while switched off ("notOnline")
 };
 
-// Whether a command may go; a refusal shows its message.
+// Whether a command may go; a refusal shows its message. While the screens' state is not live
+// (LHLiveFeed) every command is refused with the words of the line that says so: a command given on
+// a state nobody knows to be true would not be seen to take effect either.
 bool passes(Guards guards);
 
-// Sends `value` to the sensor (two digits) of the device. The cloud's refusal (the device went
-// offline meanwhile: 20004) reaches `failure` like any other error.
+// Sends `value` to the sensor (two digits) of the device. The cloud's refusal because the device is
+// offline (it went offline meanwhile: 20004) is first taken as the device's offline word
+// (LHLiveFeed::refusedAsOffline), then reaches `failure` like any other error.
 void send(const std::optional<std::string>& deviceID, const std::string& sensorID, const std::string& value,
           VLVoidBlock success, VLErrorBlock failure);
 
@@ -36,6 +39,8 @@ VLErrorBlock logFailure(std::string text);
 // is in front by then.
 VLErrorBlock reportFailure(std::string text, std::weak_ptr<platform::ViewController> screen,
                            std::optional<std::string> what = std::nullopt);
+// Whether `screen` is shown: alive, its view loaded, in the window and not hidden.
+bool onDisplay(const std::weak_ptr<platform::ViewController>& screen);
 // Shows `text` (with the error icon) on `screen` while the screen is on display; after it has gone,
 // or left the window, nothing is shown.
 void tell(const std::weak_ptr<platform::ViewController>& screen, const std::string& text);

@@ -52,8 +52,8 @@ void LHFunctionVC::viewWillAppear(bool) {
     platform::Log::write("传进来的self.sourceArray:" + std::to_string(sourceArray.size()) + " fields");
     showOnlineState();
     showUIWithSourceArray(sourceArray);
-    LHStatusTopic::install(LHTabStatus::handler(std::static_pointer_cast<LHFunctionVC>(shared_from_this()),
-                                                &LHFunctionVC::showUIWithSourceArray));
+    LHTabStatus::takeFeed(std::static_pointer_cast<LHFunctionVC>(shared_from_this()),
+                          &LHFunctionVC::showUIWithSourceArray);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "app/Classes/Control/LHOfflineNotice.h"
 
 #include "app/Classes/Control/LHControlHeader.h"
+#include "app/Classes/Control/LHLiveFeed.h"
 #include "app/Classes/Main/LHDeviceStatus.h"
 #include "app/Classes/Other/UIColor+LH.h"
 #include "platform/Bundle.h"
@@ -25,14 +26,26 @@ std::shared_ptr<platform::Label> addUnderHeader(const std::shared_ptr<platform::
     return add(view, {0, LHControlHeader::kHeight, view->bounds().width(), 30});
 }
 
-bool update(const std::weak_ptr<platform::Label>& notice) {
-    bool offline = !LHDeviceStatus::sharedDeviceStatus()->isOnlind;
-    if (auto label = notice.lock()) label->setHidden(!offline);
-    return offline;
+std::string notLiveText() { return platform::LocalizedString("no_live_updates"); }
+
+std::optional<std::string> reason() {
+    // Not live comes first: whether the device is online is itself among what is not known.
+    if (!LHLiveFeed::isLive()) return notLiveText();
+    if (!LHDeviceStatus::sharedDeviceStatus()->isOnlind) return platform::LocalizedString("notOnlinedev");
+    return std::nullopt;
 }
 
-std::function<void(bool)> follow(std::weak_ptr<platform::Label> notice) {
-    return [notice = std::move(notice)](bool) { update(notice); };
+bool update(const std::weak_ptr<platform::Label>& notice) {
+    auto why = reason();
+    if (auto label = notice.lock()) {
+        if (why) label->setText(*why);
+        label->setHidden(!why);
+    }
+    return why.has_value();
+}
+
+std::function<void()> follow(std::weak_ptr<platform::Label> notice) {
+    return [notice = std::move(notice)] { update(notice); };
 }
 
 }  // namespace LHOfflineNotice

@@ -1,10 +1,13 @@
 #pragma once
-// The line every screen of an opened air cleaner shows for as long as the device is offline: the
-// "notOnlinedev" text where the screen's content starts, so that a person who missed the passing
-// message still sees why nothing answers, and does not take the last state drawn for a live one.
-// Main thread only.
+// The line every screen of an opened air cleaner shows for as long as what it shows is not the
+// device's live state: while the push channel is down (LHLiveFeed), "no_live_updates"; else while
+// the device is offline, "notOnlinedev". It sits where the screen's content starts, so that a person
+// who missed the passing message still sees why nothing answers, and does not take the last state
+// drawn for a live one. Main thread only.
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/ui/Label.h"
 
@@ -14,9 +17,15 @@ namespace LHOfflineNotice {
 std::shared_ptr<platform::Label> add(const std::shared_ptr<platform::View>& view, const platform::Rect& frame);
 // Under a control tab's header band, across the screen.
 std::shared_ptr<platform::Label> addUnderHeader(const std::shared_ptr<platform::View>& view);
-// Shows the notice while the current device is offline and hides it while online; whether it shows.
+// The line's words while the screens' state is not live.
+std::string notLiveText();
+// What the line says now: the words for why the state shown is not the device's live one, or none.
+std::optional<std::string> reason();
+// Shows the notice, with the words of the moment, while there is a reason and hides it otherwise;
+// whether it shows (a screen dims what it shows as well).
 bool update(const std::weak_ptr<platform::Label>& notice);
-// For a screen's status handler: updates the notice each time the device goes offline or comes back.
-std::function<void(bool online)> follow(std::weak_ptr<platform::Label> notice);
+// For a screen's status handler and the live feed: updates the notice each time the device goes
+// offline or comes back, and each time the state stops or starts being live.
+std::function<void()> follow(std::weak_ptr<platform::Label> notice);
 
 }  // namespace LHOfflineNotice

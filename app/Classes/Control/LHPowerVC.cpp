@@ -2,6 +2,7 @@
 
 #include "app/Classes/Control/LHControlCommand.h"
 #include "app/Classes/Control/LHControlHeader.h"
+#include "app/Classes/Control/LHLiveFeed.h"
 #include "app/Classes/Control/LHOfflineNotice.h"
 #include "app/Classes/Control/LHPowerVCInterface.h"
 #include "app/Classes/Main/LHDeviceStatus.h"
@@ -22,21 +23,23 @@ void LHPowerVC::viewWillAppear(bool) {
     auto redraw = [weak] {
         if (auto self = weak.lock()) self->updateUIWithArray();
     };
-    LHStatusTopic::install(LHStatusTopic::statusHandler([redraw](const std::vector<std::string>&) { redraw(); },
-                                                        [redraw](bool) { redraw(); }));
+    LHStatusTopic::install(
+        LHStatusTopic::statusHandler([redraw](const std::vector<std::string>&) { redraw(); }, redraw));
+    LHLiveFeed::follow(weak, redraw);
 }
 
 void LHPowerVC::updateUIWithArray() {
     auto status = LHDeviceStatus::sharedDeviceStatus();
-    bool offline = LHOfflineNotice::update(offlineNotice);
+    LHOfflineNotice::update(offlineNotice);
     auto button = powerBtn.lock();
     if (!button) return;
-    // A device out of reach can be switched neither off nor on: the button is dimmed and its line
-    // says why a tap does nothing (the tap still tells it too).
-    button->setAlpha(offline ? 0.5 : 1.0);
-    if (offline) {
+    // A device out of reach (or whose state is not live) can be switched neither off nor on: the
+    // button is dimmed and its line says why a tap does nothing (the tap still tells it too).
+    auto why = LHOfflineNotice::reason();
+    button->setAlpha(why ? 0.5 : 1.0);
+    if (why) {
         button->setBackgroundImage(platform::Image::imageNamed(kOffImage), platform::ControlStateNormal);
-        if (auto label = textLB.lock()) label->setText(platform::LocalizedString("notOnlinedev"));
+        if (auto label = textLB.lock()) label->setText(*why);
         return;
     }
     button->setBackgroundImage(platform::Image::imageNamed(status->isOn ? kOnImage : kOffImage),

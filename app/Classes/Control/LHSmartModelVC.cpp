@@ -2,6 +2,7 @@
 
 #include "app/Classes/Control/LHControlCommand.h"
 #include "app/Classes/Control/LHControlHeader.h"
+#include "app/Classes/Control/LHLiveFeed.h"
 #include "app/Classes/Control/LHOfflineNotice.h"
 #include "app/Classes/Control/LHSmartModelVCInterface.h"
 #include "app/Classes/Main/LHDeviceStatus.h"
@@ -37,13 +38,15 @@ void LHSmartModelVC::viewWillAppear(bool) {
     updateUIWithArray(sourceArray);
     showOnlineState();
     std::weak_ptr<LHSmartModelVC> weak = std::static_pointer_cast<LHSmartModelVC>(shared_from_this());
+    auto showOnline = [weak] {
+        if (auto self = weak.lock()) self->showOnlineState();
+    };
     LHStatusTopic::install(LHStatusTopic::statusHandler(
         [weak](const std::vector<std::string>& fields) {
             if (auto self = weak.lock()) self->updateUIWithArray(fields);
         },
-        [weak](bool) {
-            if (auto self = weak.lock()) self->showOnlineState();
-        }));
+        showOnline));
+    LHLiveFeed::follow(weak, showOnline);
 }
 
 void LHSmartModelVC::showOnlineState() {

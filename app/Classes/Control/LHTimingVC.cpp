@@ -23,8 +23,8 @@
 
 namespace {
 
-// The wheels' last rows; the device itself takes up to 23 hours.
-constexpr int64_t kLastHour = 11, kLastMinute = 59, kDeviceLastHour = 23;
+// The wheels' last rows.
+constexpr int64_t kLastHour = 11, kLastMinute = 59;
 const platform::Color kChosenColor = LH::colorWithR(0, 154, 56);
 
 std::string twoDigits(int64_t value) {
@@ -121,8 +121,7 @@ void LHTimingVC::viewWillAppear(bool) {
         draw(status->s00Array, platform::Clock::now() - *status->s00HeardAt);
     }
     LHOfflineNotice::update(offlineNotice);
-    LHStatusTopic::install(
-        LHTabStatus::handler(std::static_pointer_cast<LHTimingVC>(shared_from_this()), &LHTimingVC::updateUIWithArray));
+    LHTabStatus::takeFeed(std::static_pointer_cast<LHTimingVC>(shared_from_this()), &LHTimingVC::updateUIWithArray);
 }
 
 void LHTimingVC::viewDidAppear(bool) {
@@ -152,11 +151,12 @@ void LHTimingVC::getS00() {
 std::string LHTimingVC::get10jinzhi(const std::string& text) { return LHStatusTopic::hexNumber(text); }
 
 LHTimingVC::Setting LHTimingVC::settingOf(const std::string& field) {
-    auto pair = [&field](size_t at, int64_t highest) -> int64_t {
+    auto pair = [&field](size_t at) -> int64_t {
         if (field.size() < at + 1) return 0;
-        return static_cast<int64_t>(LHStatusTopic::hexValue(field.substr(at, 2), static_cast<uint64_t>(highest)));
+        // Two digits hold at most FF.
+        return static_cast<int64_t>(LHStatusTopic::hexValue(field.substr(at, 2), 0xFF));
     };
-    return {pair(0, kDeviceLastHour), pair(2, kLastMinute)};
+    return {pair(0), pair(2)};
 }
 
 void LHTimingVC::updateUIWithArray(const std::vector<std::string>& list) { draw(list, 0); }
@@ -164,7 +164,8 @@ void LHTimingVC::updateUIWithArray(const std::vector<std::string>& list) { draw(
 void LHTimingVC::draw(const std::vector<std::string>& list, double age) {
     if (list.size() < kShortestList) return;
     auto status = LHDeviceStatus::sharedDeviceStatus();
-    auto reported = static_cast<int64_t>(LHStatusTopic::hexValue(list[15], LHStatusTopic::kHighestSecondsLeft));
+    // A running timer reports seconds left: however many, it is shown running.
+    auto reported = static_cast<int64_t>(LHStatusTopic::hexValue(list[15], kLongestShownSeconds));
     // Whole seconds since (a hair short of one counts as one: the clock's seconds are not exact).
     auto passed = static_cast<int64_t>(std::floor(age + 1e-3));
     int64_t left = std::max<int64_t>(0, reported - passed);

@@ -29,6 +29,9 @@ class LHTimingVC : public platform::ViewController,
 public:
     // The list must hold at least this many fields to be drawn.
     static constexpr size_t kShortestList = 16;
+    // The longest time left the countdown shows (two digits of hours): a running timer that reports
+    // more counts down from here.
+    static constexpr int64_t kLongestShownSeconds = 99 * 3600 + 59 * 60 + 59;
     static constexpr double kRowHeight = 60;
     static constexpr const char* kStartImage = "启动.png";
     static constexpr const char* kStopImage = "暂停.png";
@@ -71,9 +74,8 @@ public:
     // true: the timer is unavailable (cover, buttons off, wheels at 0:00); false: idle.
     void noTimingWithisSmartMode(bool unavailable);
 
-    // The timer setting of status field 3: two hexadecimal digits of hours, then two of minutes;
-    // a pair that is missing, no hexadecimal number, or beyond the device's 23 hours or 59 minutes
-    // reads 0.
+    // The timer setting of status field 3: two hexadecimal digits of hours, then two of minutes,
+    // as the device reports them; a pair that is missing or no hexadecimal number reads 0.
     struct Setting {
         int64_t hours = 0, minutes = 0;
     };

@@ -60,8 +60,8 @@ void LHWindSpeedVC::viewWillAppear(bool) {
     platform::Log::write("传进来的self.sourceArray:" + std::to_string(sourceArray.size()) + " fields");
     updateUIWithArray(sourceArray);
     LHOfflineNotice::update(offlineNotice);
-    LHStatusTopic::install(LHTabStatus::handler(std::static_pointer_cast<LHWindSpeedVC>(shared_from_this()),
-                                                &LHWindSpeedVC::updateUIWithArray));
+    LHTabStatus::takeFeed(std::static_pointer_cast<LHWindSpeedVC>(shared_from_this()),
+                          &LHWindSpeedVC::updateUIWithArray);
 }
 
 std::optional<std::string> LHWindSpeedVC::pictureForLevel(int64_t level, const std::optional<std::string>& typeID) {

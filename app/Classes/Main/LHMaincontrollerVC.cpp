@@ -5,6 +5,8 @@
 #include <ctime>
 #include <sstream>
 
+#include "app/Classes/Control/LHControlCommand.h"
+#include "app/Classes/Control/LHLiveFeed.h"
 #include "app/Classes/Control/LHOfflineNotice.h"
 #include "app/Classes/Main/LHDeviceStatus.h"
 #include "app/Classes/Main/LHMaincontrollerVCInterface.h"
@@ -136,9 +138,8 @@ void LHMaincontrollerVC::viewWillAppear(bool) {
         if (auto l = label->lock()) l->setText(platform::LocalizedString(key));
     }
     gettianqi();
-    VLAPI::sensorControlWithDeviceID(
-        deviceID, "00", "-1", [] { platform::Log::write("控制成功"); },
-        [](const platform::Error&) { platform::Log::write("控制失败"); });
+    LHControlCommand::send(deviceID, "00", "-1", LHControlCommand::logSuccess("控制成功"),
+                           LHControlCommand::logFailure("控制失败"));
     if (!VLMqtt::isConnected()) VLMqtt::connect();
 
     getXingqi();
@@ -150,11 +151,13 @@ void LHMaincontrollerVC::viewWillAppear(bool) {
     // Nothing here is drawn from the status, which the record follows for the tabs; only whether
     // the device is online.
     LHOfflineNotice::update(offlineNotice);
-    auto shared = LHStatusTopic::statusHandler(nullptr, LHOfflineNotice::follow(offlineNotice));
+    auto showOnline = LHOfflineNotice::follow(offlineNotice);
+    auto shared = LHStatusTopic::statusHandler(nullptr, showOnline);
     VLMqtt::receiveMessage([weak, shared](const std::string& topic, const std::shared_ptr<VLHardwareCMD>& command) {
         if (auto self = weak.lock()) self->statusArrived(topic);
         shared(topic, command);
     });
+    LHLiveFeed::follow(weak, showOnline);
     if (auto clock = timeToday.lock()) clock->setFont(platform::Font::systemFontOfSize(kClockFontSize));
 }
 

@@ -1,7 +1,9 @@
 #include "app/Classes/Main/LHStatusTopic.h"
 
+#include <algorithm>
 #include <cctype>
 
+#include "app/Classes/Control/LHLiveFeed.h"
 #include "app/Classes/Main/LHDeviceStatus.h"
 #include "app/Classes/Main/LHOnlineRecord.h"
 #include "app/Classes/Other/MBProgressHUD+MJ.h"
@@ -62,8 +64,7 @@ long long LHStatusTopic::wholeNumber(const std::string& text) {
 std::string LHStatusTopic::hexNumber(const std::string& text) { return std::to_string(platform::textHexValue(text)); }
 
 unsigned long long LHStatusTopic::hexValue(const std::string& text, unsigned long long highest) {
-    unsigned long long value = platform::textHexValue(text);
-    return value <= highest ? value : 0;
+    return std::min(platform::textHexValue(text), highest);
 }
 
 std::optional<unsigned long long> LHStatusTopic::hexReading(const std::string& text) {
@@ -79,7 +80,7 @@ std::optional<unsigned long long> LHStatusTopic::hexReading(const std::string& t
 }
 
 VLMqttMessageBlock LHStatusTopic::statusHandler(std::function<void(const std::vector<std::string>&)> redraw,
-                                                std::function<void(bool)> onlineChanged) {
+                                                std::function<void()> onlineChanged) {
     return [redraw = std::move(redraw), onlineChanged = std::move(onlineChanged)](
                const std::string& topic, const std::shared_ptr<VLHardwareCMD>&) {
         auto push = parse(topic);
@@ -92,11 +93,13 @@ VLMqttMessageBlock LHStatusTopic::statusHandler(std::function<void(const std::ve
         if (word) {
             showOnlineWord(*word);
             status->isOnlind = *word;
-            if (onlineChanged) onlineChanged(*word);
+            LHLiveFeed::heard();
+            if (onlineChanged) onlineChanged();
             return;
         }
         // A stray short topic is no status record: it never flips the power flag.
         if (push->fields.size() < kMinimumStatusFields) return;
+        LHLiveFeed::heard();
         status->s00Array = push->fields;
         status->s00HeardAt = platform::Clock::now();
         status->isOn = isTrue(push->value);

@@ -33,17 +33,14 @@ struct LHStatusTopic {
     // character), written back in decimal ("4B" and "0x4B" -> "75"; none -> "0"). Every hexadecimal
     // status field is read this one way.
     static std::string hexNumber(const std::string& text);
-    // A hexadecimal field as a number within what the device reports there: a value above `highest`
-    // is no reading the device makes, and counts as a text without a number does (0).
+    // A hexadecimal field as a number no larger than `highest`: where a reader shows no more, a
+    // larger value is the most it shows (a text without a number is 0, as hexNumber reads it).
     static unsigned long long hexValue(const std::string& text, unsigned long long highest);
     // A measured value (PM2.5, temperature, humidity) as the device reports it, read as hexNumber
     // reads it, whatever its size; none when the field holds no number at all ("", "zz", a sign,
     // a bare "0x") or more digits than 64 bits hold. A value the device reports is never bounded
     // here: the worst air is a reading as well.
     static std::optional<unsigned long long> hexReading(const std::string& text);
-
-    // The most seconds left the device's switch-off timer reports (the longest it takes is 23:59).
-    static constexpr unsigned long long kHighestSecondsLeft = 23 * 3600 + 59 * 60;
 
     // A status record carries at least this many fields (the record reads fields 0, 1 and 4).
     static constexpr size_t kMinimumStatusFields = 5;
@@ -53,10 +50,11 @@ struct LHStatusTopic {
     // "notOnlinedev" or "deviceOnlin", sets the record's online flag and then tells `onlineChanged`
     // (a screen that draws the online state redraws at once; the others keep their last state);
     // anything else with enough fields is a status record: the record takes the list and its
-    // power, smart and sleep flags, then `redraw` gets the list. The screen's blocks hold the
-    // screen weakly.
+    // power, smart and sleep flags, then `redraw` gets the list. Either of the open device is the
+    // live word the live feed waits for after a time without (LHLiveFeed::heard). The screen's
+    // blocks hold the screen weakly.
     static VLMqttMessageBlock statusHandler(std::function<void(const std::vector<std::string>& fields)> redraw,
-                                            std::function<void(bool online)> onlineChanged = nullptr);
+                                            std::function<void()> onlineChanged = nullptr);
     // What a screen does as it appears: connect when not connected, then install its handler, which
     // replaces any other.
     static void install(VLMqttMessageBlock handler);
