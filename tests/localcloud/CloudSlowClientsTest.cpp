@@ -15,6 +15,7 @@
 
 #include "tests/support/LocalCloudPeers.h"
 #include "tests/support/RawConnections.h"
+#include "tests/support/SigpipeHeldBack.h"
 #include "tests/support/TricklingClients.h"
 
 using localcloudtest::md5;
@@ -38,6 +39,8 @@ std::string signInCode(const localcloudtest::Peers& peers) {
     localcloudtest::Params params{
         {"account", "13900000000"}, {"password", md5("x")}, {"app_key", localcloudtest::kAppKey}};
     params["sign"] = localcloudtest::sign(params, localcloudtest::kAppSecret);
+    // The cloud may close the connection at once for want of room, while the client writes.
+    testsupport::SigpipeHeldBack held;
     httplib::SSLClient client("127.0.0.1", peers.cloudPort());
     client.set_ca_cert_path(peers.caFile().c_str());
     client.enable_server_certificate_verification(true);
