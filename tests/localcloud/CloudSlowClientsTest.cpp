@@ -68,6 +68,14 @@ std::string postHead(std::size_t contentLength) {
            std::to_string(contentLength) + "\r\n\r\n";
 }
 
+// The same with a padding header, the head `headSize` bytes long.
+std::string postHead(std::size_t contentLength, std::size_t headSize) {
+    std::string head = postHead(contentLength);
+    const std::string name = "X-Padding: ";
+    // Before the empty line that ends the head.
+    return head.insert(head.size() - 2, name + std::string(headSize - head.size() - name.size() - 2, 'p') + "\r\n");
+}
+
 class CloudSlowClientsTest : public ::testing::Test {
 protected:
     localcloudtest::Peers peers;
@@ -122,6 +130,38 @@ TEST_F(CloudSlowClientsTest, SlowSendersAreClosedByTheirDeadlines) {
             EXPECT_EQ(clients.received(i), "") << sender.name;
         }
     }
+}
+
+// A body's least pace is counted from the head's end over the body's bytes alone: a head sent at
+// once buys its body no time. A 4 KB head at once, then the body at 20 B/s against a least pace of
+// 512 B/s, is closed a little after the read time-out (3 s) from the body's start; counted over
+// the head's bytes too, the pace would have let it go on some 8 s longer. The read time-out itself
+// never runs out (a byte every 50 ms) and the head's time-out is far off. The same request with its
+// body at 2 KB/s is answered.
+TEST_F(CloudSlowClientsTest, AHeadSentAtOnceBuysItsBodyNoTime) {
+    peers.startCloud({"--test-endpoints", "1", "--read-timeout", "3", "--head-timeout", "60", "--body-rate", "512"});
+    const std::string head = postHead(2000, 4096);
+    ASSERT_EQ(head.size(), 4096u);
+    const std::string request = head + "log=" + std::string(1996, 'b');
+    localcloudtest::TricklingClients clients(peers.cloudPort(), peers.caFile());
+    const auto crawling = clients.add(request, milliseconds(50), 1, head.size());
+    const auto brisk = clients.add(request, milliseconds(50), 100, head.size());
+    ASSERT_TRUE(clients.established(crawling));
+    ASSERT_TRUE(clients.established(brisk));
+    const auto began = SteadyClock::now();
+    clients.start();
+    ASSERT_TRUE(waitUntil([&] { return clients.closed(crawling); }, 20.0)) << clients.sent(crawling) << " bytes sent";
+    const double closedAfter = std::chrono::duration<double>(SteadyClock::now() - began).count();
+    EXPECT_TRUE(waitUntil([&] { return clients.received(brisk).find("\r\n\r\n") != std::string::npos; }, 10.0));
+    clients.stop();
+    // Not before its pace allows (the read time-out at least), and well before the head's bytes
+    // would have let it go on.
+    EXPECT_GE(closedAfter, 2.5) << "closed after " << closedAfter << " s";
+    EXPECT_LT(closedAfter, 7.0) << "closed after " << closedAfter << " s";
+    EXPECT_EQ(clients.received(crawling), "");
+    EXPECT_LT(clients.sent(crawling), request.size());
+    EXPECT_EQ(clients.received(brisk).rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << clients.received(brisk);
+    EXPECT_EQ(clients.sent(brisk), request.size());
 }
 
 // Clients that send a byte every millisecond would keep a worker each if a worker waited for the
