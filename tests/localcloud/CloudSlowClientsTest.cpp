@@ -246,4 +246,36 @@ TEST_F(CloudSlowClientsTest, OneAddressPastItsShareMakesRoomFromItsOwn) {
     EXPECT_EQ(signInCode(peers), "20007");
 }
 
+// Room is made first from connections that never had an answer, then from those that had one and
+// wait for their next request: one answered before the silent ones came stays open (and is served
+// on) while the silent ones, though they have waited less long, are closed for newcomers.
+TEST_F(CloudSlowClientsTest, AConnectionThatHadAnAnswerMakesRoomOnlyAfterSilentOnes) {
+    peers.startCloud({"--test-endpoints", "1", "--read-timeout", "60", "--max-connections-per-address", "3"});
+    localcloudtest::RawTlsConnection answered(peers.cloudPort(), peers.caFile(), "127.0.0.2");
+    ASSERT_TRUE(answered.send(kLookupHead + "\r\n"));
+    ASSERT_NE(answered.receive(10.0).find("resultCount"), std::string::npos);
+    // The worker hands it back to its loop, as waiting for its next request, a few milliseconds
+    // after the answer (it lingers 5 ms for that request first).
+    std::this_thread::sleep_for(milliseconds(200));
+    std::vector<std::unique_ptr<localcloudtest::SilentConnection>> silent;
+    auto closedCount = [&] {
+        return std::size_t(std::count_if(silent.begin(), silent.end(), [](const auto& c) { return !c->untouched(); }));
+    };
+    // Two fill the address's share; each of four more makes room.
+    for (std::size_t i = 0; i < 6; ++i) {
+        silent.push_back(std::make_unique<localcloudtest::SilentConnection>(peers.cloudPort(), "127.0.0.2"));
+        ASSERT_TRUE(silent.back()->connected());
+        const std::size_t expected = i < 2 ? 0 : i - 1;
+        EXPECT_TRUE(waitUntil([&] { return closedCount() >= expected || !answered.open(); }, 10.0))
+            << "connection " << i;
+        ASSERT_TRUE(answered.open()) << "the answered connection was closed for connection " << i;
+    }
+    // The ones closed are the first silent ones; the answered one, waiting longest of all, is not.
+    EXPECT_EQ(closedCount(), 4u);
+    for (std::size_t i = 0; i < silent.size(); ++i) EXPECT_EQ(!silent[i]->untouched(), i < 4) << "connection " << i;
+    EXPECT_TRUE(answered.open());
+    ASSERT_TRUE(answered.send(kLookupHead + "\r\n"));
+    EXPECT_NE(answered.receive(10.0).find("resultCount"), std::string::npos);
+}
+
 }  // namespace
