@@ -10,8 +10,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -47,6 +50,49 @@ localcloud::DemoAccount demoAccount(const std::string& mobile) {
     demo.deviceId = "105B0000000000A1";
     demo.deviceKey = "device-key-A1";
     return demo;
+}
+
+// A clock that keeps whoever reads it waiting while it is held: a request whose handler reads the
+// time keeps its worker until the test lets it go.
+class HeldClock {
+public:
+    std::int64_t read() {
+        std::unique_lock lock(mutex_);
+        ++readers_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return !held_; });
+        return kStart;
+    }
+    void hold() {
+        std::lock_guard lock(mutex_);
+        held_ = true;
+        readers_ = 0;
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+        changed_.notify_all();
+    }
+    // Whether a reader came since the clock was held.
+    bool waitForReader(std::chrono::seconds limit) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [this] { return readers_ > 0; });
+    }
+
+private:
+    std::mutex mutex_;  // guards everything below: workers read the clock while the test holds it
+    std::condition_variable changed_;
+    bool held_ = false;
+    int readers_ = 0;
+};
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 class CloudServerTest : public ::testing::Test {
@@ -152,6 +198,59 @@ TEST_F(CloudServerTest, AnAcceptWithoutADescriptorClosesTheLongestWaitingConnect
 
     patient.stop();
     serving.join();
+}
+
+// A connection handed to a worker is served, not waiting, and is never closed to make room: with
+// the one connection the listener keeps held in a request's handler, a new connection finds no
+// room and is closed at once, and the one being served gets its answer.
+TEST_F(CloudServerTest, AConnectionBeingServedIsNeverClosedToMakeRoom) {
+    HeldClock held;
+    localcloud::Store heldStore{dir.path() + "/held.sqlite", [&held] { return held.read(); }};
+    localcloud::DeviceBridge heldBridge{heldStore, "127.0.0.1", 1};
+    localcloud::CloudConfig full = config;
+    full.port = testsupport::freeLoopbackPort();
+    full.testEndpoints = true;
+    full.transport.maxConnections = 1;
+    full.transport.readTimeout = 60;  // nothing is closed for taking its time
+    localcloud::CloudServer cloud{full, heldStore, heldBridge};
+    std::thread serving([&cloud] { cloud.listen(); });
+    auto end = [&] {
+        held.release();
+        cloud.stop();
+        serving.join();
+    };
+    // The port's probe may still hold the one place a moment, being closed by a worker.
+    std::unique_ptr<localcloudtest::RawTlsConnection> served;
+    bool connected = testsupport::waitForPort(full.port) &&
+                     waitUntil(
+                         [&] {
+                             served =
+                                 std::make_unique<localcloudtest::RawTlsConnection>(full.port, dir.path() + "/ca.pem");
+                             return served->established() && served->open();
+                         },
+                         std::chrono::seconds(10));
+    if (!connected) {
+        end();
+        FAIL() << "no connection to the cloud";
+    }
+
+    held.hold();
+    bool sent = served->send(
+        "POST /local/clock/advance HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 9\r\n\r\nseconds=0");
+    bool inHandler = sent && held.waitForReader(std::chrono::seconds(10));
+    // The only connection is in a worker's hands: the newcomer finds no room.
+    localcloudtest::SilentConnection newcomer(full.port);
+    bool newcomerClosed =
+        inHandler && newcomer.connected() && waitUntil([&] { return !newcomer.untouched(); }, std::chrono::seconds(5));
+    held.release();
+    std::string answer = inHandler ? served->receive(10.0) : "";
+    end();
+
+    ASSERT_TRUE(inHandler) << "the request never reached its handler";
+    EXPECT_TRUE(newcomerClosed);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answer;
+    EXPECT_NE(answer.find("\"result_code\":\"0\""), std::string::npos) << answer;
 }
 
 TEST_F(CloudServerTest, StopBeforeListenEndsListenAtOnce) {

@@ -15,6 +15,7 @@
 
 #include "tests/support/LocalCloudPeers.h"
 #include "tests/support/RawConnections.h"
+#include "tests/support/SigpipeHeldBack.h"
 #include "tests/support/TricklingClients.h"
 
 using localcloudtest::md5;
@@ -38,6 +39,8 @@ std::string signInCode(const localcloudtest::Peers& peers) {
     localcloudtest::Params params{
         {"account", "13900000000"}, {"password", md5("x")}, {"app_key", localcloudtest::kAppKey}};
     params["sign"] = localcloudtest::sign(params, localcloudtest::kAppSecret);
+    // The cloud may close the connection at once for want of room, while the client writes.
+    testsupport::SigpipeHeldBack held;
     httplib::SSLClient client("127.0.0.1", peers.cloudPort());
     client.set_ca_cert_path(peers.caFile().c_str());
     client.enable_server_certificate_verification(true);
@@ -63,6 +66,14 @@ std::string postHead(std::size_t contentLength) {
     return "POST /v2.0/appnode/save HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
            "Content-Length: " +
            std::to_string(contentLength) + "\r\n\r\n";
+}
+
+// The same with a padding header, the head `headSize` bytes long.
+std::string postHead(std::size_t contentLength, std::size_t headSize) {
+    std::string head = postHead(contentLength);
+    const std::string name = "X-Padding: ";
+    // Before the empty line that ends the head.
+    return head.insert(head.size() - 2, name + std::string(headSize - head.size() - name.size() - 2, 'p') + "\r\n");
 }
 
 class CloudSlowClientsTest : public ::testing::Test {
@@ -119,6 +130,38 @@ TEST_F(CloudSlowClientsTest, SlowSendersAreClosedByTheirDeadlines) {
             EXPECT_EQ(clients.received(i), "") << sender.name;
         }
     }
+}
+
+// A body's least pace is counted from the head's end over the body's bytes alone: a head sent at
+// once buys its body no time. A 4 KB head at once, then the body at 20 B/s against a least pace of
+// 512 B/s, is closed a little after the read time-out (3 s) from the body's start; counted over
+// the head's bytes too, the pace would have let it go on some 8 s longer. The read time-out itself
+// never runs out (a byte every 50 ms) and the head's time-out is far off. The same request with its
+// body at 2 KB/s is answered.
+TEST_F(CloudSlowClientsTest, AHeadSentAtOnceBuysItsBodyNoTime) {
+    peers.startCloud({"--test-endpoints", "1", "--read-timeout", "3", "--head-timeout", "60", "--body-rate", "512"});
+    const std::string head = postHead(2000, 4096);
+    ASSERT_EQ(head.size(), 4096u);
+    const std::string request = head + "log=" + std::string(1996, 'b');
+    localcloudtest::TricklingClients clients(peers.cloudPort(), peers.caFile());
+    const auto crawling = clients.add(request, milliseconds(50), 1, head.size());
+    const auto brisk = clients.add(request, milliseconds(50), 100, head.size());
+    ASSERT_TRUE(clients.established(crawling));
+    ASSERT_TRUE(clients.established(brisk));
+    const auto began = SteadyClock::now();
+    clients.start();
+    ASSERT_TRUE(waitUntil([&] { return clients.closed(crawling); }, 20.0)) << clients.sent(crawling) << " bytes sent";
+    const double closedAfter = std::chrono::duration<double>(SteadyClock::now() - began).count();
+    EXPECT_TRUE(waitUntil([&] { return clients.received(brisk).find("\r\n\r\n") != std::string::npos; }, 10.0));
+    clients.stop();
+    // Not before its pace allows (the read time-out at least), and well before the head's bytes
+    // would have let it go on.
+    EXPECT_GE(closedAfter, 2.5) << "closed after " << closedAfter << " s";
+    EXPECT_LT(closedAfter, 7.0) << "closed after " << closedAfter << " s";
+    EXPECT_EQ(clients.received(crawling), "");
+    EXPECT_LT(clients.sent(crawling), request.size());
+    EXPECT_EQ(clients.received(brisk).rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << clients.received(brisk);
+    EXPECT_EQ(clients.sent(brisk), request.size());
 }
 
 // Clients that send a byte every millisecond would keep a worker each if a worker waited for the
@@ -201,6 +244,38 @@ TEST_F(CloudSlowClientsTest, OneAddressPastItsShareMakesRoomFromItsOwn) {
     for (std::size_t i = 0; i < crowd.size(); ++i) EXPECT_EQ(!crowd[i]->untouched(), i < 5) << "connection " << i;
     EXPECT_EQ(closedOf(neighbours), 0u);
     EXPECT_EQ(signInCode(peers), "20007");
+}
+
+// Room is made first from connections that never had an answer, then from those that had one and
+// wait for their next request: one answered before the silent ones came stays open (and is served
+// on) while the silent ones, though they have waited less long, are closed for newcomers.
+TEST_F(CloudSlowClientsTest, AConnectionThatHadAnAnswerMakesRoomOnlyAfterSilentOnes) {
+    peers.startCloud({"--test-endpoints", "1", "--read-timeout", "60", "--max-connections-per-address", "3"});
+    localcloudtest::RawTlsConnection answered(peers.cloudPort(), peers.caFile(), "127.0.0.2");
+    ASSERT_TRUE(answered.send(kLookupHead + "\r\n"));
+    ASSERT_NE(answered.receive(10.0).find("resultCount"), std::string::npos);
+    // The worker hands it back to its loop, as waiting for its next request, a few milliseconds
+    // after the answer (it lingers 5 ms for that request first).
+    std::this_thread::sleep_for(milliseconds(200));
+    std::vector<std::unique_ptr<localcloudtest::SilentConnection>> silent;
+    auto closedCount = [&] {
+        return std::size_t(std::count_if(silent.begin(), silent.end(), [](const auto& c) { return !c->untouched(); }));
+    };
+    // Two fill the address's share; each of four more makes room.
+    for (std::size_t i = 0; i < 6; ++i) {
+        silent.push_back(std::make_unique<localcloudtest::SilentConnection>(peers.cloudPort(), "127.0.0.2"));
+        ASSERT_TRUE(silent.back()->connected());
+        const std::size_t expected = i < 2 ? 0 : i - 1;
+        EXPECT_TRUE(waitUntil([&] { return closedCount() >= expected || !answered.open(); }, 10.0))
+            << "connection " << i;
+        ASSERT_TRUE(answered.open()) << "the answered connection was closed for connection " << i;
+    }
+    // The ones closed are the first silent ones; the answered one, waiting longest of all, is not.
+    EXPECT_EQ(closedCount(), 4u);
+    for (std::size_t i = 0; i < silent.size(); ++i) EXPECT_EQ(!silent[i]->untouched(), i < 4) << "connection " << i;
+    EXPECT_TRUE(answered.open());
+    ASSERT_TRUE(answered.send(kLookupHead + "\r\n"));
+    EXPECT_NE(answered.receive(10.0).find("resultCount"), std::string::npos);
 }
 
 }  // namespace

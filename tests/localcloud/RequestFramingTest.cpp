@@ -115,6 +115,74 @@ TEST(RequestFramingTest, ChunkLinesCountAgainstTheLimits) {
     });
 }
 
+// A head of exactly its limit (its last CRLF included) is framed, and one of a byte more refused
+// without waiting for its end; the same for a chunk's size line (its CRLF included).
+TEST(RequestFramingTest, HeadAndChunkLinesAreLimitedToTheByte) {
+    constexpr std::size_t kHeadLimit = localcloud::kMaxRequestHead;
+    constexpr std::size_t kLineLimit = localcloud::kMaxChunkLine;
+    // A head of `size` bytes: the request line, a padding header (and the lines given) and the empty line.
+    auto headOfSize = [](std::size_t size, const std::string& lines = "") {
+        const std::string front = "POST /v2.0/user/login HTTP/1.1\r\n" + lines + "X-Pad: ";
+        return front + std::string(size - front.size() - 4, 'p') + "\r\n\r\n";
+    };
+    // A request line alone of `size` bytes with its CRLF, then the empty line.
+    auto requestLineOfSize = [](std::size_t size) {
+        const std::string method = "GET /", version = " HTTP/1.1\r\n";
+        return method + std::string(size - method.size() - version.size(), 'l') + version + "\r\n";
+    };
+    // A chunk size line of `size` bytes with its CRLF: "1;" and an extension.
+    auto chunkLineOfSize = [](std::size_t size) { return "1;" + std::string(size - 4, 'e') + "\r\n"; };
+    const std::size_t bigBody = 1 << 20;
+    expectFrames({
+        {"a head of the limit", headOfSize(kHeadLimit), State::Whole, kHeadLimit},
+        {"a head of the limit, its body behind it", headOfSize(kHeadLimit, "Content-Length: 3\r\n") + "abc",
+         State::Whole, kHeadLimit + 3},
+        {"a head a byte past the limit", headOfSize(kHeadLimit + 1), State::Refused, 0, 400},
+        {"a head at the limit but for its last LF", headOfSize(kHeadLimit).substr(0, kHeadLimit - 1), State::Partial},
+        {"headers of the limit, not ended", headOfSize(kHeadLimit + 10).substr(0, kHeadLimit), State::Refused, 0, 400},
+        {"a request line and the empty line of the limit", requestLineOfSize(kHeadLimit - 2), State::Whole, kHeadLimit},
+        {"a request line and the empty line a byte past the limit", requestLineOfSize(kHeadLimit - 1), State::Refused,
+         0, 400},
+        {"a request line of the limit, not ended", std::string(kHeadLimit, 'l'), State::Refused, 0, 414},
+        {"a request line a byte past the limit, with its CRLF", requestLineOfSize(kHeadLimit + 1), State::Refused, 0,
+         414},
+        {"a chunk line of the limit", kChunked + chunkLineOfSize(kLineLimit) + "a\r\n0\r\n\r\n", State::Whole,
+         kChunked.size() + kLineLimit + 3 + 5, 0, bigBody},
+        {"a chunk line a byte past the limit", kChunked + chunkLineOfSize(kLineLimit + 1) + "a\r\n0\r\n\r\n",
+         State::Refused, 0, 400, bigBody},
+        {"a chunk line at the limit but for its last LF",
+         kChunked + chunkLineOfSize(kLineLimit).substr(0, kLineLimit - 1), State::Partial, 0, 0, bigBody},
+        {"a chunk line of the limit, not ended", kChunked + chunkLineOfSize(kLineLimit + 10).substr(0, kLineLimit),
+         State::Refused, 0, 400, bigBody},
+        {"the last chunk's line of the limit", kChunked + "0;" + std::string(kLineLimit - 4, 'e') + "\r\n\r\n",
+         State::Whole, kChunked.size() + kLineLimit + 2, 0, bigBody},
+        {"the last chunk's line a byte past the limit", kChunked + "0;" + std::string(kLineLimit - 3, 'e') + "\r\n\r\n",
+         State::Refused, 0, 400, bigBody},
+    });
+}
+
+// A chunked body counts to its limit with every byte it takes on the wire: each size line with its
+// CRLF, each chunk's data with the CRLF after it, the last chunk's line and the trailer. Counting the
+// data alone, one-byte chunks ("1\r\na\r\n") would bring six bytes for each one counted.
+TEST(RequestFramingTest, EveryByteOfAChunkedBodyCountsToTheLimit) {
+    const std::string oneByteChunks = repeated("1\r\na\r\n", 20) + "0\r\n\r\n";  // 125 bytes
+    const std::string fiveBytes = "5\r\nabcde\r\n0\r\n\r\n";                     // 3 + 5 + 2 + 3 + 2
+    const std::string withTrailer = "1\r\na\r\n0\r\nX-T: 1\r\n\r\n";             // 6 + 3 + 8 + 2
+    expectFrames({
+        {"one-byte chunks of the limit", kChunked + oneByteChunks, State::Whole, kChunked.size() + 125, 0, 125},
+        {"one-byte chunks a byte past the limit", kChunked + oneByteChunks, State::Refused, 0, 413, 124},
+        {"one-byte chunks, their data and chunk lines within the limit, their CRLFs not",
+         kChunked + repeated("1\r\na\r\n", 23) + "0\r\n\r\n", State::Refused, 0, 413, 100},
+        {"a chunk of the limit", kChunked + fiveBytes, State::Whole, kChunked.size() + 15, 0, 15},
+        {"a chunk a byte past the limit", kChunked + fiveBytes, State::Refused, 0, 413, 14},
+        {"a chunk whose data and CRLF end at the limit", kChunked + "5\r\nabcde\r\n", State::Partial, 0, 0, 10},
+        {"a chunk whose CRLF would pass the limit, refused before its data", kChunked + "5\r\n", State::Refused, 0, 413,
+         9},
+        {"a trailer that ends at the limit", kChunked + withTrailer, State::Whole, kChunked.size() + 19, 0, 19},
+        {"a trailer a byte past the limit", kChunked + withTrailer, State::Refused, 0, 413, 18},
+    });
+}
+
 // The library ends a line at any LF and keeps a lone CR in the line: a head or chunk line with
 // either would be read one way here and another there, so it is refused.
 TEST(RequestFramingTest, BareLineEndsAreRefused) {

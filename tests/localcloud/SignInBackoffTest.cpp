@@ -173,4 +173,36 @@ TEST(SignInBackoffTest, WhatIsKeptIsBounded) {
     EXPECT_EQ(backoff.remembered(), SignInBackoff::kManySources);
 }
 
+// With a key kept for as many user names as it keeps, a new one takes the place of the key that
+// passed longest ago: not the newest, and not the first one kept once it has passed again since.
+TEST(SignInBackoffTest, WithEveryPassedKeyKeptTheOneThatPassedLongestAgoMakesRoom) {
+    SignInBackoff backoff;
+    auto now = kStart;
+    auto name = [](std::size_t i) { return "token-" + std::to_string(i); };
+    auto passing = [&](std::size_t i) {
+        return SignInAttempt{kHome, name(i), "password-" + std::to_string(i), kCredential};
+    };
+    const std::size_t full = SignInBackoff::kManySources;
+    for (std::size_t i = 0; i < full; ++i) {
+        backoff.succeeded(passing(i), now);
+        now += milliseconds(1);
+    }
+    // The first one kept passes again: "token-1" has now passed longest ago.
+    backoff.succeeded(passing(0), now);
+    now += milliseconds(1);
+    ASSERT_EQ(backoff.remembered(), full);
+    backoff.succeeded(passing(full), now);
+    EXPECT_EQ(backoff.remembered(), full);
+
+    // Whether the name's key is still let in unchecked while a failure holds its source back.
+    auto letIn = [&](std::size_t i) {
+        backoff.failed({kHome, name(i), "wrong", kCredential}, now);
+        return backoff.judge(passing(i), now) == Verdict::Admit;
+    };
+    EXPECT_FALSE(letIn(1)) << "the key that passed longest ago is still kept";
+    for (std::size_t i : {std::size_t(0), std::size_t(2), full - 1, full}) {
+        EXPECT_TRUE(letIn(i)) << name(i) << " was forgotten";
+    }
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "tests/support/Bytes.h"
+#include "tests/support/SigpipeHeldBack.h"
 
 namespace localcloudtest {
 
@@ -42,6 +43,9 @@ std::string sign(const Params& params, const std::string& secret) {
 CloudClient::CloudClient(int port, std::string caFile) : port_(port), caFile_(std::move(caFile)) {}
 
 nlohmann::json CloudClient::postRaw(const std::string& fullPath, const Params& params) {
+    // The cloud may close a connection at once (no room for it) while the client still handshakes or
+    // writes; its goodbye as it goes writes too. Held back until the client has gone.
+    testsupport::SigpipeHeldBack held;
     httplib::SSLClient client("127.0.0.1", port_);
     client.set_ca_cert_path(caFile_.c_str());
     client.enable_server_certificate_verification(true);
@@ -171,6 +175,7 @@ namespace {
 // Whether the server on `port` proves itself with a certificate of the authority in `caFile`: a
 // port that was free when it was chosen may have gone to another test's server since.
 bool answersWithCertificateOf(int port, const std::string& caFile) {
+    testsupport::SigpipeHeldBack held;  // as in CloudClient::postRaw
     httplib::SSLClient client("127.0.0.1", port);
     client.set_ca_cert_path(caFile.c_str());
     client.enable_server_certificate_verification(true);

@@ -5,14 +5,13 @@
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 
+#include "tests/support/SigpipeHeldBack.h"
 #include "tests/support/SocketProbe.h"
 
 namespace localcloudtest {
@@ -41,34 +40,6 @@ int connectFrom(const std::string& source, int port) {
     return fd;
 }
 
-// A write to a connection the server has closed raises SIGPIPE, which would end the test: it is held
-// back while the write runs, and the one the write raised is taken and dropped. TLS writes in the
-// handshake and in reads too (its last flight, an alert), so every TLS call is made under it.
-class SigpipeHeldBack {
-public:
-    SigpipeHeldBack() {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        pendingBefore_ = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
-    }
-    ~SigpipeHeldBack() {
-        if (!pendingBefore_) {
-            timespec none{};
-            while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-    }
-    SigpipeHeldBack(const SigpipeHeldBack&) = delete;
-    SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
-
-private:
-    sigset_t pipe_, previous_;
-    bool pendingBefore_ = false;
-};
 }  // namespace
 
 SilentConnection::SilentConnection(int port, const std::string& sourceAddress)
@@ -92,7 +63,7 @@ RawTlsConnection::RawTlsConnection(int port, const std::string& caFile, const st
     // A server that never answers the handshake does not hold the test for ever.
     timeval limit{10, 0};
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    SigpipeHeldBack held;
+    testsupport::SigpipeHeldBack held;
     if (SSL_connect(ssl) == 1) {
         ssl_ = ssl;
         // From here on reads never block: the server's session tickets may be all there is.
@@ -110,7 +81,7 @@ RawTlsConnection::~RawTlsConnection() {
 
 bool RawTlsConnection::send(const std::string& bytes) {
     if (ssl_ == nullptr) return false;
-    SigpipeHeldBack held;
+    testsupport::SigpipeHeldBack held;
     std::size_t sent = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (sent < bytes.size()) {
@@ -154,7 +125,7 @@ std::string RawTlsConnection::receive(double seconds) {
         }
         char buffer[4096];
         ERR_clear_error();
-        SigpipeHeldBack held;
+        testsupport::SigpipeHeldBack held;
         int n = SSL_read(ssl_, buffer, sizeof buffer);
         if (n > 0) {
             received.append(buffer, static_cast<std::size_t>(n));
@@ -181,7 +152,7 @@ std::string RawTlsConnection::receiveUntilClosed(double seconds) {
 
 bool RawTlsConnection::readAvailable(std::string& into) {
     if (ssl_ == nullptr) return false;
-    SigpipeHeldBack held;
+    testsupport::SigpipeHeldBack held;
     for (;;) {
         char buffer[4096];
         ERR_clear_error();
@@ -199,7 +170,7 @@ bool RawTlsConnection::open() const {
     // SSL_get_error() reads the thread's error queue: another connection's failure must not count.
     ERR_clear_error();
     char byte;
-    SigpipeHeldBack held;
+    testsupport::SigpipeHeldBack held;
     int n = SSL_peek(ssl_, &byte, 1);
     return n > 0 || SSL_get_error(ssl_, n) == SSL_ERROR_WANT_READ;
 }

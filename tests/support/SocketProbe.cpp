@@ -27,11 +27,11 @@ int localPortOf(int fd) {
     return portOf(address);
 }
 
-// An integer option of this process's TCP socket bound to localPort and connected to peerPort.
-std::optional<int> acceptedSocketOption(int localPort, int peerPort, int level, int name) {
+// Calls `use` with this process's TCP socket bound to localPort and connected to peerPort, if any.
+template <class Use>
+void withSocket(int localPort, int peerPort, Use&& use) {
     DIR* fds = ::opendir("/proc/self/fd");
-    if (fds == nullptr) return std::nullopt;
-    std::optional<int> value;
+    if (fds == nullptr) return;
     while (dirent* entry = ::readdir(fds)) {
         char* end = nullptr;
         long fd = std::strtol(entry->d_name, &end, 10);
@@ -44,12 +44,20 @@ std::optional<int> acceptedSocketOption(int localPort, int peerPort, int level, 
             continue;
         }
         if (portOf(local) != localPort || portOf(peer) != peerPort) continue;
-        int option = 0;
-        socklen_t optionLength = sizeof option;
-        if (::getsockopt(int(fd), level, name, &option, &optionLength) == 0) value = option;
+        use(int(fd));
         break;
     }
     ::closedir(fds);
+}
+
+// An integer option of this process's TCP socket bound to localPort and connected to peerPort.
+std::optional<int> acceptedSocketOption(int localPort, int peerPort, int level, int name) {
+    std::optional<int> value;
+    withSocket(localPort, peerPort, [&](int fd) {
+        int option = 0;
+        socklen_t optionLength = sizeof option;
+        if (::getsockopt(fd, level, name, &option, &optionLength) == 0) value = option;
+    });
     return value;
 }
 
@@ -78,6 +86,16 @@ std::optional<bool> acceptedNoDelay(int serverPort, int clientFd, double seconds
     }
     if (!value) return std::nullopt;
     return *value != 0;
+}
+
+std::optional<int> connectionState(int localPort, int peerPort) {
+    std::optional<int> state;
+    withSocket(localPort, peerPort, [&](int fd) {
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0) state = info.tcpi_state;
+    });
+    return state;
 }
 
 std::optional<int> listenBacklog(int port) {
