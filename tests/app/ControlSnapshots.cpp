@@ -1,8 +1,8 @@
 // Pictures of the main control screen and of each control tab (the timer counting, unavailable and
 // telling a start that failed, the smart tab with a grade, with the worst air and with no reading,
-// the fan tab in smart mode), and of the screens while the device is offline, in English and
-// Chinese, for people to look at. Written beside the other screens' pictures by scripts/snapshots:
-// $TOLVANE_SNAPSHOT_DIR, else snapshots/ of the source tree.
+// the fan tab in smart mode), and of the screens while the device is offline and while live
+// updates have stopped, in English and Chinese, for people to look at. Written beside the other screens' pictures by
+// scripts/snapshots: $TOLVANE_SNAPSHOT_DIR, else snapshots/ of the source tree.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -124,6 +124,24 @@ TEST_P(ControlSnapshots, Offline) {
     write("control-timer-offline");
     tapTab(area, 2);
     write("control-wind-offline");
+}
+
+// The screens once live updates have stopped (the broker refuses the phone past the first
+// attempts): the line says so on the main screen and each tab, the power tab offers no switch.
+TEST_P(ControlSnapshots, NotLive) {
+    open("5", fields({{9, "55"}}));
+    ASSERT_TRUE(waitForLink());
+    peer.setConnackCode(3);
+    peer.dropClient();
+    ASSERT_TRUE(pumpUntil([] { return !VLMqtt::isConnected(); }));
+    for (int second = 0; second < 4; ++second) advance(1);
+    write("control-main-not-live");
+    auto area = openTab(5);
+    write("control-power-not-live");
+    tapTab(area, 3);
+    write("control-smart-not-live");
+    tapTab(area, 0);
+    write("control-functions-not-live");
 }
 
 // The worst air the device reports, and a status whose readings cannot be read.

@@ -62,8 +62,8 @@ protected:
     }
     size_t queriesSince(size_t mark) const {
         auto all = sent();
-        return static_cast<size_t>(std::count(all.begin() + static_cast<long>(std::min(mark, all.size())), all.end(),
-                                              kStatusQuery));
+        return static_cast<size_t>(
+            std::count(all.begin() + static_cast<long>(std::min(mark, all.size())), all.end(), kStatusQuery));
     }
 };
 

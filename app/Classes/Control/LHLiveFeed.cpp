@@ -72,6 +72,7 @@ void askForStatus() {
 void connected() {
     auto& f = feed();
     if (!f.following) return;
+    if (!LHControlCommand::onDisplay(f.screen)) return stop();
     double now = platform::Clock::now();
     bool longDown = f.downSince && now - *f.downSince >= kGraceSeconds;
     // A first connection after the screen came into view brings nothing the screen's own status
