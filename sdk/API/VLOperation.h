@@ -185,5 +185,7 @@ VLResultBlock VLPagedReply(const std::string& first, const std::string& second, 
 
 // Stores the token of a sign-in reply (with `password` for the push channel), then calls
 // `success`. It goes with the check VLIOTTool::requireAccessToken, which makes a reply without an
-// access token the call's failure before anything is stored.
+// access token the call's failure before anything is stored. Every operation that signs in stores
+// its token through this alone (VLToken::saveAsHeldToken), so each sign-in starts its token's
+// refresh afresh.
 VLResultBlock VLSignInReply(std::optional<std::string> password, std::function<void()> success);

@@ -71,9 +71,7 @@ void VLToken::saveToken(const std::shared_ptr<VLToken>& token) {
 void VLToken::saveAsHeldToken(const std::shared_ptr<VLToken>& token) {
     if (!token) return;
     saveToken(token);
-    auto manager = VLAPIManager::shareAPIManager();
-    manager->setToken(token->access_token);
-    manager->setExpiresTime(token->expiresTime);
+    VLAPIManager::shareAPIManager()->setSignedInToken(token->access_token, token->expiresTime);
 }
 
 void VLToken::saveAsRefreshedToken(const std::shared_ptr<VLToken>& token) {

@@ -34,7 +34,9 @@ public:
     static std::string defaultPath();
     static std::string getFilePath();
     static void saveToken(const std::shared_ptr<VLToken>& token);
-    // Writes the token file and makes the token the one requests carry: a sign-in's new token.
+    // Writes the token file and makes the token the one requests carry: a sign-in's token, which
+    // every sign-in operation stores through this (VLSignInReply), whatever its text
+    // (VLAPIManager::setSignedInToken).
     static void saveAsHeldToken(const std::shared_ptr<VLToken>& token);
     // The same for the token a refresh brought, which goes on the sign-in it refreshed
     // (VLAPIManager::setRefreshedToken).

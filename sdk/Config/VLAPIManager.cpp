@@ -103,6 +103,16 @@ void VLAPIManager::setToken(std::optional<std::string> token) {
     token_ = std::move(token);
 }
 
+void VLAPIManager::setSignedInToken(std::optional<std::string> token, std::optional<Date> expiresTime) {
+    std::lock_guard lock(mutex_);
+    // Whatever its text: a cloud may hand a new sign-in the token it already holds, and that
+    // sign-in's refresh is still to come. One lock with the token and expiry, so a request between
+    // them never pairs the new token with the last one's expiry or flag.
+    refreshedWithoutExpiry_ = false;
+    token_ = std::move(token);
+    expiresTime_ = expiresTime;
+}
+
 void VLAPIManager::setRefreshedToken(std::optional<std::string> token, std::optional<Date> expiresTime) {
     std::lock_guard lock(mutex_);
     // A refresh that brings no lifetime either must not start the next one: the flag stays.

@@ -50,11 +50,15 @@ public:
     static void installVersionCheck(VersionCheckStarter starter);
 
     // Cached access token; when none is cached it is read from the token file at each use. A token
-    // other than the held one is a new sign-in's: one of unknown lifetime may be refreshed once again.
+    // set other than the held one may be refreshed once again when its lifetime is unknown.
     std::optional<std::string> token();
     void setToken(std::optional<std::string> token);
     std::optional<Date> expiresTime();
     void setExpiresTime(std::optional<Date> expiresTime);
+    // Holds a sign-in's token and expiry (VLToken::saveAsHeldToken). Every sign-in is a new one, even
+    // when the cloud hands it the token already held (the one the last refresh brought, say): a
+    // lifetime still unknown starts one refresh again.
+    void setSignedInToken(std::optional<std::string> token, std::optional<Date> expiresTime);
     // Holds the token and expiry a refresh brought in place of the token it refreshed. They go on
     // the same sign-in, so a lifetime still unknown starts no further refresh.
     void setRefreshedToken(std::optional<std::string> token, std::optional<Date> expiresTime);
@@ -106,7 +110,7 @@ public:
 
     // Starts a token refresh beside the caller when less than 600 s of validity remain; the token of
     // a sign-in without a known expiry starts one refresh, until an expiry is known, the token is
-    // removed or another sign-in's token replaces it. Always true.
+    // removed or another sign-in stores its token. Always true.
     bool checkToken();
     bool isToday(const std::optional<Date>& date) const;
 

@@ -195,17 +195,27 @@ void MQTTClient::reconnect() {
 void MQTTClient::disconnectWithCompletionHandler(DisconnectionHandler handler) {
     if (handler) setDisconnectionHandler(std::move(handler));
     {
-        // The loop's lock orders this after whatever the loop did to the handle. DISCONNECT is
-        // queued before the loop can see that the link is to end: a turn that saw the end first
-        // would find nothing to write and stop, leaving the DISCONNECT unsent and the handler
-        // uncalled. The loop sends it, closes the link and then stops.
         std::lock_guard lock(loopMutex_);
-        mosquitto_disconnect(mosq_);
         loopActive_ = false;
         // A retry waiting for its delay must not connect again.
         ++generation_;
     }
-    wakeLoop();
+    // The DISCONNECT is queued and written by a task of the client's queue, between two turns of
+    // the loop. Queued from another thread it would race the turn under way: the library counts the
+    // link as ended the moment it is queued, so a turn reading then takes the next message for a
+    // protocol error and closes the link without it (calling the handler as if it had gone out);
+    // and a turn that saw the loop's end before it was queued found nothing to write and stopped.
+    // A connection asked for after this queues up behind it.
+    onLoopQueue([](MQTTClient& self) {
+        mosquitto_disconnect(self.mosq_);
+        self.finishDisconnect();
+    });
+}
+
+void MQTTClient::finishDisconnect() {
+    for (int tries = 0; tries < 8 && mosquitto_want_write(mosq_); ++tries) {
+        if (mosquitto_loop_write(mosq_, 1) != MOSQ_ERR_SUCCESS) break;
+    }
 }
 
 void MQTTClient::startAttempt() {
@@ -268,11 +278,9 @@ void MQTTClient::attempt(unsigned long generation) {
 
 void MQTTClient::step(unsigned long generation, double connectTimeout) {
     if (!isCurrent(generation)) {
-        // Disconnected on request: let the library finish its DISCONNECT (a write that went out in
-        // part is finished too), then the loop is over.
-        for (int tries = 0; tries < 8 && mosquitto_want_write(mosq_); ++tries) {
-            if (mosquitto_loop_write(mosq_, 1) != MOSQ_ERR_SUCCESS) break;
-        }
+        // Disconnected on request: a DISCONNECT that went out in part is finished, then the loop is
+        // over.
+        finishDisconnect();
         return;
     }
     double waitLimit = -1;

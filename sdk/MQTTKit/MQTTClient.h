@@ -157,6 +157,9 @@ private:
     void onLoopQueue(std::function<void(MQTTClient&)> work);
     // Ends the wait of the loop's current turn; any thread.
     void wakeLoop();
+    // On the client's queue: lets the library finish writing what it has queued, the DISCONNECT
+    // last, whose writing closes the link and calls the disconnection handler.
+    void finishDisconnect();
     void endLoopForShutdown();
 
     mosquitto* mosq_ = nullptr;

@@ -344,6 +344,39 @@ TEST_F(MQTTClientTest, DisconnectEndsTheLoopForGood) {
     EXPECT_FALSE(peer.waitForConnects(2, 1.5)) << "reconnect does nothing once the loop is over";
 }
 
+// The goodbye is sent even when the disconnect comes while the loop is busy turning: with messages
+// flooding in, a turn can fall between the disconnect's steps, and one that saw the link's end before
+// the DISCONNECT was queued would stop with nothing to write, the DISCONNECT never sent and the
+// handler never called. Round after round, each with a client of its own: the broker reads the
+// DISCONNECT and the handler hears of it.
+TEST_F(MQTTClientTest, DisconnectWhileMessagesFloodInIsSentAndHandled) {
+    testsupport::ScriptedMQTTPeer peer;
+    const size_t rounds = 30;
+    for (size_t round = 1; round <= rounds; ++round) {
+        auto client = clientFor(peer.port());
+        // Shared with the client's queue, which may outlive a failed round's test body.
+        auto received = std::make_shared<std::atomic<size_t>>(0);
+        auto disconnected = std::make_shared<std::atomic<int>>(-1);
+        client->setMessageHandler([received](const std::shared_ptr<MQTTMessage>&) { ++*received; });
+        client->connectToHost("127.0.0.1", nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return client->connected(); }, 10.0)) << "round " << round;
+        ASSERT_TRUE(peer.startFlood("/D/S00/1/1,0")) << "round " << round;
+        // The loop is turning for the flood when the disconnect comes.
+        ASSERT_TRUE(pumpUntil([&] { return *received >= 100; }, 10.0)) << "round " << round;
+        client->disconnectWithCompletionHandler([disconnected](int rc) { *disconnected = rc; });
+        bool sent = peer.waitForDisconnects(round, 10.0);
+        bool handled = pumpUntil([&] { return *disconnected != -1; }, sent ? 10.0 : 0.5);
+        size_t flooded = peer.stopFlood();
+        ASSERT_TRUE(sent) << "round " << round << ": the DISCONNECT never reached the broker (" << *received << " of "
+                          << flooded << " messages read; the handler "
+                          << (handled ? "heard " + std::to_string(*disconnected) : std::string("was not called"))
+                          << ")";
+        ASSERT_TRUE(handled) << "round " << round << ": the disconnection handler was never called";
+        EXPECT_EQ(*disconnected, 0) << "round " << round;
+        EXPECT_FALSE(client->connected()) << "round " << round;
+    }
+}
+
 // Another connect while the loop runs connects again at once rather than running a second loop.
 TEST_F(MQTTClientTest, SecondConnectReplacesTheLinkWithoutASecondLoop) {
     testsupport::ScriptedMQTTPeer peer;

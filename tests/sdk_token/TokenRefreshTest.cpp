@@ -13,6 +13,43 @@ const char* kOld = "0123456789abcdef0123456789abcdef";
 const char* kNew = "fedcba9876543210fedcba9876543210";
 const char* kSignIn = "aaaaaaaabbbbbbbbccccccccdddddddd";
 
+// An operation that signs in: the path it asks, the code of a reply that signs in, and the call,
+// which calls `done` once it has signed in.
+struct SignInWay {
+    const char* path;
+    const char* code;
+    std::function<void(VLVoidBlock done)> start;
+};
+
+const SignInWay kPasswordSignIn = {"/user/login", "0", [](VLVoidBlock done) {
+                                       VLAPI::userLoginWithAccount(std::string("user"), std::string("pw"), std::nullopt,
+                                                                   std::move(done), nullptr);
+                                   }};
+const SignInWay kFastSignIn = {"/user/login_fast", "0", [](VLVoidBlock done) {
+                                   VLAPI::userLoginFastWithMobile(std::string("138"), std::string("1"), std::nullopt,
+                                                                  std::string("T"), std::move(done), nullptr);
+                               }};
+const SignInWay kProviderRegistration = {"/thirdparty/register", "0", [](VLVoidBlock done) {
+                                             VLAPI::thirdpartyRegisterWithThirdpartyType(
+                                                 2, std::string("open"), std::string("138"), std::string("1"),
+                                                 std::string("T"), std::nullopt, std::nullopt, std::string("pw"),
+                                                 std::move(done), nullptr);
+                                         }};
+const SignInWay kProviderBind = {"/thirdparty/bind/exist", "0", [](VLVoidBlock done) {
+                                     VLAPI::thirdpartyBindWithThirdpartyType(2, std::string("open"), std::string("a"),
+                                                                             std::string("pw"), std::move(done),
+                                                                             nullptr);
+                                 }};
+// A known identity's check signs it in.
+const SignInWay kProviderCheck = {"/thirdparty/check", "30118", [](VLVoidBlock done) {
+                                      VLAPI::thirdpartyCheckWithThirdpartyType(
+                                          2, std::string("open"),
+                                          [done](bool known) {
+                                              if (known) done();
+                                          },
+                                          nullptr);
+                                  }};
+
 class TokenRefreshTest : public testsupport::SdkServerTest {
 protected:
     void SetUp() override {
@@ -37,12 +74,13 @@ protected:
 
     size_t refreshes() const { return server->requests(api("/user/refresh_token")).size(); }
 
-    // Signs in with the reply `/user/login` is set to give, then sends three requests that carry the
+    // Signs in `way`, answered with the sign-in data `data`, then sends three requests that carry the
     // token, each after the last and any refresh it started have ended; counts from the sign-in on.
-    void signInThenSendThree(const std::string& label) {
+    void signInThenSendThree(const std::string& label, const nlohmann::json& data,
+                             const SignInWay& way = kPasswordSignIn) {
+        reply(way.path, way.code, data);
         bool signedIn = false;
-        VLAPI::userLoginWithAccount(
-            std::string("user"), std::string("pw"), std::nullopt, [&] { signedIn = true; }, nullptr);
+        way.start([&] { signedIn = true; });
         ASSERT_TRUE(testsupport::pumpUntil([&] { return signedIn; })) << label;
         server->clearRequests();
         for (int request = 0; request < 3; ++request) {
@@ -200,28 +238,45 @@ TEST_F(TokenRefreshTest, ThreeRequestsAfterASignInRefreshAtMostOnce) {
     reply("/x", "0");
     for (const auto& c : cases) {
         VLAccount::removeAccount();
-        reply("/user/login", "0", c.data);
-        ASSERT_NO_FATAL_FAILURE(signInThenSendThree(c.lifetime));
+        ASSERT_NO_FATAL_FAILURE(signInThenSendThree(c.lifetime, c.data));
         EXPECT_EQ(refreshes(), c.refreshes) << c.lifetime;
         EXPECT_EQ(server->requests(api("/x")).size(), 3u) << c.lifetime;
     }
 }
 
-// Signing in again without signing out brings a new token: one of unknown lifetime is refreshed once
-// again, whatever the last sign-in's token went through; its own refresh, which brings no lifetime
+// Every sign-in without a sign-out between is a new one, whichever operation signs in and whatever
+// token the cloud hands it: one of unknown lifetime is refreshed once again, even when it is the
+// token already held (the one the last refresh brought); its own refresh, which brings no lifetime
 // either, starts no further one.
 TEST_F(TokenRefreshTest, EverySignInsTokenOfUnknownLifetimeIsRefreshedOnce) {
     const char* kSecondSignIn = "11111111222222223333333344444444";
-    const char* signIns[] = {kSignIn, kSecondSignIn, kSignIn};
+    struct SignIn {
+        const char* name;
+        const SignInWay& way;
+        const char* issued;
+    };
+    // In this order: from the fourth on the cloud answers with the token held since the last refresh.
+    const std::vector<SignIn> signIns = {
+        {"a first token", kPasswordSignIn, kSignIn},
+        {"another token", kPasswordSignIn, kSecondSignIn},
+        {"an earlier sign-in's token", kPasswordSignIn, kSignIn},
+        {"the token the last refresh brought", kPasswordSignIn, kNew},
+        {"a fast sign-in with the held token", kFastSignIn, kNew},
+        {"a provider's registration with the held token", kProviderRegistration, kNew},
+        {"a provider's bind with the held token", kProviderBind, kNew},
+        {"a provider's check of a known identity with the held token", kProviderCheck, kNew},
+    };
     reply("/user/refresh_token", "0", {{"access_token", kNew}});
     reply("/x", "0");
     VLAccount::removeAccount();
-    for (const char* issued : signIns) {
-        reply("/user/login", "0", {{"access_token", issued}});
-        ASSERT_NO_FATAL_FAILURE(signInThenSendThree(issued));
-        ASSERT_EQ(refreshes(), 1u) << issued;
-        EXPECT_EQ(server->requests(api("/user/refresh_token")).at(0).form.at("token"), issued);
-        EXPECT_EQ(manager->token(), kNew) << issued;
+    for (const auto& signIn : signIns) {
+        ASSERT_NO_FATAL_FAILURE(signInThenSendThree(signIn.name, {{"access_token", signIn.issued}}, signIn.way));
+        EXPECT_EQ(refreshes(), 1u) << signIn.name;
+        if (refreshes() > 0) {
+            EXPECT_EQ(server->requests(api("/user/refresh_token")).at(0).form.at("token"), signIn.issued)
+                << signIn.name;
+        }
+        EXPECT_EQ(manager->token(), kNew) << signIn.name;
     }
 }
 

@@ -3,12 +3,14 @@
 #include "tests/support/TestSupport.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 
@@ -36,6 +38,16 @@ void appendLength(std::vector<uint8_t>& out, size_t length) {
     } while (length > 0);
 }
 
+std::vector<uint8_t> publishPacket(const std::string& topic, const std::vector<uint8_t>& payload) {
+    std::vector<uint8_t> packet{0x30};
+    appendLength(packet, 2 + topic.size() + payload.size());
+    packet.push_back(uint8_t(topic.size() >> 8));
+    packet.push_back(uint8_t(topic.size() & 0xFF));
+    packet.insert(packet.end(), topic.begin(), topic.end());
+    packet.insert(packet.end(), payload.begin(), payload.end());
+    return packet;
+}
+
 }  // namespace
 
 ScriptedMQTTPeer::ScriptedMQTTPeer() {
@@ -45,6 +57,7 @@ ScriptedMQTTPeer::ScriptedMQTTPeer() {
 }
 
 ScriptedMQTTPeer::~ScriptedMQTTPeer() {
+    stopFlood();
     uint64_t one = 1;
     (void)!::write(stopFd_, &one, sizeof one);
     thread_.join();
@@ -68,14 +81,18 @@ std::vector<ScriptedMQTTPeer::Connect> ScriptedMQTTPeer::connects() {
     return connects_;
 }
 
+bool ScriptedMQTTPeer::waitForDisconnects(size_t count, double seconds) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return disconnects_ >= count; });
+}
+
+size_t ScriptedMQTTPeer::disconnects() {
+    std::lock_guard lock(mutex_);
+    return disconnects_;
+}
+
 bool ScriptedMQTTPeer::publish(const std::string& topic, const std::vector<uint8_t>& payload) {
-    std::vector<uint8_t> packet{0x30};
-    appendLength(packet, 2 + topic.size() + payload.size());
-    packet.push_back(uint8_t(topic.size() >> 8));
-    packet.push_back(uint8_t(topic.size() & 0xFF));
-    packet.insert(packet.end(), topic.begin(), topic.end());
-    packet.insert(packet.end(), payload.begin(), payload.end());
-    return sendRaw(packet);
+    return sendRaw(publishPacket(topic, payload));
 }
 
 bool ScriptedMQTTPeer::publish(const std::string& topic, const std::string& payload) {
@@ -92,6 +109,58 @@ void ScriptedMQTTPeer::dropClient() {
     // Only shut down here: the peer's thread may be waiting on this socket, and a closed number
     // could be handed to the next socket anyone opens. The thread closes it once it sees the end.
     if (clientFd_ >= 0) ::shutdown(clientFd_, SHUT_RDWR);
+}
+
+bool ScriptedMQTTPeer::startFlood(const std::string& topic) {
+    if (floodThread_.joinable()) return false;
+    int fd;
+    {
+        std::lock_guard lock(mutex_);
+        if (clientFd_ < 0) return false;
+        // A descriptor of the flood's own: it waits for room without the lock, and the number stays
+        // this socket's even once the peer's thread has closed its own.
+        fd = ::fcntl(clientFd_, F_DUPFD_CLOEXEC, 0);
+    }
+    if (fd < 0) return false;
+    floodStopping_ = false;
+    floodSent_ = 0;
+    floodThread_ = std::thread([this, fd, packet = publishPacket(topic, {'f', 'l', 'o', 'o', 'd'})] {
+        flood(fd, packet);
+        ::close(fd);
+    });
+    return true;
+}
+
+size_t ScriptedMQTTPeer::stopFlood() {
+    floodStopping_ = true;
+    if (floodThread_.joinable()) floodThread_.join();
+    return floodSent_;
+}
+
+void ScriptedMQTTPeer::flood(int fd, std::vector<uint8_t> packet) {
+    while (!floodStopping_) {
+        // Waits for room outside the lock, so that the peer's thread reads and answers meanwhile; a
+        // client that stopped reading holds the flood here until it is stopped.
+        pollfd out{fd, POLLOUT, 0};
+        if (::poll(&out, 1, 20) <= 0) continue;
+        if (out.revents & (POLLERR | POLLHUP | POLLNVAL)) return;
+        // The packet goes whole under the lock, never in between the peer's own answers.
+        std::lock_guard lock(mutex_);
+        size_t sent = 0;
+        while (sent < packet.size()) {
+            ssize_t n = ::send(fd, packet.data() + sent, packet.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                sent += size_t(n);
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+                if (floodStopping_) return;
+                pollfd room{fd, POLLOUT, 0};
+                ::poll(&room, 1, 20);
+            } else {
+                return;  // the link has ended
+            }
+        }
+        ++floodSent_;
+    }
 }
 
 // Called with mutex_ held.
@@ -205,7 +274,9 @@ void ScriptedMQTTPeer::handle(uint8_t header, const std::vector<uint8_t>& body) 
     }
     case 14: {  // DISCONNECT
         std::lock_guard lock(mutex_);
+        ++disconnects_;
         closeClient();
+        changed_.notify_all();
         return;
     }
     default: return;
