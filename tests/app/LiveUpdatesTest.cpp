@@ -60,6 +60,14 @@ protected:
         if (!label || label->isHidden()) return std::nullopt;
         return label->text();
     }
+    // The power tab of an opened device, live, once the main screen's status query has arrived.
+    std::shared_ptr<LHPowerVC> openPowerTab() {
+        openRecord("5", fields());
+        showMain();
+        auto area = openTab(5);
+        if (!waitForLink() || !waitForSent(1)) return nullptr;
+        return area->powerVC;
+    }
     size_t queriesSince(size_t mark) const {
         auto all = sent();
         return static_cast<size_t>(
@@ -146,12 +154,8 @@ TEST_F(LiveUpdatesTest, EveryScreenSaysItsStateIsNotLiveUntilTheDeviceIsHeardAga
 // device's online word then ends. A query nobody answers is asked again, and so is one the cloud
 // refused, for a while.
 TEST_F(LiveUpdatesTest, TheFirstWordOfTheDeviceEndsTheWait) {
-    openRecord("5", fields());
-    showMain();
-    auto area = openTab(5);
-    ASSERT_TRUE(waitForLink());
-    ASSERT_TRUE(waitForSent(1));
-    auto power = area->powerVC;
+    auto power = openPowerTab();
+    ASSERT_TRUE(power);
 
     // An online word.
     stopPushes();
@@ -222,12 +226,8 @@ TEST_F(LiveUpdatesTest, TheFirstWordOfTheDeviceEndsTheWait) {
 // a refusal that arrives after the word leaves the screen online.
 TEST_F(LiveUpdatesTest, ARefusalOlderThanTheDevicesWordLeavesTheScreenOnline) {
     testsupport::LogCapture log;
-    openRecord("5", fields());
-    showMain();
-    auto area = openTab(5);
-    ASSERT_TRUE(waitForLink());
-    ASSERT_TRUE(waitForSent(1));
-    auto power = area->powerVC;
+    auto power = openPowerTab();
+    ASSERT_TRUE(power);
     // The next command is held at the cloud until the word has been heard, then refused.
     std::promise<void> release;
     auto released = release.get_future().share();
