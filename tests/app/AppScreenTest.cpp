@@ -14,6 +14,8 @@
 #include "platform/ui/Storyboard.h"
 #include "sdk/API/VLAPI.h"
 #include "sdk/Account/VLToken.h"
+#include "sdk/MQTTKit/MQTTClient.h"
+#include "sdk/Tool/VLMqtt.h"
 
 namespace apptest {
 
@@ -54,6 +56,13 @@ void AppScreenTest::TearDown() {
     // Also after a set-up that failed before the server was made: a crash here would leave the
     // test's folders behind.
     if (server) server->stop();
+    // A screen that connected the push channel (the sign-in screen after signing in, a list or a
+    // control screen as it appeared) leaves its loop trying on the client's queue, and each attempt
+    // reads the token file, which makes the data root's folders again: the loop ends here, with the
+    // attempt under way, before the data root goes.
+    auto push = VLMqtt::client();
+    push->disconnectWithCompletionHandler(nullptr);
+    push->queue()->sync([] {});
     ScreenHarness::TearDown();
     platform::CaptiveNetwork::setProvider(nullptr);
     platform::Reachability::setProvider(nullptr);
